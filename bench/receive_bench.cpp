@@ -1,0 +1,59 @@
+// The whole per-reading path: bytes into the ring, frame search, decode, line appended, slots
+// written. Target: under 2 µs per telemetry frame, no allocation but the line's own text.
+#include <benchmark/benchmark.h>
+
+#include "alloc_counter.h"
+#include "core/sim/controller_sim.h"
+#include "core/station.h"
+
+namespace {
+
+using namespace inc;
+
+class FixedClock final : public Clock {
+ public:
+  LocalDateTime now() const override { return {2024, 12, 14, 10, 15, 30}; }
+};
+
+std::vector<std::vector<std::uint8_t>> someFrames() {
+  ControllerSimulator sim({5, 0, 1000});
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (int i = 0; i < 512; ++i) frames.push_back(sim.nextTelemetry());
+  return frames;
+}
+
+template <bool ByteByByte>
+void runReceive(benchmark::State& state) {
+  const auto frames = someFrames();
+  VectorReadingLog log;
+  FixedClock clock;
+  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  std::size_t i = 0;
+  // Warm up the reused buffers, then count only what the steady state allocates.
+  for (int w = 0; w < 1000; ++w) station.ComPort1RxChar(frames[w % frames.size()]);
+  const std::size_t allocsBefore = bench::gAllocations.load();
+  for (auto _ : state) {
+    const auto& f = frames[i++ % frames.size()];
+    if constexpr (ByteByByte) {
+      for (std::size_t k = 0; k < f.size(); ++k) station.ComPort1RxChar(std::span(f).subspan(k, 1));
+    } else {
+      station.ComPort1RxChar(f);
+    }
+    // The periodic save empties the pending text every few minutes; keep it bounded here.
+    if (station.PendingLogText.size() > 64 * 1024) station.PendingLogText.clear();
+  }
+  const double allocs = static_cast<double>(bench::gAllocations.load() - allocsBefore);
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] = allocs / static_cast<double>(state.iterations());
+}
+
+void BM_ReceiveWholeFrame(benchmark::State& state) { runReceive<false>(state); }
+void BM_ReceiveByteByByte(benchmark::State& state) { runReceive<true>(state); }
+
+BENCHMARK(BM_ReceiveWholeFrame);
+BENCHMARK(BM_ReceiveByteByByte);
+
+}  // namespace
+
+BENCHMARK_MAIN();

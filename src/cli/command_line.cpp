@@ -1,0 +1,87 @@
+#include "cli/command_line.h"
+
+#include <charconv>
+
+#include "core/text/number_format.h"
+
+namespace inc::cli {
+
+const char* const kUsage =
+    "Usage: incubator [--data-dir DIR] [--decimal SEP] [--demo]\n"
+    "       incubator [--data-dir DIR] [--decimal SEP] COMMAND [options]\n"
+    "\n"
+    "Without a command the program opens its window; --demo connects it to a built-in\n"
+    "simulated controller.\n"
+    "\n"
+    "Commands:\n"
+    "  replay CAPTURE [--batch N] [--no-round] [--humidity-output] [--json]\n"
+    "      decode the raw bytes of a capture file and print the reading lines\n"
+    "  analyze LOGFILE --kind L|H|D|N|Z|O|A\n"
+    "      list when a controller output switched, from a log file\n"
+    "  export LOGFILE [--output FILE]\n"
+    "      write the readings of a log file as CSV\n"
+    "  monitor [--port NAME]\n"
+    "      watch the controller without a window; alarms go to stderr\n"
+    "  simulate (--pty | --port NAME | --output FILE) [--interval MS] [--count N]\n"
+    "           [--seed S] [--faults RATE]\n"
+    "      act as a controller: send telemetry frames\n"
+    "\n"
+    "Global options:\n"
+    "  --data-dir DIR   where incubator.ini and log/ live (default: beside the program)\n"
+    "  --decimal SEP    decimal separator, ',' or '.' (default: the locale's)\n"
+    "  --help, --version\n";
+
+std::optional<long long> parseWholeNumber(const std::string& text) {
+  long long v = 0;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size())
+    return std::nullopt;
+  return v;
+}
+
+std::optional<std::string> ArgReader::value(const std::string& option, std::string& error) {
+  if (done()) {
+    error = "option " + option + " needs a value";
+    return std::nullopt;
+  }
+  return take();
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  cl.global.decimal = NumberFormat::localeSeparator();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto needValue = [&](const char* name) -> std::optional<std::string> {
+      if (i + 1 >= argc) {
+        cl.error = std::string("option ") + name + " needs a value";
+        return std::nullopt;
+      }
+      return std::string(argv[++i]);
+    };
+    if (a == "--data-dir") {
+      if (auto v = needValue("--data-dir")) cl.global.dataDir = *v;
+    } else if (a == "--decimal") {
+      if (auto v = needValue("--decimal")) {
+        if (*v == "," || *v == ".") cl.global.decimal = (*v)[0];
+        else cl.error = "--decimal takes ',' or '.', not '" + *v + "'";
+      }
+    } else if (cl.command.empty() && (a == "--help" || a == "-h")) {
+      cl.help = true;
+    } else if (cl.command.empty() && a == "--version") {
+      cl.version = true;
+    } else if (cl.command.empty() && a == "--demo") {
+      cl.demo = true;
+    } else if (cl.command.empty() && !a.empty() && a[0] != '-') {
+      cl.command = a;
+    } else if (!cl.command.empty()) {
+      cl.args.push_back(a);
+    } else {
+      cl.error = "unknown option " + a;
+    }
+    if (!cl.error.empty()) break;
+  }
+  return cl;
+}
+
+}  // namespace inc::cli

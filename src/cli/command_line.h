@@ -1,0 +1,45 @@
+#pragma once
+// Parsing of the command line shared by the GUI and the subcommands.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace inc::cli {
+
+struct GlobalOptions {
+  std::optional<std::string> dataDir;  // --data-dir DIR
+  char decimal = ',';                  // --decimal SEP (default: the locale's)
+};
+
+struct CommandLine {
+  GlobalOptions global;
+  std::string command;             // "" for the GUI
+  std::vector<std::string> args;   // everything after the command, globals removed
+  bool demo = false;               // GUI --demo
+  bool help = false;
+  bool version = false;
+  std::string error;               // non-empty: the line was not understood
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// Option reader for one subcommand's arguments.
+class ArgReader {
+ public:
+  explicit ArgReader(std::vector<std::string> args) : args_(std::move(args)) {}
+  bool done() const { return pos_ >= args_.size(); }
+  const std::string& peek() const { return args_[pos_]; }
+  std::string take() { return args_[pos_++]; }
+  // Takes the value after an option; sets `error` when there is none.
+  std::optional<std::string> value(const std::string& option, std::string& error);
+
+ private:
+  std::vector<std::string> args_;
+  std::size_t pos_ = 0;
+};
+
+std::optional<long long> parseWholeNumber(const std::string& text);
+
+extern const char* const kUsage;
+
+}  // namespace inc::cli

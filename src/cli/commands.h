@@ -1,0 +1,12 @@
+#pragma once
+// The subcommands that need no display. Each returns the process exit status.
+#include <iosfwd>
+
+#include "cli/command_line.h"
+
+namespace inc::cli {
+
+int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err);
+
+}  // namespace inc::cli

@@ -1,0 +1,163 @@
+// incubator simulate: a controller on a pseudo-terminal, a serial port or into a capture file.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "cli/commands.h"
+#include "cli/pty.h"
+#include "core/sim/controller_sim.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace inc::cli {
+namespace {
+
+std::atomic<bool> gStop{false};
+extern "C" void onStopSignal(int) { gStop = true; }
+
+struct SimulateOptions {
+  enum class Target { None, Pty, Port, Output } target = Target::None;
+  std::string path;
+  int intervalMs = 1000;
+  long long count = -1;  // -1: until stopped (a capture file defaults to 3600 frames)
+  unsigned long long seed = 1;
+  double faults = 0;
+};
+
+bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error) {
+  ArgReader r(cl.args);
+  auto setTarget = [&](SimulateOptions::Target t) {
+    if (o.target != SimulateOptions::Target::None)
+      error = "simulate: choose one of --pty, --port and --output";
+    o.target = t;
+  };
+  while (!r.done() && error.empty()) {
+    const std::string a = r.take();
+    if (a == "--pty") {
+      setTarget(SimulateOptions::Target::Pty);
+    } else if (a == "--port" || a == "--output") {
+      setTarget(a == "--port" ? SimulateOptions::Target::Port : SimulateOptions::Target::Output);
+      if (auto v = r.value(a, error)) o.path = *v;
+    } else if (a == "--interval" || a == "--count" || a == "--seed") {
+      auto v = r.value(a, error);
+      if (!v) break;
+      auto n = parseWholeNumber(*v);
+      if (!n || *n < 0 || (a == "--interval" && *n < 1))
+        error = a + " takes a whole number" + (a == "--interval" ? " of at least 1" : "") +
+                ", not '" + *v + "'";
+      else if (a == "--interval") o.intervalMs = static_cast<int>(*n);
+      else if (a == "--count") o.count = *n;
+      else o.seed = static_cast<unsigned long long>(*n);
+    } else if (a == "--faults") {
+      auto v = r.value(a, error);
+      if (!v) break;
+      try {
+        std::size_t used = 0;
+        o.faults = std::stod(*v, &used);
+        if (used != v->size() || o.faults < 0 || o.faults > 1) throw std::invalid_argument(*v);
+      } catch (const std::exception&) {
+        error = "--faults takes a fraction from 0 to 1, not '" + *v + "'";
+      }
+    } else {
+      error = "simulate: unknown argument " + a;
+    }
+  }
+  if (error.empty() && o.target == SimulateOptions::Target::None)
+    error = "simulate: choose one of --pty, --port NAME and --output FILE";
+  return error.empty();
+}
+
+int writeCapture(const SimulateOptions& o, std::ostream& err) {
+  std::ofstream f(o.path, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    err << "incubator: cannot write capture file '" << o.path << "'\n";
+    return 2;
+  }
+  ControllerSimulator sim({o.seed, o.faults, o.intervalMs});
+  const auto params = sim.parameterPacket();
+  f.write(reinterpret_cast<const char*>(params.data()), static_cast<std::streamsize>(params.size()));
+  const long long count = o.count < 0 ? 3600 : o.count;
+  for (long long i = 0; i < count; ++i) {
+    const auto frame = sim.nextTelemetry();
+    f.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+  }
+  f.close();
+  if (!f) {
+    err << "incubator: error while writing capture file '" << o.path << "'\n";
+    return 2;
+  }
+  return 0;
+}
+
+#ifndef _WIN32
+// Writes a frame as the line would carry it; with nobody listening the bytes are lost.
+void sendFrame(int fd, const std::vector<std::uint8_t>& frame) {
+  std::size_t off = 0;
+  while (off < frame.size()) {
+    const ssize_t n = write(fd, frame.data() + off, frame.size() - off);
+    if (n <= 0) return;
+    off += static_cast<std::size_t>(n);
+  }
+}
+
+int streamFrames(const SimulateOptions& o, int fd) {
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+  ControllerSimulator sim({o.seed, o.faults, o.intervalMs});
+  sendFrame(fd, sim.parameterPacket());
+  auto next = std::chrono::steady_clock::now();
+  for (long long i = 0; (o.count < 0 || i < o.count) && !gStop; ++i) {
+    next += std::chrono::milliseconds(o.intervalMs);
+    while (!gStop && std::chrono::steady_clock::now() < next)
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          next - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+    if (!gStop) sendFrame(fd, sim.nextTelemetry());
+  }
+  return 0;
+}
+#endif
+
+}  // namespace
+
+int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  SimulateOptions o;
+  std::string error;
+  if (!parseSimulate(cl, o, error)) {
+    err << "incubator: " << error << "\n";
+    return 2;
+  }
+  if (o.target == SimulateOptions::Target::Output) return writeCapture(o, err);
+#ifndef _WIN32
+  if (o.target == SimulateOptions::Target::Pty) {
+    PtyPair pty;
+    if (!openRawPty(pty, error)) {
+      err << "incubator: " << error << "\n";
+      return 2;
+    }
+    out << pty.portPath << std::endl;
+    const int rc = streamFrames(o, pty.master);
+    closePty(pty);
+    return rc;
+  }
+  const int fd = openSerialForWriting(o.path, error);
+  if (fd < 0) {
+    err << "incubator: " << error << "\n";
+    return 2;
+  }
+  const int rc = streamFrames(o, fd);
+  close(fd);
+  return rc;
+#else
+  (void)out;
+  err << "incubator: only --output works on this system\n";
+  return 2;
+#endif
+}
+
+}  // namespace inc::cli

@@ -1,0 +1,13 @@
+#pragma once
+#include <iosfwd>
+
+#include "cli/command_line.h"
+#include "core/station.h"
+
+namespace inc::cli {
+
+// Start-up state for a headless command: the program's defaults, or what incubator.ini in
+// --data-dir holds. Returns false (with a message) when the settings cannot be used.
+bool loadStationSettings(const GlobalOptions& global, Station& station, std::ostream& err);
+
+}  // namespace inc::cli

@@ -1,0 +1,51 @@
+#include "core/link/frame_receiver.h"
+
+
+#include "core/link/crc8.h"
+
+namespace inc {
+
+void FrameReceiver::receive(std::span<const std::uint8_t> bytes, FrameSink& sink) {
+  // Each byte is tested as a frame end right after it is stored, while the 255 bytes before
+  // it are still in the ring. Storing a whole large batch first would overwrite the start of
+  // a frame whose end comes early in the batch, so no batch size loses a frame this way.
+  for (const std::uint8_t b : bytes) {
+    const std::uint8_t p = RxWritePos;
+    RxRing[p] = b;
+    ++RxWritePos;
+    if (b != kEndMarker) continue;
+    switch (testFrameEnd(p)) {
+      case Candidate::Accepted: sink.frameAccepted(); break;
+      case Candidate::Mismatch: sink.crcMismatch(); break;
+      case Candidate::None: break;
+    }
+  }
+}
+
+FrameReceiver::Candidate FrameReceiver::testFrameEnd(std::uint8_t p) {
+  if (RxRing[p] != kEndMarker) return Candidate::None;
+  const std::uint8_t length = RxRing[static_cast<std::uint8_t>(p - 2)];
+  const auto start = static_cast<std::uint8_t>(p - length - 1);
+  if (RxRing[start] != kStartMarker) return Candidate::None;
+
+  // The frame may wrap around the ring's end: the CRC runs over ring indexes modulo 256.
+  std::uint8_t crc = kCrc8Initial;
+  for (std::size_t k = 0; k < length; ++k)
+    crc = crc8Update(crc, RxRing[static_cast<std::uint8_t>(start + k)]);
+  if (crc != RxRing[static_cast<std::uint8_t>(p - 1)])
+    return Candidate::Mismatch;
+  // The packet buffer holds 128 bytes; a longer frame is dropped quietly (no kind of the
+  // controller is that long, so it can only be noise that happens to check).
+  if (length > kPayloadSize) return Candidate::None;
+  copyToPacketBuffer(start, length);
+  return Candidate::Accepted;
+}
+
+void FrameReceiver::copyToPacketBuffer(std::uint8_t start, std::uint8_t length) {
+  PacketPayload.fill(0);
+  PacketKind = length;
+  for (std::size_t k = 0; k < length; ++k)
+    PacketPayload[k] = RxRing[static_cast<std::uint8_t>(start + 1 + k)];
+}
+
+}  // namespace inc

@@ -1,0 +1,60 @@
+#pragma once
+// What the core calls out through. The Qt window, the headless commands and the tests each
+// plug in their own implementations; every method has a do-nothing default so that each of
+// them overrides only what it shows.
+#include <cstdint>
+#include <string_view>
+
+#include "core/log/reading_line.h"
+
+namespace inc {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalDateTime now() const = 0;
+};
+
+// The computer's local date and time.
+class SystemClock final : public Clock {
+ public:
+  LocalDateTime now() const override;
+};
+
+// What the main window shows.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Value panels: Panel1 (T1), Panel2 (T2) and the label LbT3HM (T3 over humidity).
+  virtual void showT1(std::string_view /*caption*/) {}
+  virtual void showT2(std::string_view /*caption*/) {}
+  virtual void showT3Hm(std::string_view /*caption*/) {}
+  // The first panel of the status bar.
+  virtual void setStatusText(std::string_view /*text*/) {}
+  // ScrollBarAllGraf: maximum first, then position (its change handling follows the position).
+  virtual void setAllGrafScrollBar(int /*maximum*/, int /*position*/) {}
+  // A tray balloon with the warning icon (or the in-window notice where there is no tray).
+  virtual void showBalloon(std::string_view /*title*/, std::string_view /*text*/,
+                           int /*seconds*/) {}
+};
+
+// The program's timers live in the platform layer; the core starts and stops them.
+class Timers {
+ public:
+  virtual ~Timers() = default;
+  // TimerSignalOFFData: stopped while a batch is handled, started afresh after it.
+  virtual void stopWatchdog() {}
+  virtual void startWatchdog() {}
+};
+
+// Told of what happened, in order: the replay's JSON output and the headless monitor.
+class StationObserver {
+ public:
+  virtual ~StationObserver() = default;
+  virtual void readingAppended(std::size_t /*lineIndex*/, std::string_view /*line*/) {}
+  virtual void paramsReceived(bool /*ok*/) {}
+  virtual void crcMismatch() {}
+  virtual void packetIgnored(std::uint8_t /*kind*/) {}
+};
+
+}  // namespace inc

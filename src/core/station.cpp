@@ -1,0 +1,146 @@
+#include "core/station.h"
+
+#include <exception>
+
+namespace inc {
+namespace {
+constexpr const char* kDecodeError = "Ошибка в обработке принятых данных!";
+}
+
+Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(format) {
+  if (ports_.display == nullptr) ports_.display = &nullDisplay_;
+  if (ports_.timers == nullptr) ports_.timers = &nullTimers_;
+  if (ports_.observer == nullptr) ports_.observer = &nullObserver_;
+  line_.reserve(160);
+  caption_.reserve(64);
+}
+
+void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
+  ports_.timers->stopWatchdog();
+  receiver_.receive(bytes, *this);
+  ports_.timers->startWatchdog();
+  latches.NoDataLatch = 0;  // any byte counts as data
+}
+
+void Station::frameAccepted() {
+  mismatchRun_ = 0;
+  ParsingUartStr();
+}
+
+void Station::crcMismatch() {
+  ports_.observer->crcMismatch();
+  // One bad frame on a noisy line is no news; three in a row without a good one is.
+  if (++mismatchRun_ < kMismatchesBeforeBalloon) return;
+  mismatchRun_ = 0;
+  ports_.display->showBalloon("Ошибка в данных!", "Три раза подряд не совпала контрольная сумма.",
+                              20);
+}
+
+void Station::ParsingUartStr() {
+  try {
+    switch (receiver_.PacketKind) {
+      case 11: decodeTelemetry(); break;
+      case 54: RecParam(); break;
+      default: ports_.observer->packetIgnored(receiver_.PacketKind); break;
+    }
+  } catch (const std::exception&) {
+    ports_.display->setStatusText(kDecodeError);
+  }
+}
+
+void Station::decodeTelemetry() {
+  const auto& p = receiver_.PacketPayload;
+  const std::size_t n = ports_.log->lineCount();
+  // After an Open of a longer file the log can already hold more lines than there are slots:
+  // such a reading gets a line but no slots, and the capacity rule below clears the log.
+  const bool hasSlot = n < ValueArrays::kSlots;
+  ValueArrays& v = *values_;
+
+  Reading r;
+  r.status = p[0] & 0x1F;
+  r.outputs = p[1];
+  const unsigned t1 = p[3] * 256u + p[2];
+  const unsigned t2 = p[5] * 256u + p[4];
+  const unsigned t3 = p[7] * 256u + p[6];
+  r.hm = p[8];
+  r.t3 = t3 / 10.0;
+  r.roundTemperatures = options.RoundTemperatures;
+  if (hasSlot) {
+    v.HmValues[n] = p[8];
+    v.T3Values[n] = r.t3;
+  }
+
+  double t1Tenths, t2Tenths;
+  if (options.RoundTemperatures) {
+    // Whole tenths: (5 * count + 2) div 8, so 601 (37.5625 °C) gives 375.
+    t1Tenths = (5 * t1 + 2) / 8;
+    t2Tenths = (5 * t2 + 2) / 8;
+    r.t1 = t1Tenths / 10;
+    r.t2 = t2Tenths / 10;
+  } else {
+    r.t1 = t1 / 16.0;
+    r.t2 = t2 / 16.0;
+    t1Tenths = t1 * 10 / 16.0;
+    t2Tenths = t2 * 10 / 16.0;
+  }
+  if (hasSlot) {
+    v.T1Values[n] = r.t1;
+    v.T2Values[n] = r.t2;
+  }
+  caption_.clear();
+  format_.appendShortest(caption_, r.t1);
+  caption_ += "°C";
+  ports_.display->showT1(caption_);
+  caption_.clear();
+  format_.appendShortest(caption_, r.t2);
+  caption_ += "°C";
+  ports_.display->showT2(caption_);
+
+  buildReadingLine(line_, r, ports_.clock->now(), format_);
+  latchAlarms(t1Tenths, t2Tenths, r.hm);
+
+  caption_.clear();
+  format_.appendShortest(caption_, r.t3);
+  caption_ += "°C\r\n";
+  caption_ += std::to_string(r.hm);
+  caption_ += '%';
+  ports_.display->showT3Hm(caption_);
+
+  if (options.SaveIntervalMinutes != 0) {
+    PendingLogText += "\r\n";
+    PendingLogText += line_;
+  }
+  ports_.log->append(line_);
+  if (n + 1 >= 2) ports_.display->setAllGrafScrollBar(static_cast<int>(n), static_cast<int>(n));
+  if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, outputChoice);
+  ports_.observer->readingAppended(n, line_);
+  BuildCurves(static_cast<long>(n));
+
+  if (ports_.log->lineCount() >= kMaxLines) {
+    TimerSaveFileTimer();
+    ports_.log->clear();
+  }
+}
+
+void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {
+  if (t1Tenths >= bands.T1High || t1Tenths <= bands.T1Low) latches.T1AlarmLatch = 1;
+  if (t2Tenths >= bands.T2High || t2Tenths <= bands.T2Low) latches.T2AlarmLatch = 1;
+  if (hm >= bands.HmHigh || hm <= bands.HmLow) latches.HmAlarmLatch = 1;
+}
+
+void Station::RecParam() {
+  std::string status;
+  const bool ok = params.take(receiver_.PacketPayload, ports_.clock->now(), status);
+  if (ok) ports_.display->setStatusText(status);
+  ports_.observer->paramsReceived(ok);
+}
+
+void Station::TimerSaveFileTimer() {
+  // The daily log files come with the log-file handling; until then the pending text waits.
+}
+
+void Station::BuildCurves(long /*a*/) {
+  // The chart model comes with the chart; live decoding already calls here for every line.
+}
+
+}  // namespace inc

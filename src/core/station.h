@@ -1,0 +1,110 @@
+#pragma once
+// The program's state and the logic of every handler of the main window. The Qt window, the
+// headless commands and the tests drive it through the same methods; it reaches the outside
+// only through the ports.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/link/frame_receiver.h"
+#include "core/log/reading_line.h"
+#include "core/log/reading_log.h"
+#include "core/params/controller_params.h"
+#include "core/ports.h"
+#include "core/text/number_format.h"
+
+namespace inc {
+
+// Options held for the whole run (loaded at start-up, changed by the settings dialog).
+struct Options {
+  bool T1AlarmEnabled = true;
+  bool T2AlarmEnabled = true;
+  bool HmAlarmEnabled = true;
+  bool NoDataAlarmEnabled = false;
+  bool NoDataSoundEnabled = false;
+  bool RoundTemperatures = true;
+  bool FloatingWindowEnabled = false;
+  std::string AlarmSoundName = "Windows XP - ошибка.wav";
+  int SaveIntervalMinutes = 10;
+};
+
+// The operator's alarm bands: temperatures in tenths of a degree, humidity in per cent.
+struct AlarmBands {
+  int T1High = 390, T1Low = 350;
+  int T2High = 390, T2Low = 350;
+  int HmHigh = 90, HmLow = 30;
+};
+
+// Set by the decoder and the watchdog, cleared by the alarm reset.
+struct AlarmLatches {
+  std::uint8_t T1AlarmLatch = 0;
+  std::uint8_t T2AlarmLatch = 0;
+  std::uint8_t HmAlarmLatch = 0;
+  std::uint8_t NoDataLatch = 0;
+};
+
+class Station final : private FrameSink {
+ public:
+  struct Ports {
+    ReadingLog* log = nullptr;  // required
+    const Clock* clock = nullptr;  // required
+    Display* display = nullptr;
+    Timers* timers = nullptr;
+    StationObserver* observer = nullptr;
+  };
+
+  Station(Ports ports, NumberFormat format);
+
+  // Received bytes: into the ring, every completed frame decoded; restarts the watchdog.
+  void ComPort1RxChar(std::span<const std::uint8_t> bytes);
+  // Decodes the packet buffer (kind 11 telemetry, kind 54 parameters, others ignored).
+  void ParsingUartStr();
+  // Takes the parameter block of a kind-54 packet.
+  void RecParam();
+  // Periodic save of the pending lines to the daily log file.
+  void TimerSaveFileTimer();
+  // Redraws the chart window that ends at line `a` (-1 for an empty log).
+  void BuildCurves(long a);
+
+  // Where the daily log files go ("log" in the data directory); none: nothing is written.
+  void setDailyLogDirectory(std::optional<std::filesystem::path> dir) { logDir_ = std::move(dir); }
+
+  static constexpr std::size_t kMaxLines = ValueArrays::kSlots;
+  static constexpr int kMismatchesBeforeBalloon = 3;
+
+  Options options;
+  AlarmBands bands;
+  AlarmLatches latches;
+  OutputChoice outputChoice = OutputChoice::WaterHeating;
+  std::string PendingLogText;
+  ControllerParams params;
+
+  FrameReceiver& receiver() { return receiver_; }
+  const ValueArrays& values() const { return *values_; }
+  ValueArrays& values() { return *values_; }
+  ReadingLog& log() { return *ports_.log; }
+  const NumberFormat& numberFormat() const { return format_; }
+
+ private:
+  void frameAccepted() override;
+  void crcMismatch() override;
+  void decodeTelemetry();
+  void latchAlarms(double t1Tenths, double t2Tenths, int hm);
+
+  Ports ports_;
+  Display nullDisplay_;
+  Timers nullTimers_;
+  StationObserver nullObserver_;
+  NumberFormat format_;
+  FrameReceiver receiver_;
+  std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();
+  std::optional<std::filesystem::path> logDir_;
+  int mismatchRun_ = 0;
+  std::string line_;     // reused for every reading line
+  std::string caption_;  // reused for the panel captions
+};
+
+}  // namespace inc

@@ -1,0 +1,111 @@
+#include "core/text/number_format.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace inc {
+
+std::string_view trimControl(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+  return text.substr(b, e - b);
+}
+
+void NumberFormat::appendFixed(std::string& out, double value, int minIntDigits,
+                               int decimals) const {
+  char buf[64];
+  // to_chars is locale-independent: the decimal mark is always '.', replaced below.
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed,
+                           decimals);
+  if (res.ec != std::errc()) {
+    out += '?';
+    return;
+  }
+  std::string_view digits(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t point = digits.find('.');
+  const int intDigits = static_cast<int>(point == std::string_view::npos ? digits.size() : point);
+  const bool allZero = digits.find_first_not_of("0.") == std::string_view::npos;
+  if (std::signbit(value) && !allZero) out += '-';
+  for (int i = intDigits; i < minIntDigits; ++i) out += '0';
+  for (char c : digits) out += (c == '.') ? sep_ : c;
+}
+
+std::string NumberFormat::fixed(double value, int minIntDigits, int decimals) const {
+  std::string s;
+  appendFixed(s, value, minIntDigits, decimals);
+  return s;
+}
+
+void NumberFormat::appendShortest(std::string& out, double value) const {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  if (res.ec != std::errc()) {
+    out += '?';
+    return;
+  }
+  for (const char* p = buf; p != res.ptr; ++p) out += (*p == '.') ? sep_ : *p;
+}
+
+std::string NumberFormat::shortest(double value) const {
+  std::string s;
+  appendShortest(s, value);
+  return s;
+}
+
+std::optional<double> NumberFormat::parseDouble(std::string_view text) const {
+  text = trimControl(text);
+  if (text.empty() || text.size() > 60) return std::nullopt;
+  char buf[64];
+  std::size_t n = 0;
+  bool sawMark = false;
+  for (char c : text) {
+    if (c == ',' || c == '.') {
+      if (sawMark) return std::nullopt;
+      sawMark = true;
+      c = '.';
+    }
+    buf[n++] = c;
+  }
+  const char* first = buf;
+  const char* last = buf + n;
+  if (*first == '+') ++first;  // from_chars takes '-' but not '+'
+  double v = 0;
+  auto res = std::from_chars(first, last, v, std::chars_format::fixed);
+  if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
+  return v;
+}
+
+char NumberFormat::localeSeparator() {
+  // Ask the environment the way setlocale would, without changing the process locale.
+  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v == nullptr || *v == '\0') continue;
+    std::string name(v);
+    if (name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0) return '.';
+    std::string lang = name.substr(0, name.find_first_of("_.@"));
+    static const char* const kCommaLanguages[] = {
+        "ru", "uk", "be", "kk", "de", "fr", "es", "it", "pt", "nl", "pl", "cs", "sk", "sl",
+        "hr", "sr", "bg", "ro", "hu", "fi", "sv", "nb", "nn", "no", "da", "tr", "el", "lt",
+        "lv", "et", "az", "ka", "hy", "id", "vi"};
+    for (const char* l : kCommaLanguages)
+      if (lang == l) return ',';
+    return '.';
+  }
+  return '.';
+}
+
+std::optional<std::int64_t> parseDecimalInt(std::string_view text) {
+  text = trimControl(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int64_t v = 0;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size())
+    return std::nullopt;
+  return v;
+}
+
+}  // namespace inc

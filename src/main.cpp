@@ -1,0 +1,38 @@
+// incubator: the window by default, or a subcommand that needs no display.
+#include <iostream>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+
+#ifdef INCUBATOR_WITH_GUI
+#include "gui/app.h"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace inc::cli;
+  const CommandLine cl = parseCommandLine(argc, argv);
+  if (!cl.error.empty()) {
+    std::cerr << "incubator: " << cl.error << "\n\n" << kUsage;
+    return 2;
+  }
+  if (cl.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << "incubator " << INCUBATOR_VERSION << "\n";
+    return 0;
+  }
+  if (cl.command == "replay") return runReplay(cl, std::cout, std::cerr);
+  if (cl.command == "simulate") return runSimulate(cl, std::cout, std::cerr);
+#ifdef INCUBATOR_WITH_GUI
+  if (cl.command.empty()) return inc::gui::runGui(cl, argc, argv);
+#else
+  if (cl.command.empty()) {
+    std::cerr << "incubator: this build has no window; use a command\n\n" << kUsage;
+    return 2;
+  }
+#endif
+  std::cerr << "incubator: unknown command '" << cl.command << "'\n\n" << kUsage;
+  return 2;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The built-in simulated controller of --demo: a pseudo-terminal pair whose controller side
+// gets a telemetry frame every interval, so the program reads it as it would a real port.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "cli/pty.h"
+#include "core/sim/controller_sim.h"
+
+namespace inc::platform {
+
+class DemoController : public QObject {
+  Q_OBJECT
+ public:
+  explicit DemoController(int intervalMs = 1000, QObject* parent = nullptr);
+  ~DemoController() override;
+
+  // Creates the pair; the port's path is then portPath().
+  bool start(QString* error);
+  QString portPath() const { return QString::fromStdString(pty_.portPath); }
+
+ private:
+  void sendNext();
+  void send(const std::vector<std::uint8_t>& frame);
+
+  cli::PtyPair pty_;
+  ControllerSimulator sim_;
+  QTimer timer_;
+  bool paramsSent_ = false;
+};
+
+}  // namespace inc::platform

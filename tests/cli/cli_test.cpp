@@ -1,0 +1,140 @@
+// The executable from outside, as the command-line contract describes it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+// Runs the program with the arguments; stderr goes to `errFile` when given.
+Result run(const std::string& args, const fs::path& errFile = {}) {
+  std::string cmd = std::string(INCUBATOR_EXE) + " " + args;
+  cmd += errFile.empty() ? " 2>/dev/null" : " 2>" + errFile.string();
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("incubator-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+std::size_t countLines(const std::string& s, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; (pos = s.find(needle, pos)) != std::string::npos; pos += needle.size()) ++n;
+  return n;
+}
+
+TEST_F(CliTest, SimulatedCaptureReplaysEveryReading) {
+  const auto cap = dir / "capture.bin";
+  ASSERT_EQ(run("simulate --output " + cap.string() + " --count 1000").status, 0);
+  const auto text = run("--decimal , replay " + cap.string());
+  ASSERT_EQ(text.status, 0);
+  EXPECT_EQ(countLines(text.out, "\n"), 1000u);
+  EXPECT_EQ(text.out.rfind("T1=", 0), 0u);
+  EXPECT_NE(text.out.find(",") , std::string::npos);
+
+  const auto json = run("replay " + cap.string() + " --json --batch 64");
+  ASSERT_EQ(json.status, 0);
+  EXPECT_EQ(countLines(json.out, "{\"type\":\"reading\""), 1000u);
+  EXPECT_EQ(countLines(json.out, "{\"type\":\"params\",\"ok\":true,\"words\":[-8,0,5,600,"), 1u);
+  EXPECT_NE(json.out.find("\"index\":999,"), std::string::npos);
+}
+
+TEST_F(CliTest, FaultyCaptureStillReplaysIntactFrames) {
+  const auto cap = dir / "faulty.bin";
+  ASSERT_EQ(run("simulate --output " + cap.string() + " --count 1000 --faults 0.05 --seed 9").status, 0);
+  const auto json = run("replay " + cap.string() + " --json");
+  ASSERT_EQ(json.status, 0);
+  const auto readings = countLines(json.out, "{\"type\":\"reading\"");
+  EXPECT_GE(readings, 940u);
+  EXPECT_LE(readings, 1000u);
+  EXPECT_GT(countLines(json.out, "{\"type\":\"crc_mismatch\"}"), 0u);
+}
+
+TEST_F(CliTest, ReplayOptionsChangeTheDecoding) {
+  // One telemetry frame: T1 count 601, outputs 4 only, humidity 55.
+  const std::string frame = {'\xEF', 0, 0x08, 0x59, 0x02, 0x58, 0x02, '\xFB', 0, 55, 0x0B};
+  // CRC computed by the program itself through a capture it writes: build by hand here.
+  auto crc = [](const std::string& b) {
+    unsigned r = 0xFF;
+    for (unsigned char c : b) {
+      r ^= c;
+      for (int i = 0; i < 8; ++i) r = (r & 0x80) ? ((r << 1) ^ 0x31) & 0xFF : (r << 1) & 0xFF;
+    }
+    return static_cast<char>(r);
+  };
+  std::ofstream(dir / "one.bin", std::ios::binary) << frame << crc(frame) << '\xFF';
+  const auto plain = run("--decimal . replay " + (dir / "one.bin").string() + " --json");
+  EXPECT_NE(plain.out.find("\"line\":\"T1=37.5  T2=37.5  T3=25.1  HM=55  OUT=___4____  "), std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("\"flag\":0"), std::string::npos);
+  const auto exact = run("--decimal . replay " + (dir / "one.bin").string() +
+                         " --json --no-round --humidity-output");
+  EXPECT_NE(exact.out.find("T1=37.5625  T2=37.5000"), std::string::npos) << exact.out;
+  EXPECT_NE(exact.out.find("\"t1\":37.5625"), std::string::npos);
+  EXPECT_NE(exact.out.find("\"flag\":1"), std::string::npos);
+}
+
+struct BadCall {
+  const char* args;
+  const char* message;
+};
+
+TEST_F(CliTest, BadCallsExitTwoWithAClearMessage) {
+  const BadCall calls[] = {
+      {"replay /nonexistent/capture.bin", "/nonexistent/capture.bin"},
+      {"replay", "name the capture file"},
+      {"replay x.bin --batch 0", "--batch"},
+      {"simulate --count 5", "--pty"},
+      {"simulate --output /nonexistent/dir/c.bin --count 1", "/nonexistent/dir/c.bin"},
+      {"simulate --pty --faults 2", "--faults"},
+      {"--decimal \"\\;\" replay x", "--decimal"},
+      {"frobnicate", "unknown command"},
+  };
+  for (const auto& c : calls) {
+    const auto errFile = dir / "err.txt";
+    EXPECT_EQ(run(c.args, errFile).status, 2) << c.args;
+    EXPECT_NE(readFile(errFile).find(c.message), std::string::npos)
+        << c.args << " said: " << readFile(errFile);
+  }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  EXPECT_EQ(run("--help").status, 0);
+  EXPECT_NE(run("--help").out.find("replay CAPTURE"), std::string::npos);
+  EXPECT_EQ(run("--version").out.rfind("incubator ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "core/text/cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace inc {
+namespace {
+
+TEST(Cp1251, StatusWordsRoundTrip) {
+  const std::string utf8 = "_Охлаждение_Проветривание_СнижениеВлажности_Авар.Охлаждение_Лотки_АВАРИЯ!ёЁ№";
+  const std::string bytes = utf8ToCp1251(utf8);
+  EXPECT_EQ(bytes.substr(0, 3), "_\xCE\xF5");  // О = 0xCE, х = 0xF5
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "\xB8\xA8\xB9");  // ё Ё №
+  EXPECT_EQ(cp1251ToUtf8(bytes), utf8);
+}
+
+TEST(Cp1251, EveryByteDecodesAndEncodesBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(all)), all);
+}
+
+TEST(Cp1251, UnrepresentableAndMalformedBecomeQuestionMarks) {
+  EXPECT_EQ(utf8ToCp1251("a€b"), "a\x88" "b");
+  EXPECT_EQ(utf8ToCp1251("日本"), "??");
+  EXPECT_EQ(utf8ToCp1251("x\xC3"), "x?");      // cut sequence at the end
+  EXPECT_EQ(utf8ToCp1251("\xFF\xFEok"), "??ok");
+}
+
+}  // namespace
+}  // namespace inc
