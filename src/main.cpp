@@ -26,8 +26,11 @@ int main(int argc, char** argv) {
   if (cl.command == "replay") return runReplay(cl, std::cout, std::cerr);
   if (cl.command == "simulate") return runSimulate(cl, std::cout, std::cerr);
 #ifdef INCUBATOR_WITH_GUI
+  if (cl.command.empty() && cl.demo && !inc::gui::displayAvailable())
+    return runTerminalDemo(cl, std::cout, std::cerr);
   if (cl.command.empty()) return inc::gui::runGui(cl, argc, argv);
 #else
+  if (cl.command.empty() && cl.demo) return runTerminalDemo(cl, std::cout, std::cerr);
   if (cl.command.empty()) {
     std::cerr << "incubator: this build has no window; use a command\n\n" << kUsage;
     return 2;

@@ -8,5 +8,7 @@ namespace inc::cli {
 
 int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err);
+// --demo where there is no screen: reading lines printed to the terminal.
+int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace inc::cli

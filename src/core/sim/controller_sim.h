@@ -52,7 +52,7 @@ class ControllerSimulator {
   SimOptions opt_;
   SimRandom rng_;
   double seconds_ = 0;
-  double air_ = 36.5, water_ = 30.0, room_ = 24.5, humidity_ = 50.0;
+  double air_ = 37.7, water_ = 30.0, room_ = 24.5, humidity_ = 54.0;
   bool heater_ = true, humidifier_ = false, waterHeating_ = false;
   double trayUntil_ = -1;
   bool trayReverse_ = false;

@@ -1,0 +1,84 @@
+// The demo without a screen: the simulated controller on a pseudo-terminal, its port read with
+// plain POSIX calls, every reading line printed as it is decoded.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "cli/commands.h"
+#include "cli/pty.h"
+#include "cli/station_setup.h"
+#include "core/sim/controller_sim.h"
+#include "core/station.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace inc::cli {
+namespace {
+
+std::atomic<bool> gDemoStop{false};
+extern "C" void onDemoSignal(int) { gDemoStop = true; }
+
+class LinePrinter final : public StationObserver {
+ public:
+  explicit LinePrinter(std::ostream& out) : out_(out) {}
+  void readingAppended(std::size_t, std::string_view line) override { out_ << line << std::endl; }
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace
+
+int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+#ifndef _WIN32
+  PtyPair pty;
+  std::string error;
+  if (!openRawPty(pty, error)) {
+    err << "incubator: " << error << "\n";
+    return 2;
+  }
+  std::signal(SIGINT, onDemoSignal);
+  std::signal(SIGTERM, onDemoSignal);
+  err << "incubator: no display found; the demo prints its readings here (Ctrl+C ends it).\n"
+      << "Simulated controller on " << pty.portPath << "\n";
+
+  VectorReadingLog log;
+  SystemClock clock;
+  LinePrinter printer(out);
+  Station station({&log, &clock, nullptr, nullptr, &printer}, NumberFormat(cl.global.decimal));
+  if (!loadStationSettings(cl.global, station, err)) return 2;
+
+  ControllerSimulator sim({static_cast<std::uint64_t>(std::time(nullptr)), 0.0, 1000});
+  auto send = [&](const std::vector<std::uint8_t>& f) {
+    [[maybe_unused]] auto n = ::write(pty.master, f.data(), f.size());
+  };
+  send(sim.parameterPacket());
+  std::uint8_t buf[512];
+  auto next = std::chrono::steady_clock::now();
+  while (!gDemoStop) {
+    if (std::chrono::steady_clock::now() >= next) {
+      send(sim.nextTelemetry());
+      next += std::chrono::seconds(1);
+    }
+    pollfd pfd{pty.slave, POLLIN, 0};
+    if (poll(&pfd, 1, 100) > 0) {
+      const ssize_t n = ::read(pty.slave, buf, sizeof buf);
+      if (n > 0) station.ComPort1RxChar(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+    }
+  }
+  closePty(pty);
+  return 0;
+#else
+  (void)cl;
+  (void)out;
+  err << "incubator: no display for the demo\n";
+  return 2;
+#endif
+}
+
+}  // namespace inc::cli

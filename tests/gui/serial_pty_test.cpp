@@ -1,0 +1,95 @@
+// The real serial path: a simulated controller on a pseudo-terminal, QSerialPort reading it,
+// Station decoding it.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "cli/pty.h"
+#include "core/sim/controller_sim.h"
+#include "core/station.h"
+#include "platform/serial_port.h"
+
+namespace inc {
+namespace {
+
+class FixedClock final : public Clock {
+ public:
+  LocalDateTime now() const override { return {2024, 12, 14, 10, 15, 30}; }
+};
+
+// Spins the event loop until `done` or the time is up.
+template <class Pred>
+bool waitFor(Pred done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+struct PtyRig : ::testing::Test {
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(cli::openRawPty(pty, error)) << error;
+    serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
+  }
+  void TearDown() override {
+    serial.close();
+    cli::closePty(pty);
+  }
+  void write(const std::vector<std::uint8_t>& bytes) {
+    ASSERT_EQ(::write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  cli::PtyPair pty;
+  VectorReadingLog log;
+  FixedClock clock;
+  Station station{{&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(',')};
+  platform::SerialPort serial;
+};
+
+TEST_F(PtyRig, FramesFromTheControllerBecomeReadingLines) {
+  platform::SerialSettings s;
+  s.port = QString::fromStdString(pty.portPath);
+  QString error;
+  ASSERT_TRUE(serial.open(s, &error)) << error.toStdString();  // DTR/RTS fail on a pty: still open
+
+  ControllerSimulator sim({11, 0.0, 1000});
+  write(sim.parameterPacket());
+  std::vector<std::uint8_t> burst;  // a pty has no baud pacing: many frames per batch
+  for (int i = 0; i < 200; ++i) {
+    const auto f = sim.nextTelemetry();
+    burst.insert(burst.end(), f.begin(), f.end());
+  }
+  write(burst);
+  ASSERT_TRUE(waitFor([&] { return log.lineCount() == 200; })) << log.lineCount();
+  EXPECT_EQ(station.params.words[3], 600);
+  EXPECT_EQ(log.line(0).rfind("T1=", 0), 0u);
+}
+
+TEST_F(PtyRig, MissingPortFailsToOpenWithTheSystemsReason) {
+  platform::SerialSettings s;
+  s.port = QStringLiteral("/dev/does-not-exist-incubator");
+  QString error;
+  EXPECT_FALSE(serial.open(s, &error));
+  EXPECT_FALSE(serial.isOpen());
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
+  platform::SerialSettings s;
+  s.port = QString::fromStdString(pty.portPath);
+  ASSERT_TRUE(serial.open(s, nullptr));
+  QSignalSpy lost(&serial, &platform::SerialPort::lost);
+  ::close(pty.slave);
+  ::close(pty.master);
+  pty.master = pty.slave = -1;
+  ASSERT_TRUE(waitFor([&] { return !serial.isOpen(); }, 3000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lost.count(), 1);
+}
+
+}  // namespace
+}  // namespace inc
