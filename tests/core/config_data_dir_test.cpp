@@ -48,13 +48,14 @@ TEST(DataDirectory, WritableExecutableDirectoryForPortableUse) {
 struct UserDirCase {
   const char* name;
   std::map<std::string, std::string> env;  // relative to the test directory where it matters
-  const char* expected;                     // relative to the test directory
+  const char* expected;                    // relative to the test directory
 };
 
 TEST(DataDirectory, PerUserDirectoryWhenTheExecutableDirectoryIsNotWritable) {
   const UserDirCase cases[] = {
       {"xdg", {{"XDG_DATA_HOME", "@/xdg"}, {"HOME", "@/home"}}, "xdg/incubator"},
-      {"relative xdg is ignored", {{"XDG_DATA_HOME", "xdg"}, {"HOME", "@/home"}},
+      {"relative xdg is ignored",
+       {{"XDG_DATA_HOME", "xdg"}, {"HOME", "@/home"}},
        "home/.local/share/incubator"},
       {"empty xdg", {{"XDG_DATA_HOME", ""}, {"HOME", "@/home"}}, "home/.local/share/incubator"},
       {"home only", {{"HOME", "@/home"}}, "home/.local/share/incubator"},

@@ -207,6 +207,33 @@ TEST(IniWriting, GarbageAndAHugeLineSurviveAWrite) {
   EXPECT_EQ(readBytes(ini), binary + "\r\n" + huge + "\r\n[Alarm]\r\nT1_HI=5\r\n");
 }
 
+TEST(IniWriting, AWrittenKeyReadsBackWhateverTheFileHeld) {
+  // Random documents from the characters that matter to the format: whatever a hand edit left,
+  // a key that was set is the key that is read, and a second set changes no other line.
+  const char alphabet[] = {'[', ']', '=', ';', ' ', '\t', '\r', '\n', 'a', 'A', 'k', 'K', '"',
+                           '\'', '\0', '\xE0', '1'};
+  std::uint32_t x = 99;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = round % 80;
+    for (int i = 0; i < length; ++i) {
+      x = x * 1103515245u + 12345u;
+      text += alphabet[(x >> 16) % sizeof alphabet];
+    }
+    IniDocument doc = IniDocument::parse(text);
+    doc.set("a", "k", "first");
+    const std::vector<std::string> afterFirst = doc.lines();
+    doc.set("A", "K", " second ");
+    const IniDocument reread = IniDocument::parse(doc.serialize());
+    ASSERT_EQ(IniReader(reread).readString("a", "k", "?"), " second ")
+        << testing::PrintToString(text);
+    std::size_t changed = 0;
+    ASSERT_EQ(doc.lines().size(), afterFirst.size());
+    for (std::size_t i = 0; i < afterFirst.size(); ++i) changed += doc.lines()[i] != afterFirst[i];
+    EXPECT_EQ(changed, 1u) << testing::PrintToString(text);
+  }
+}
+
 struct TextCase {
   const char* value;
   const char* line;  // as it lands in the file
@@ -236,8 +263,9 @@ TEST(IniWriting, TextsReadBackAsWritten) {
 TEST(IniWriting, LineBreaksInsideAValueCannotInjectKeys) {
   TempDir dir;
   const fs::path ini = dir / "incubator.ini";
-  ASSERT_EQ(IniWriteSequence(ini).writeString("Eeprom", "Lread", "x\r\n[Alarm]\r\nT1_HI=1").commit(),
-            std::nullopt);
+  IniWriteSequence w(ini);
+  w.writeString("Eeprom", "Lread", "x\r\n[Alarm]\r\nT1_HI=1");
+  ASSERT_EQ(w.commit(), std::nullopt);
   EXPECT_EQ(readBytes(ini), "[Eeprom]\r\nLread=x  [Alarm]  T1_HI=1\r\n");
   EXPECT_EQ(IniReader(ini).readInteger("Alarm", "T1_HI", 390), 390);
 }

@@ -18,7 +18,14 @@ using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
 
-Settings fromText(const std::string& ini) { return readSettings(IniReader(IniDocument::parse(ini))); }
+// "Последнее считывание 14.12.24 10:15:30" in Windows-1251.
+const char* const kLastRead1251 =
+    "\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 \xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 "
+    "14.12.24 10:15:30";
+
+Settings fromText(const std::string& ini) {
+  return readSettings(IniReader(IniDocument::parse(ini)));
+}
 
 TEST(SettingsDefaults, EmptyDirectoryGivesEveryDefault) {
   TempDir dir;
@@ -133,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                  baud, 300},
         ReadCase{"LowerCaseParityKeyAndValue", "[ComPort1]\nparity=odd", parity,
                  static_cast<long>(Parity::Odd)},
-        ReadCase{"UnknownParity", "[ComPort1]\nParity=maybe", parity, static_cast<long>(Parity::None)},
+        ReadCase{"UnknownParity", "[ComPort1]\nParity=maybe", parity,
+                 static_cast<long>(Parity::None)},
         ReadCase{"StopBitsOneAndAHalf", "[ComPort1]\nStopBits=1.5", stopBits,
                  static_cast<long>(StopBits::OnePointFive)},
         ReadCase{"UnknownStopBits", "[ComPort1]\nStopBits=3", stopBits,
@@ -151,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsReading, TextsComeBackAsUtf8) {
   const Settings s = fromText(
       "[Alarm]\r\nSound=C:\\\xC7\xE2\xF3\xEA\xE8\\alarm.wav\r\n"
-      "[Eeprom]\r\nLread=\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 \xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 14.12.24 10:15:30\r\n"
+      "[Eeprom]\r\nLread=" + std::string(kLastRead1251) + "\r\n"
       "[ScrollBar]\r\nOfsetNagreCurve= 37.5 \r\n"
       "[Font]\r\nName=DejaVu Sans\r\nSize=11\r\n");
   EXPECT_EQ(s.Alarm.Sound, "C:\\Звуки\\alarm.wav");
@@ -204,8 +212,8 @@ TEST(FlowControlSummary, ReadSetsExactlyItsCombinationOrKeepsCustom) {
   for (const auto& c : cases) {
     ComPortSettings port;
     port.flow = custom;
-    readComPortSettings(IniReader(IniDocument::parse(std::string("[ComPort1]\nFlowControl=") + c.text)),
-                        port);
+    const std::string ini = std::string("[ComPort1]\nFlowControl=") + c.text;
+    readComPortSettings(IniReader(IniDocument::parse(ini)), port);
     EXPECT_EQ(port.flow, c.expected) << c.text;
   }
   ComPortSettings untouched;
@@ -295,7 +303,8 @@ const char* const kClosingFile =
     "P_Koef=0\r\n"
     "I_Koef=0\r\n"
     "D_Koef=0\r\n"
-    "Lread=\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 \xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 14.12.24 10:15:30\r\n";
+    "Lread=\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 "
+    "\xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 14.12.24 10:15:30\r\n";
 
 TEST(SettingsWriting, ClosingSequenceBytesOnDiskAndBackAgain) {
   TempDir dir;

@@ -61,7 +61,8 @@ IniLine classify(std::string_view line) {
   if (t.empty() || t.front() == ';') return {};
   if (t.front() == '[') {
     const std::size_t close = t.find(']');
-    const std::string_view inner = t.substr(1, close == std::string_view::npos ? t.npos : close - 1);
+    const std::string_view inner =
+        t.substr(1, close == std::string_view::npos ? t.npos : close - 1);
     return {IniLine::kSection, trimBlanks(inner), {}};
   }
   const std::size_t eq = t.find('=');
@@ -104,8 +105,7 @@ bool flushToDisk(std::FILE* f) {
 fs::path temporaryNameBeside(const fs::path& target) {
   static std::mt19937_64 gen{std::random_device{}()};
   char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%016llx~",
-                static_cast<unsigned long long>(gen()));
+  std::snprintf(suffix, sizeof suffix, ".%016llx~", static_cast<unsigned long long>(gen()));
   fs::path tmp = target;
   tmp += suffix;
   return tmp;
@@ -126,7 +126,8 @@ IniDocument IniDocument::parse(std::string_view bytes) {
       break;
     }
     doc.lines_.emplace_back(bytes.substr(start, end - start));
-    start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+    start =
+        end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
   }
   return doc;
 }
@@ -141,21 +142,6 @@ std::string IniDocument::serialize() const {
     out += "\r\n";
   }
   return out;
-}
-
-std::optional<std::string_view> IniDocument::find(std::string_view section,
-                                                  std::string_view key) const {
-  bool inSection = false;
-  for (const auto& l : lines_) {
-    const IniLine line = classify(l);
-    if (line.kind == IniLine::kSection) {
-      if (inSection) return std::nullopt;  // only the first section of a name counts
-      inSection = equalsNoCase(line.name, section);
-    } else if (inSection && line.kind == IniLine::kKey && equalsNoCase(line.name, key)) {
-      return line.value;
-    }
-  }
-  return std::nullopt;
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -237,8 +223,7 @@ std::int32_t IniReader::readInteger(std::string_view section, std::string_view k
   return parseIniInteger(*raw).value_or(defaultValue);
 }
 
-bool IniReader::readBool(std::string_view section, std::string_view key,
-                         bool defaultValue) const {
+bool IniReader::readBool(std::string_view section, std::string_view key, bool defaultValue) const {
   return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 

@@ -27,10 +27,6 @@ class IniDocument {
   // Every line followed by CR LF.
   std::string serialize() const;
 
-  // The value bytes of `key` in `section` (blanks and one pair of enclosing quotes removed);
-  // nullopt when the section or the key is not there.
-  std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
-
   // Replaces the first `key` line of the first `section`, or adds the key after the last key of
   // that section, or adds the section with the key at the end. `value` is stored as given,
   // except that it is quoted when reading it back would otherwise lose blanks or quotes.

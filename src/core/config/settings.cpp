@@ -81,12 +81,14 @@ void readFonts(const IniReader& ini, FontSettings& f) {
 
 // A word read that does not fit in 16 bits keeps its low 16 bits (70000 -> 4464).
 std::int16_t lowSixteenBits(std::int32_t v) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu));
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu));
 }
 
 void readEeprom(const IniReader& ini, ControllerParams& p) {
   for (std::size_t i = 0; i < ControllerParams::kWords; ++i)
-    p.words[i] = lowSixteenBits(ini.readInteger(kEepromSection, ControllerParams::kWordKeys[i], p.words[i]));
+    p.words[i] =
+        lowSixteenBits(ini.readInteger(kEepromSection, ControllerParams::kWordKeys[i], p.words[i]));
   p.Lread = ini.readString(kEepromSection, "Lread", p.Lread);
 }
 
@@ -96,9 +98,8 @@ T readListed(const IniReader& ini, std::string_view key, std::string_view curren
   return parse(ini.readString(kComPort1Section, key, currentText)).value_or(fallback);
 }
 
-}  // namespace
-
-int& colorOf(ColorSettings& colors, ColorKey key) {
+template <typename Colors>
+auto& colorMember(Colors& colors, ColorKey key) {
   switch (key) {
     case ColorKey::T1: return colors.T1;
     case ColorKey::T2: return colors.T2;
@@ -111,13 +112,15 @@ int& colorOf(ColorSettings& colors, ColorKey key) {
   return colors.Gird;
 }
 
-int colorOf(const ColorSettings& colors, ColorKey key) {
-  return colorOf(const_cast<ColorSettings&>(colors), key);
-}
+}  // namespace
+
+int& colorOf(ColorSettings& colors, ColorKey key) { return colorMember(colors, key); }
+int colorOf(const ColorSettings& colors, ColorKey key) { return colorMember(colors, key); }
 
 void readComPortSettings(const IniReader& ini, ComPortSettings& p) {
   p.port = ini.readString(kComPort1Section, "Port", p.port);
-  p.baudRate = readListed(ini, "BaudRate", baudRateText(p.baudRate), parseBaudRate, BaudRate::Br9600);
+  p.baudRate =
+      readListed(ini, "BaudRate", baudRateText(p.baudRate), parseBaudRate, BaudRate::Br9600);
   if (p.baudRate == BaudRate::Custom)
     p.customBaudRate = ini.readInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
   p.stopBits = readListed(ini, "StopBits", stopBitsText(p.stopBits), parseStopBits, StopBits::One);
@@ -134,8 +137,10 @@ Settings readSettings(const IniReader& ini) {
   readScrollBar(ini, s.ScrollBar);
   readAlarm(ini, s.Alarm);
   readComPort1(ini, s.ComPort1);
-  s.Temperature.Okruglenie = ini.readBool(kTemperatureSection, "Okruglenie", s.Temperature.Okruglenie);
-  s.Temperature.ShowWindow = ini.readBool(kTemperatureSection, "ShowWindow", s.Temperature.ShowWindow);
+  s.Temperature.Okruglenie =
+      ini.readBool(kTemperatureSection, "Okruglenie", s.Temperature.Okruglenie);
+  s.Temperature.ShowWindow =
+      ini.readBool(kTemperatureSection, "ShowWindow", s.Temperature.ShowWindow);
   readColors(ini, s.Color);
   readFonts(ini, s.Font);
   s.LogFile.Time = ini.readInteger(kLogFileSection, "Time", s.LogFile.Time);
@@ -144,12 +149,15 @@ Settings readSettings(const IniReader& ini) {
   return s;
 }
 
-Settings loadSettings(const std::filesystem::path& iniPath) { return readSettings(IniReader(iniPath)); }
+Settings loadSettings(const std::filesystem::path& iniPath) {
+  return readSettings(IniReader(iniPath));
+}
 
 void writeComPortSettings(IniWriteSequence& ini, const ComPortSettings& p) {
   ini.writeString(kComPort1Section, "Port", p.port)
       .writeString(kComPort1Section, "BaudRate", baudRateText(p.baudRate));
-  if (p.baudRate == BaudRate::Custom) ini.writeInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
+  if (p.baudRate == BaudRate::Custom)
+    ini.writeInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
   ini.writeString(kComPort1Section, "StopBits", stopBitsText(p.stopBits))
       .writeInteger(kComPort1Section, "DataBits", p.dataBits)
       .writeString(kComPort1Section, "Parity", parityText(p.parity))
@@ -160,7 +168,8 @@ void writeClosingSettings(IniWriteSequence& ini, const Settings& s, bool windowI
   ini.writeInteger(kFormSection, "Top", s.Form.Top).writeInteger(kFormSection, "Left", s.Form.Left);
   // A maximised or minimised window keeps its last normal size in the file.
   if (windowIsNormal)
-    ini.writeInteger(kFormSection, "Width", s.Form.Width).writeInteger(kFormSection, "Height", s.Form.Height);
+    ini.writeInteger(kFormSection, "Width", s.Form.Width)
+        .writeInteger(kFormSection, "Height", s.Form.Height);
   ini.writeBool(kFormSection, "ChBoxGrafNagrev", s.Form.ChBoxGrafNagrev)
       .writeBool(kFormSection, "InitMax", s.Form.InitMax)
       .writeInteger(kScrollBarSection, "GainY", s.ScrollBar.GainY)
@@ -236,8 +245,7 @@ WriteFailure saveColor(const std::filesystem::path& iniPath, ColorKey key, int c
   return ini.commit();
 }
 
-WriteFailure saveLogFont(const std::filesystem::path& iniPath, const std::string& name,
-                         int size) {
+WriteFailure saveLogFont(const std::filesystem::path& iniPath, const std::string& name, int size) {
   IniWriteSequence ini(iniPath);
   writeLogFont(ini, name, size);
   return ini.commit();

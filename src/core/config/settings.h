@@ -26,8 +26,8 @@ struct FormSettings {
   static constexpr int kMinWidth = 557, kMinHeight = 400;  // the main window's smallest size
   int Top = 100;
   int Left = 100;
-  int Width = 584;   // read as at least kMinWidth
-  int Height = 703;  // read as at least kMinHeight
+  int Width = 584;               // read as at least kMinWidth
+  int Height = 703;              // read as at least kMinHeight
   bool InitMax = false;          // the window starts maximised
   bool ChBoxGrafNagrev = false;  // the output curve is drawn
   bool MinToTrey = false;        // minimising hides the program in the notification area
@@ -39,7 +39,7 @@ struct ScrollBarSettings {
   static constexpr int kGainYMax = 100, kPosYMax = 120, kXScaleMax = 5000;
   int GainY = 80;
   int PosY = 80;
-  int XScale = 100;  // the chart window is XScale + 50 lines long
+  int XScale = 100;                      // the chart window is XScale + 50 lines long
   std::string OfsetNagreCurve = "38,0";  // output curve offset, as the operator typed it
   std::string HeightNagreCurve = "0,5";  // output curve height, as the operator typed it
 };
@@ -142,8 +142,7 @@ using WriteFailure = std::optional<std::string>;
                                                const ComPortSettings& port);
 [[nodiscard]] WriteFailure saveDialogSettings(const std::filesystem::path& iniPath,
                                               const Settings& s);
-[[nodiscard]] WriteFailure saveColor(const std::filesystem::path& iniPath, ColorKey key,
-                                     int color);
+[[nodiscard]] WriteFailure saveColor(const std::filesystem::path& iniPath, ColorKey key, int color);
 [[nodiscard]] WriteFailure saveLogFont(const std::filesystem::path& iniPath,
                                        const std::string& name, int size);
 [[nodiscard]] WriteFailure saveAnalysisFont(const std::filesystem::path& iniPath,

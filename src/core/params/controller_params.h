@@ -21,12 +21,14 @@ struct ControllerParams {
 
   // The configuration key of each word (section "Eeprom"), in the block's order.
   static constexpr std::array<std::string_view, kWords> kWordKeys = {
-      "correction_ds0",   "correction_ds1",      "correction_ds2",         "porog",
-      "DeltaT",           "DeltaTGist",          "AlarmT",                 "vlagnost",
-      "time_lotok_pause", "time_lotok_on",       "TimeOnVlagnost",         "TimePauseVlagnost",
-      "TimeOnProvetrivanie", "TimePauseProvetrivanie", "TimeOnOhlagdenie", "TimePauseOhlagdenie",
-      "TemperatureOhlagdenie", "VlagnostDownFan", "VlagnostHabor",         "TPorogNagrevVoda",
-      "Dht22",            "P_Koef",              "I_Koef",                 "D_Koef"};
+      "correction_ds0",      "correction_ds1",         "correction_ds2",
+      "porog",               "DeltaT",                 "DeltaTGist",
+      "AlarmT",              "vlagnost",               "time_lotok_pause",
+      "time_lotok_on",       "TimeOnVlagnost",         "TimePauseVlagnost",
+      "TimeOnProvetrivanie", "TimePauseProvetrivanie", "TimeOnOhlagdenie",
+      "TimePauseOhlagdenie", "TemperatureOhlagdenie",  "VlagnostDownFan",
+      "VlagnostHabor",       "TPorogNagrevVoda",       "Dht22",
+      "P_Koef",              "I_Koef",                 "D_Koef"};
 
   // Takes the block from a kind-54 payload. The block check byte (payload 51) is the CRC-8 of
   // 0xEF followed by payload 0..50. Returns whether the block was taken; on success `status`
@@ -46,10 +48,10 @@ enum class ParamRule {
 };
 
 struct ParamRow {
-  std::string_view edit;     // the edit's name
-  std::size_t word;          // index of the word it shows
+  std::string_view edit;            // the edit's name
+  std::size_t word;                 // index of the word it shows
   ParamRule rule;
-  std::string_view caption;  // the label to its right
+  std::string_view caption;         // the label to its right
   std::string_view hintLabel = {};  // the label that carries a hint, if any
   std::string_view hint = {};
 };
