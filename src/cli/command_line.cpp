@@ -27,7 +27,8 @@ const char* const kUsage =
     "      act as a controller: send telemetry frames\n"
     "\n"
     "Global options:\n"
-    "  --data-dir DIR   where incubator.ini and log/ live (default: beside the program)\n"
+    "  --data-dir DIR   where incubator.ini and log/ live (default: beside the program when\n"
+    "                   it may write there, else ~/.local/share/incubator)\n"
     "  --decimal SEP    decimal separator, ',' or '.' (default: the locale's)\n"
     "  --help, --version\n";
 

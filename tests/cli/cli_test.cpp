@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "core/sim/controller_sim.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,6 +107,49 @@ TEST_F(CliTest, ReplayOptionsChangeTheDecoding) {
   EXPECT_NE(exact.out.find("T1=37.5625  T2=37.5000"), std::string::npos) << exact.out;
   EXPECT_NE(exact.out.find("\"t1\":37.5625"), std::string::npos);
   EXPECT_NE(exact.out.find("\"flag\":1"), std::string::npos);
+}
+
+TEST_F(CliTest, ReplayTakesRoundingAndBandsFromTheDataDirectory) {
+  // T1 count 601 (37.5625 °C), T2 598, humidity 55.
+  const std::uint8_t data[9] = {0, 0x08, 0x59, 0x02, 0x56, 0x02, 0xFB, 0, 55};
+  const auto frame = inc::encodeFrame(data);
+  std::ofstream(dir / "one.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+  const auto settings = dir / "settings";
+  fs::create_directories(settings);
+  const std::string ini =
+      "; hand-edited\r\n[Temperature]\r\nOkruglenie=0\r\n"
+      "[Alarm]\r\nT1_HI=370\r\nSound=\xE7\xE2\xF3\xEA.wav\r\n";
+  std::ofstream(settings / "incubator.ini", std::ios::binary) << ini;
+  const std::string replay = " replay " + (dir / "one.bin").string() + " --json";
+
+  const auto configured = run("--decimal , --data-dir " + settings.string() + replay);
+  EXPECT_EQ(configured.status, 0);
+  EXPECT_NE(configured.out.find("T1=37,5625  T2=37,3750"), std::string::npos) << configured.out;
+  EXPECT_NE(configured.out.find("\"latches\":{\"t1\":1,\"t2\":0,\"hm\":0}"), std::string::npos)
+      << configured.out;
+  // Replay writes no file: the directory holds the settings file as it was.
+  EXPECT_EQ(readFile(settings / "incubator.ini"), ini);
+  EXPECT_EQ(std::distance(fs::directory_iterator(settings), fs::directory_iterator()), 1);
+
+  // Without --data-dir, or with a directory without settings: the defaults.
+  const auto emptyDir = dir / "empty";
+  fs::create_directories(emptyDir);
+  for (const std::string& globals : {std::string("--decimal ,"),
+                                     "--decimal , --data-dir " + emptyDir.string()}) {
+    const auto plain = run(globals + replay);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_NE(plain.out.find("T1=37,5  T2=37,4"), std::string::npos) << globals << plain.out;
+    EXPECT_NE(plain.out.find("\"latches\":{\"t1\":0,\"t2\":0,\"hm\":0}"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_empty(emptyDir));
+
+  // A data directory that does not exist is only warned about.
+  const auto errFile = dir / "err.txt";
+  const auto missing = run("--data-dir " + (dir / "missing").string() + replay, errFile);
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(missing.out.find("\"type\":\"reading\""), std::string::npos);
+  EXPECT_NE(readFile(errFile).find("does not exist"), std::string::npos);
 }
 
 struct BadCall {

@@ -1,12 +1,16 @@
 #pragma once
 // The controller's stored parameters: 24 signed 16-bit words received in a parameter packet
-// (kind 54), kept across runs, and the text that tells when they were last read.
+// (kind 54), kept across runs, and the text that tells when they were last read. Also the
+// parameter window's rows: which word each edit shows, by which rule, with which caption.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/log/reading_line.h"
+#include "core/text/number_format.h"
 
 namespace inc {
 
@@ -15,11 +19,53 @@ struct ControllerParams {
   std::array<std::int16_t, kWords> words{};
   std::string Lread;  // last-read text
 
+  // The configuration key of each word (section "Eeprom"), in the block's order.
+  static constexpr std::array<std::string_view, kWords> kWordKeys = {
+      "correction_ds0",      "correction_ds1",         "correction_ds2",
+      "porog",               "DeltaT",                 "DeltaTGist",
+      "AlarmT",              "vlagnost",               "time_lotok_pause",
+      "time_lotok_on",       "TimeOnVlagnost",         "TimePauseVlagnost",
+      "TimeOnProvetrivanie", "TimePauseProvetrivanie", "TimeOnOhlagdenie",
+      "TimePauseOhlagdenie", "TemperatureOhlagdenie",  "VlagnostDownFan",
+      "VlagnostHabor",       "TPorogNagrevVoda",       "Dht22",
+      "P_Koef",              "I_Koef",                 "D_Koef"};
+
   // Takes the block from a kind-54 payload. The block check byte (payload 51) is the CRC-8 of
   // 0xEF followed by payload 0..50. Returns whether the block was taken; on success `status`
   // receives the status bar text.
   bool take(std::span<const std::uint8_t, 128> payload, const LocalDateTime& now,
             std::string& status);
 };
+
+// How an edit of the parameter window shows its word w.
+enum class ParamRule {
+  Sixteenths,       // "00.000" of w / 16 (temperatures)
+  SmallSixteenths,  // "0.000" of w / 16 (sensor corrections)
+  Tenths,           // w div 10, truncated toward zero (times counted in tenths of a second)
+  TwoDigitPercent,  // "00%" of w
+  Percent,          // w followed by "%"
+  Plain,            // w
+};
+
+struct ParamRow {
+  std::string_view edit;            // the edit's name
+  std::size_t word;                 // index of the word it shows
+  ParamRule rule;
+  std::string_view caption;         // the label to its right
+  std::string_view hintLabel = {};  // the label that carries a hint, if any
+  std::string_view hint = {};
+};
+
+// The 23 rows of the window "Eeprom", top to bottom (word 9 is kept but not shown).
+extern const std::array<ParamRow, 23> kParamRows;
+
+// The hint of the label `LbLastRead` at the window's foot.
+extern const std::string_view kLastReadHint;
+
+// The text of word w by a rule, with the chosen decimal separator.
+std::string formatParam(ParamRule rule, std::int16_t w, const NumberFormat& fmt);
+
+// The texts of the 23 edits for the words, in row order.
+std::vector<std::string> paramTexts(const ControllerParams& params, const NumberFormat& fmt);
 
 }  // namespace inc

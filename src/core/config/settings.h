@@ -1,0 +1,151 @@
+#pragma once
+// Everything the program keeps in its configuration file, section by section and key by key,
+// with the defaults as member initialisers. Members carry the names of their keys.
+//
+// When each key is read and written:
+//   read once at start, written at close: "Form" geometry, "InitMax", "ChBoxGrafNagrev", all of
+//     "ScrollBar", the alarm bounds and "Sound", the serial keys of "ComPort1", all of "Eeprom";
+//   read at start and by the settings dialog, written by its "Да": "MinToTrey", "StartInTrey",
+//     "TimeSound", the three enables, "OpenStart", "SignalOffData", "SignalOffDataSound", all of
+//     "Temperature", "Time" of "LogFile", "SHT10";
+//   written when chosen, read at start: "Color", "Font" ("NameLog"/"SizeLog" also each time the
+//     analysis window opens).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/config/com_port_settings.h"
+#include "core/config/ini_file.h"
+#include "core/params/controller_params.h"
+
+namespace inc {
+
+inline constexpr char kConfigFileName[] = "incubator.ini";
+
+struct FormSettings {
+  static constexpr int kMinWidth = 557, kMinHeight = 400;  // the main window's smallest size
+  int Top = 100;
+  int Left = 100;
+  int Width = 584;               // read as at least kMinWidth
+  int Height = 703;              // read as at least kMinHeight
+  bool InitMax = false;          // the window starts maximised
+  bool ChBoxGrafNagrev = false;  // the output curve is drawn
+  bool MinToTrey = false;        // minimising hides the program in the notification area
+  bool StartInTrey = false;      // the program starts hidden in the notification area
+};
+
+// Positions outside a scroll bar's range are read as the nearest end of it.
+struct ScrollBarSettings {
+  static constexpr int kGainYMax = 100, kPosYMax = 120, kXScaleMax = 5000;
+  int GainY = 80;
+  int PosY = 80;
+  int XScale = 100;                      // the chart window is XScale + 50 lines long
+  std::string OfsetNagreCurve = "38,0";  // output curve offset, as the operator typed it
+  std::string HeightNagreCurve = "0,5";  // output curve height, as the operator typed it
+};
+
+struct AlarmSettings {
+  int T1_HI = 390, T1_LOW = 350;  // tenths of a degree
+  int T2_HI = 390, T2_LOW = 350;  // tenths of a degree
+  int T3_HI = 90, T3_LOW = 30;    // humidity band, per cent
+  std::string Sound = "Windows XP - ошибка.wav";
+  int TimeSound = 3;  // seconds between two alarm sounds
+  bool T1_enable = true;
+  bool T2_enable = true;
+  bool HM_enable = true;
+};
+
+struct ComPort1Settings {
+  ComPortSettings port;  // the serial component's own keys
+  bool OpenStart = false;
+  bool SignalOffData = false;       // NoDataAlarmEnabled
+  bool SignalOffDataSound = false;  // NoDataSoundEnabled
+};
+
+struct TemperatureSettings {
+  bool Okruglenie = true;   // RoundTemperatures
+  bool ShowWindow = false;  // FloatingWindowEnabled
+};
+
+// 24-bit RGB colours, red in the low byte.
+struct ColorSettings {
+  int T1 = 0;
+  int T2 = 16711680;
+  int T3 = 8421440;
+  int HM = 0;
+  int Nagrev = 8421440;
+  int Fon = 16777215;
+  int Gird = 12632256;
+};
+
+enum class ColorKey { T1, T2, T3, HM, Nagrev, Fon, Gird };
+int& colorOf(ColorSettings& colors, ColorKey key);
+int colorOf(const ColorSettings& colors, ColorKey key);
+
+struct FontSettings {
+  std::string Name = "MS Sans Serif";  // the reading log's text
+  int Size = 8;
+  std::string NameLog = "MS Sans Serif";  // the output event analysis window's text
+  int SizeLog = 8;
+};
+
+struct LogFileSettings {
+  int Time = 10;  // SaveIntervalMinutes; 0 = no periodic save
+};
+
+struct ProgrammSettings {
+  bool SHT10 = false;  // the settings dialog's hidden check box
+};
+
+struct Settings {
+  FormSettings Form;
+  ScrollBarSettings ScrollBar;
+  AlarmSettings Alarm;
+  ComPort1Settings ComPort1;
+  TemperatureSettings Temperature;
+  ColorSettings Color;
+  FontSettings Font;
+  LogFileSettings LogFile;
+  ControllerParams Eeprom;  // the 24 words (held as signed 16 bits) and "Lread"
+  ProgrammSettings Programm;
+};
+
+// Every key, each with its default when it is missing or does not convert.
+Settings loadSettings(const std::filesystem::path& iniPath);
+Settings readSettings(const IniReader& ini);
+
+// The serial component's keys; "FlowControl" "Custom" keeps the flow settings already in `port`.
+void readComPortSettings(const IniReader& ini, ComPortSettings& port);
+
+// The writers, one per moment of writing. Each adds its keys, in the order they are written, to
+// a write sequence; the save... functions make the sequence, write it and return nullopt, or
+// "Unable to write to <path>" when the file could not be written (then none of the keys is).
+
+// The serial component stores its keys: first step of closing.
+void writeComPortSettings(IniWriteSequence& ini, const ComPortSettings& port);
+// The rest of closing: "Width" and "Height" only when the window is in its normal state.
+void writeClosingSettings(IniWriteSequence& ini, const Settings& s, bool windowIsNormal);
+// The settings dialog's "Да".
+void writeDialogSettings(IniWriteSequence& ini, const Settings& s);
+// One colour, when the operator picks it.
+void writeColor(IniWriteSequence& ini, ColorKey key, int color);
+// The reading log's font ("Name", "Size") and the analysis window's ("NameLog", "SizeLog"),
+// when their font dialogs are confirmed.
+void writeLogFont(IniWriteSequence& ini, const std::string& name, int size);
+void writeAnalysisFont(IniWriteSequence& ini, const std::string& name, int size);
+
+using WriteFailure = std::optional<std::string>;
+// Closing: the serial keys, then the rest of the closing keys.
+[[nodiscard]] WriteFailure saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
+                                       bool windowIsNormal);
+[[nodiscard]] WriteFailure saveComPortSettings(const std::filesystem::path& iniPath,
+                                               const ComPortSettings& port);
+[[nodiscard]] WriteFailure saveDialogSettings(const std::filesystem::path& iniPath,
+                                              const Settings& s);
+[[nodiscard]] WriteFailure saveColor(const std::filesystem::path& iniPath, ColorKey key, int color);
+[[nodiscard]] WriteFailure saveLogFont(const std::filesystem::path& iniPath,
+                                       const std::string& name, int size);
+[[nodiscard]] WriteFailure saveAnalysisFont(const std::filesystem::path& iniPath,
+                                            const std::string& name, int size);
+
+}  // namespace inc

@@ -1,0 +1,472 @@
+// The program's keys: defaults, the reading of every encoding with its edge cases, the serial
+// component's value lists, the write groups byte for byte, and the way into the station.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/config/settings.h"
+#include "core/config/station_settings.h"
+#include "test_support.h"
+
+namespace inc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::TempDir;
+using test::writeBytes;
+
+// "Последнее считывание 14.12.24 10:15:30" in Windows-1251.
+const char* const kLastRead1251 =
+    "\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 \xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 "
+    "14.12.24 10:15:30";
+
+Settings fromText(const std::string& ini) {
+  return readSettings(IniReader(IniDocument::parse(ini)));
+}
+
+TEST(SettingsDefaults, EmptyDirectoryGivesEveryDefault) {
+  TempDir dir;
+  const Settings s = loadSettings(dir / kConfigFileName);
+  EXPECT_FALSE(fs::exists(dir / kConfigFileName));
+
+  EXPECT_EQ(s.Form.Top, 100);
+  EXPECT_EQ(s.Form.Left, 100);
+  EXPECT_EQ(s.Form.Width, 584);
+  EXPECT_EQ(s.Form.Height, 703);
+  EXPECT_FALSE(s.Form.InitMax || s.Form.ChBoxGrafNagrev || s.Form.MinToTrey || s.Form.StartInTrey);
+  EXPECT_EQ(s.ScrollBar.GainY, 80);
+  EXPECT_EQ(s.ScrollBar.PosY, 80);
+  EXPECT_EQ(s.ScrollBar.XScale, 100);
+  EXPECT_EQ(s.ScrollBar.OfsetNagreCurve, "38,0");
+  EXPECT_EQ(s.ScrollBar.HeightNagreCurve, "0,5");
+  EXPECT_EQ(s.Alarm.T1_HI, 390);
+  EXPECT_EQ(s.Alarm.T1_LOW, 350);
+  EXPECT_EQ(s.Alarm.T2_HI, 390);
+  EXPECT_EQ(s.Alarm.T2_LOW, 350);
+  EXPECT_EQ(s.Alarm.T3_HI, 90);
+  EXPECT_EQ(s.Alarm.T3_LOW, 30);
+  EXPECT_EQ(s.Alarm.Sound, "Windows XP - ошибка.wav");
+  EXPECT_EQ(s.Alarm.TimeSound, 3);
+  EXPECT_TRUE(s.Alarm.T1_enable && s.Alarm.T2_enable && s.Alarm.HM_enable);
+  EXPECT_EQ(s.ComPort1.port, ComPortSettings{});
+  EXPECT_EQ(s.ComPort1.port.bitsPerSecond(), 4800);
+  EXPECT_FALSE(s.ComPort1.OpenStart || s.ComPort1.SignalOffData || s.ComPort1.SignalOffDataSound);
+  EXPECT_TRUE(s.Temperature.Okruglenie);
+  EXPECT_FALSE(s.Temperature.ShowWindow);
+  EXPECT_EQ(s.Color.T1, 0);
+  EXPECT_EQ(s.Color.T2, 16711680);
+  EXPECT_EQ(s.Color.T3, 8421440);
+  EXPECT_EQ(s.Color.HM, 0);
+  EXPECT_EQ(s.Color.Nagrev, 8421440);
+  EXPECT_EQ(s.Color.Fon, 16777215);
+  EXPECT_EQ(s.Color.Gird, 12632256);
+  EXPECT_EQ(s.Font.Name, "MS Sans Serif");
+  EXPECT_EQ(s.Font.Size, 8);
+  EXPECT_EQ(s.Font.NameLog, "MS Sans Serif");
+  EXPECT_EQ(s.Font.SizeLog, 8);
+  EXPECT_EQ(s.LogFile.Time, 10);
+  EXPECT_EQ(s.Eeprom.words, (std::array<std::int16_t, 24>{}));
+  EXPECT_EQ(s.Eeprom.Lread, "");
+  EXPECT_FALSE(s.Programm.SHT10);
+}
+
+TEST(SettingsDefaults, FirstWriteCreatesTheFile) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  EXPECT_EQ(saveColor(ini, ColorKey::T2, 255), std::nullopt);
+  EXPECT_EQ(readBytes(ini), "[Color]\r\nT2=255\r\n");
+  EXPECT_EQ(loadSettings(ini).Color.T2, 255);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string ini;
+  std::function<long(const Settings&)> field;
+  long expected;
+};
+
+class SettingsReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(SettingsReading, ValueFromTheFile) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(c.field(fromText(c.ini)), c.expected) << c.ini;
+}
+
+long width(const Settings& s) { return s.Form.Width; }
+long height(const Settings& s) { return s.Form.Height; }
+long xScale(const Settings& s) { return s.ScrollBar.XScale; }
+long gainY(const Settings& s) { return s.ScrollBar.GainY; }
+long posY(const Settings& s) { return s.ScrollBar.PosY; }
+long t1Enable(const Settings& s) { return s.Alarm.T1_enable; }
+long hmEnable(const Settings& s) { return s.Alarm.HM_enable; }
+long timeSound(const Settings& s) { return s.Alarm.TimeSound; }
+long t1High(const Settings& s) { return s.Alarm.T1_HI; }
+long baud(const Settings& s) { return s.ComPort1.port.bitsPerSecond(); }
+long parity(const Settings& s) { return static_cast<long>(s.ComPort1.port.parity); }
+long stopBits(const Settings& s) { return static_cast<long>(s.ComPort1.port.stopBits); }
+long dataBits(const Settings& s) { return s.ComPort1.port.dataBits; }
+long porog(const Settings& s) { return s.Eeprom.words[3]; }
+long dKoef(const Settings& s) { return s.Eeprom.words[23]; }
+long okruglenie(const Settings& s) { return s.Temperature.Okruglenie; }
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, SettingsReading,
+    ::testing::Values(
+        ReadCase{"NarrowWindowOpensAtTheMinimum", "[Form]\nWidth=300", width, 557},
+        ReadCase{"WideWindow", "[Form]\nWidth=1200", width, 1200},
+        ReadCase{"LowWindowOpensAtTheMinimum", "[Form]\nHeight=10", height, 400},
+        ReadCase{"XScaleAboveRange", "[ScrollBar]\nXScale=9999", xScale, 5000},
+        ReadCase{"XScaleBelowRange", "[ScrollBar]\nXScale=-3", xScale, 0},
+        ReadCase{"GainYAboveRange", "[ScrollBar]\nGainY=101", gainY, 100},
+        ReadCase{"PosYAboveRange", "[ScrollBar]\nPosY=500", posY, 120},
+        ReadCase{"PosYInRange", "[ScrollBar]\nPosY=120", posY, 120},
+        ReadCase{"EnableTwoIsTrue", "[Alarm]\nT1_enable=2", t1Enable, 1},
+        ReadCase{"EnableYesIsTheDefault", "[Alarm]\nT1_enable=yes", t1Enable, 1},
+        ReadCase{"EnableZeroIsFalse", "[Alarm]\nHM_enable=0", hmEnable, 0},
+        ReadCase{"EnableHexZeroIsFalse", "[Alarm]\nHM_enable=$0", hmEnable, 0},
+        ReadCase{"BooleanYesKeepsFalseDefault", "[Temperature]\nOkruglenie=no", okruglenie, 1},
+        ReadCase{"TimeSoundHex0x", "[Alarm]\nTimeSound=0x0A", timeSound, 10},
+        ReadCase{"TimeSoundHexDollar", "[Alarm]\nTimeSound=$0A", timeSound, 10},
+        ReadCase{"TimeSoundOverflow", "[Alarm]\nTimeSound=99999999999", timeSound, 3},
+        ReadCase{"BandNegative", "[Alarm]\nT1_HI=-5", t1High, -5},
+        ReadCase{"BandNotANumber", "[Alarm]\nT1_HI=39,0", t1High, 390},
+        ReadCase{"BaudWordGives9600", "[ComPort1]\nBaudRate=baud", baud, 9600},
+        ReadCase{"BaudListed", "[ComPort1]\nBaudRate=115200", baud, 115200},
+        ReadCase{"BaudCustom", "[ComPort1]\nBaudRate=custom\nCustomBaudRate=31250", baud, 31250},
+        ReadCase{"CustomRateIgnoredUnlessCustom", "[ComPort1]\nBaudRate=300\nCustomBaudRate=1",
+                 baud, 300},
+        ReadCase{"LowerCaseParityKeyAndValue", "[ComPort1]\nparity=odd", parity,
+                 static_cast<long>(Parity::Odd)},
+        ReadCase{"UnknownParity", "[ComPort1]\nParity=maybe", parity,
+                 static_cast<long>(Parity::None)},
+        ReadCase{"StopBitsOneAndAHalf", "[ComPort1]\nStopBits=1.5", stopBits,
+                 static_cast<long>(StopBits::OnePointFive)},
+        ReadCase{"UnknownStopBits", "[ComPort1]\nStopBits=3", stopBits,
+                 static_cast<long>(StopBits::One)},
+        ReadCase{"DataBits7", "[ComPort1]\nDataBits=7", dataBits, 7},
+        ReadCase{"UnknownDataBits", "[ComPort1]\nDataBits=9", dataBits, 8},
+        ReadCase{"WordCutTo16Bits", "[Eeprom]\nporog=70000", porog, 4464},
+        ReadCase{"WordMinusOneStays", "[Eeprom]\nporog=-1", porog, -1},
+        ReadCase{"Word32768Wraps", "[Eeprom]\nporog=32768", porog, -32768},
+        ReadCase{"Word65535IsMinusOne", "[Eeprom]\nporog=$FFFF", porog, -1},
+        ReadCase{"WordOutside32BitsIsTheDefault", "[Eeprom]\nporog=5000000000", porog, 0},
+        ReadCase{"LastWord", "[eeprom]\nd_koef=-7", dKoef, -7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsReading, TextsComeBackAsUtf8) {
+  const Settings s = fromText(
+      "[Alarm]\r\nSound=C:\\\xC7\xE2\xF3\xEA\xE8\\alarm.wav\r\n"
+      "[Eeprom]\r\nLread=" + std::string(kLastRead1251) + "\r\n"
+      "[ScrollBar]\r\nOfsetNagreCurve= 37.5 \r\n"
+      "[Font]\r\nName=DejaVu Sans\r\nSize=11\r\n");
+  EXPECT_EQ(s.Alarm.Sound, "C:\\Звуки\\alarm.wav");
+  EXPECT_EQ(s.Eeprom.Lread, "Последнее считывание 14.12.24 10:15:30");
+  EXPECT_EQ(s.ScrollBar.OfsetNagreCurve, "37.5");
+  EXPECT_EQ(s.Font.Name, "DejaVu Sans");
+  EXPECT_EQ(s.Font.Size, 11);
+}
+
+// --- the serial component's flow control summary ---
+
+struct FlowCase {
+  FlowSettings flow;
+  FlowControl written;
+};
+
+TEST(FlowControlSummary, WrittenFromTheFourSettings) {
+  using R = RtsControl;
+  const FlowCase cases[] = {
+      {{R::Disabled, false, false, false}, FlowControl::None},
+      {{R::Handshake, true, false, false}, FlowControl::Hardware},
+      {{R::Disabled, false, true, true}, FlowControl::Software},
+      {{R::Handshake, true, true, false}, FlowControl::Custom},
+      {{R::Handshake, false, false, false}, FlowControl::Custom},
+      {{R::Enabled, false, false, false}, FlowControl::Custom},
+      {{R::Toggle, false, false, false}, FlowControl::Custom},
+      {{R::Disabled, true, false, false}, FlowControl::Custom},
+      {{R::Disabled, false, true, false}, FlowControl::Custom},
+      {{R::Disabled, false, false, true}, FlowControl::Custom},
+      {{R::Enabled, false, true, true}, FlowControl::Custom},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(summarizeFlow(c.flow), c.written)
+        << static_cast<int>(c.flow.rts) << c.flow.ctsOutputFlow << c.flow.xonXoffIn
+        << c.flow.xonXoffOut;
+}
+
+TEST(FlowControlSummary, ReadSetsExactlyItsCombinationOrKeepsCustom) {
+  const FlowSettings custom{RtsControl::Toggle, false, true, false};
+  struct Case {
+    const char* text;
+    FlowSettings expected;
+  } cases[] = {
+      {"Hardware", {RtsControl::Handshake, true, false, false}},
+      {"software", {RtsControl::Disabled, false, true, true}},
+      {"NONE", {}},
+      {"Custom", custom},
+      {"xon/xoff", custom},  // any other text counts as Custom
+  };
+  for (const auto& c : cases) {
+    ComPortSettings port;
+    port.flow = custom;
+    const std::string ini = std::string("[ComPort1]\nFlowControl=") + c.text;
+    readComPortSettings(IniReader(IniDocument::parse(ini)), port);
+    EXPECT_EQ(port.flow, c.expected) << c.text;
+  }
+  ComPortSettings untouched;
+  untouched.flow = custom;
+  readComPortSettings(IniReader(IniDocument::parse("")), untouched);
+  EXPECT_EQ(untouched.flow, custom);  // no key: the port keeps its settings
+}
+
+// --- writing ---
+
+Settings changedSettings() {
+  Settings s;
+  s.Form.Top = 12;
+  s.Form.Left = -4;
+  s.Form.Width = 800;
+  s.Form.Height = 600;
+  s.Form.ChBoxGrafNagrev = true;
+  s.ScrollBar.GainY = 70;
+  s.ScrollBar.XScale = 5000;
+  s.ScrollBar.OfsetNagreCurve = "37,5";
+  s.Alarm.T1_HI = 380;
+  s.Alarm.T3_LOW = 40;
+  s.Eeprom.words[3] = 600;
+  s.Eeprom.words[0] = -8;
+  s.Eeprom.Lread = "Последнее считывание 14.12.24 10:15:30";
+  s.ComPort1.port.port = "/dev/ttyS1";
+  s.ComPort1.port.baudRate = BaudRate::Custom;
+  s.ComPort1.port.customBaudRate = 31250;
+  s.ComPort1.port.parity = Parity::Even;
+  s.ComPort1.port.stopBits = StopBits::Two;
+  s.ComPort1.port.flow = {RtsControl::Handshake, true, false, false};
+  return s;
+}
+
+const char* const kClosingFile =
+    "[ComPort1]\r\n"
+    "Port=/dev/ttyS1\r\n"
+    "BaudRate=Custom\r\n"
+    "CustomBaudRate=31250\r\n"
+    "StopBits=2\r\n"
+    "DataBits=8\r\n"
+    "Parity=Even\r\n"
+    "FlowControl=Hardware\r\n"
+    "[Form]\r\n"
+    "Top=12\r\n"
+    "Left=-4\r\n"
+    "Width=800\r\n"
+    "Height=600\r\n"
+    "ChBoxGrafNagrev=1\r\n"
+    "InitMax=0\r\n"
+    "[ScrollBar]\r\n"
+    "GainY=70\r\n"
+    "PosY=80\r\n"
+    "XScale=5000\r\n"
+    "OfsetNagreCurve=37,5\r\n"
+    "HeightNagreCurve=0,5\r\n"
+    "[Alarm]\r\n"
+    "T1_HI=380\r\n"
+    "T1_LOW=350\r\n"
+    "T2_HI=390\r\n"
+    "T2_LOW=350\r\n"
+    "T3_HI=90\r\n"
+    "T3_LOW=40\r\n"
+    "Sound=Windows XP - \xEE\xF8\xE8\xE1\xEA\xE0.wav\r\n"
+    "[Eeprom]\r\n"
+    "correction_ds0=-8\r\n"
+    "correction_ds1=0\r\n"
+    "correction_ds2=0\r\n"
+    "porog=600\r\n"
+    "DeltaT=0\r\n"
+    "DeltaTGist=0\r\n"
+    "AlarmT=0\r\n"
+    "vlagnost=0\r\n"
+    "time_lotok_pause=0\r\n"
+    "time_lotok_on=0\r\n"
+    "TimeOnVlagnost=0\r\n"
+    "TimePauseVlagnost=0\r\n"
+    "TimeOnProvetrivanie=0\r\n"
+    "TimePauseProvetrivanie=0\r\n"
+    "TimeOnOhlagdenie=0\r\n"
+    "TimePauseOhlagdenie=0\r\n"
+    "TemperatureOhlagdenie=0\r\n"
+    "VlagnostDownFan=0\r\n"
+    "VlagnostHabor=0\r\n"
+    "TPorogNagrevVoda=0\r\n"
+    "Dht22=0\r\n"
+    "P_Koef=0\r\n"
+    "I_Koef=0\r\n"
+    "D_Koef=0\r\n"
+    "Lread=\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 "
+    "\xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 14.12.24 10:15:30\r\n";
+
+TEST(SettingsWriting, ClosingSequenceBytesOnDiskAndBackAgain) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  const Settings s = changedSettings();
+  ASSERT_EQ(saveAtClose(ini, s, true), std::nullopt);
+  EXPECT_EQ(readBytes(ini), kClosingFile);
+
+  const Settings back = loadSettings(ini);
+  EXPECT_EQ(back.ComPort1.port, s.ComPort1.port);
+  EXPECT_EQ(back.Eeprom.words, s.Eeprom.words);
+  EXPECT_EQ(back.Eeprom.Lread, s.Eeprom.Lread);
+  EXPECT_EQ(back.ScrollBar.OfsetNagreCurve, "37,5");
+  EXPECT_EQ(back.Alarm.Sound, "Windows XP - ошибка.wav");
+}
+
+TEST(SettingsWriting, MaximisedWindowKeepsItsLastNormalSize) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  Settings s = changedSettings();
+  ASSERT_EQ(saveAtClose(ini, s, true), std::nullopt);
+  s.Form.Width = 1920;
+  s.Form.Height = 1080;
+  s.Form.InitMax = true;
+  ASSERT_EQ(saveAtClose(ini, s, false), std::nullopt);
+  const Settings back = loadSettings(ini);
+  EXPECT_EQ(back.Form.Width, 800);
+  EXPECT_EQ(back.Form.Height, 600);
+  EXPECT_TRUE(back.Form.InitMax);
+}
+
+TEST(SettingsWriting, WordReadOutsideSixteenBitsIsWrittenBackCut) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  writeBytes(ini, "[Eeprom]\r\nporog=70000\r\nDeltaT=-1\r\n");
+  const Settings s = loadSettings(ini);
+  IniWriteSequence w(ini);
+  writeClosingSettings(w, s, true);
+  ASSERT_EQ(w.commit(), std::nullopt);
+  const std::string bytes = readBytes(ini);
+  EXPECT_EQ(bytes.rfind("[Eeprom]\r\nporog=4464\r\nDeltaT=-1\r\n", 0), 0u) << bytes;
+}
+
+TEST(SettingsWriting, DialogWritesItsKeysIntoAnExistingFile) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  writeBytes(ini, "[Form]\r\nTop=5\r\n[Alarm]\r\nT1_HI=380\r\nTimeSound=3\r\n[Other]\r\nx=1\r\n");
+  Settings s;
+  s.ComPort1.OpenStart = true;
+  s.ComPort1.SignalOffData = true;
+  s.Form.StartInTrey = true;
+  s.Alarm.TimeSound = 99;
+  s.LogFile.Time = 0;
+  s.Alarm.T2_enable = false;
+  s.Temperature.Okruglenie = false;
+  s.Programm.SHT10 = true;
+  ASSERT_EQ(saveDialogSettings(ini, s), std::nullopt);
+  EXPECT_EQ(readBytes(ini),
+            "[Form]\r\nTop=5\r\nStartInTrey=1\r\nMinToTrey=0\r\n"
+            "[Alarm]\r\nT1_HI=380\r\nTimeSound=99\r\nT1_enable=1\r\nT2_enable=0\r\nHM_enable=1\r\n"
+            "[Other]\r\nx=1\r\n"
+            "[ComPort1]\r\nOpenStart=1\r\nSignalOffData=1\r\nSignalOffDataSound=0\r\n"
+            "[LogFile]\r\nTime=0\r\n"
+            "[Temperature]\r\nOkruglenie=0\r\nShowWindow=0\r\n"
+            "[Programm]\r\nSHT10=1\r\n");
+}
+
+TEST(SettingsWriting, ColoursAndFontsAsChosen) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  ASSERT_EQ(saveColor(ini, ColorKey::Gird, 0x00FF00), std::nullopt);
+  ASSERT_EQ(saveColor(ini, ColorKey::Nagrev, 255), std::nullopt);
+  ASSERT_EQ(saveLogFont(ini, "Кириллица Sans", 12), std::nullopt);
+  ASSERT_EQ(saveAnalysisFont(ini, "Mono", 9), std::nullopt);
+  EXPECT_EQ(readBytes(ini),
+            "[Color]\r\nGird=65280\r\nNagrev=255\r\n"
+            "[Font]\r\nName=\xCA\xE8\xF0\xE8\xEB\xEB\xE8\xF6\xE0 Sans\r\nSize=12\r\n"
+            "NameLog=Mono\r\nSizeLog=9\r\n");
+  const Settings s = loadSettings(ini);
+  EXPECT_EQ(colorOf(s.Color, ColorKey::Gird), 0x00FF00);
+  EXPECT_EQ(s.Font.Name, "Кириллица Sans");
+  EXPECT_EQ(s.Font.SizeLog, 9);
+}
+
+TEST(SettingsWriting, KilledRunKeepsNewColoursAndOldGeometry) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  Settings s = changedSettings();
+  ASSERT_EQ(saveAtClose(ini, s, true), std::nullopt);
+  // Next run: the operator picks a colour and moves the window, then the program is killed.
+  ASSERT_EQ(saveColor(ini, ColorKey::T1, 0x0000FF), std::nullopt);
+  const Settings back = loadSettings(ini);
+  EXPECT_EQ(back.Color.T1, 0x0000FF);
+  EXPECT_EQ(back.Form.Top, 12);
+  EXPECT_EQ(back.Form.Width, 800);
+}
+
+TEST(SettingsWriting, UnwritableFileReportsAndWritesNothing) {
+  TempDir dir;
+  writeBytes(dir / "file", "x");
+  const fs::path ini = dir / "file" / kConfigFileName;
+  const std::string message = "Unable to write to " + ini.string();
+  EXPECT_EQ(saveDialogSettings(ini, Settings{}), message);
+  EXPECT_EQ(saveAtClose(ini, Settings{}, true), message);
+  EXPECT_EQ(saveColor(ini, ColorKey::Fon, 0), message);
+  EXPECT_EQ(saveLogFont(ini, "x", 1), message);
+  EXPECT_EQ(saveAnalysisFont(ini, "x", 1), message);
+  EXPECT_EQ(saveComPortSettings(ini, ComPortSettings{}), message);
+  EXPECT_EQ(readBytes(dir / "file"), "x");
+}
+
+// --- into the station ---
+
+TEST(StationSettings, AppliedAtStartAndCollectedAtClose) {
+  const Settings s = fromText(
+      "[Temperature]\nOkruglenie=0\nShowWindow=1\n"
+      "[Alarm]\nT1_HI=370\nT1_LOW=300\nT2_HI=400\nT2_LOW=200\nT3_HI=80\nT3_LOW=20\n"
+      "T1_enable=0\nHM_enable=0\nSound=ding.wav\n"
+      "[ComPort1]\nSignalOffData=1\nSignalOffDataSound=1\n"
+      "[LogFile]\nTime=0\n"
+      "[Eeprom]\nporog=600\nD_Koef=70000\nLread=read\n");
+  test::StationRig rig;
+  applySettings(s, rig.station);
+  const Options& o = rig.station.options;
+  EXPECT_FALSE(o.RoundTemperatures);
+  EXPECT_TRUE(o.FloatingWindowEnabled);
+  EXPECT_FALSE(o.T1AlarmEnabled);
+  EXPECT_TRUE(o.T2AlarmEnabled);
+  EXPECT_FALSE(o.HmAlarmEnabled);
+  EXPECT_TRUE(o.NoDataAlarmEnabled);
+  EXPECT_TRUE(o.NoDataSoundEnabled);
+  EXPECT_EQ(o.AlarmSoundName, "ding.wav");
+  EXPECT_EQ(o.SaveIntervalMinutes, 0);
+  const AlarmBands& b = rig.station.bands;
+  EXPECT_EQ(b.T1High, 370);
+  EXPECT_EQ(b.T1Low, 300);
+  EXPECT_EQ(b.T2High, 400);
+  EXPECT_EQ(b.T2Low, 200);
+  EXPECT_EQ(b.HmHigh, 80);
+  EXPECT_EQ(b.HmLow, 20);
+  EXPECT_EQ(rig.station.params.words[3], 600);
+  EXPECT_EQ(rig.station.params.words[23], 4464);
+  EXPECT_EQ(rig.station.params.Lread, "read");
+
+  // The settings reach the decoding: exact temperatures, the lowered T1 band latches 37.5.
+  rig.feed(test::exampleFrame());
+  EXPECT_EQ(rig.log.line(0).substr(0, 20), "T1=37,5000  T2=37,37");
+  EXPECT_EQ(rig.station.latches.T1AlarmLatch, 1);
+  EXPECT_EQ(rig.station.latches.T2AlarmLatch, 0);
+  EXPECT_TRUE(rig.station.PendingLogText.empty());  // no periodic save, nothing gathered
+
+  rig.station.bands.HmLow = 25;
+  rig.station.options.AlarmSoundName = "other.wav";
+  rig.station.params.words[0] = -8;
+  Settings closing = s;
+  collectClosingSettings(rig.station, closing);
+  EXPECT_EQ(closing.Alarm.T3_LOW, 25);
+  EXPECT_EQ(closing.Alarm.T1_HI, 370);
+  EXPECT_EQ(closing.Alarm.Sound, "other.wav");
+  EXPECT_EQ(closing.Eeprom.words[0], -8);
+  EXPECT_EQ(closing.Eeprom.Lread, "read");
+}
+
+}  // namespace
+}  // namespace inc
