@@ -88,7 +88,7 @@ class RecordingFloatingWindow final : public FloatingWindowPort {
     shown = s;
     if (s) ++showCalls;
   }
-  int height() const override { return h; }
+  int windowHeight() const override { return h; }
 };
 
 // A colour dialog that answers with `answer` (nothing: Cancel) and remembers what it was shown.

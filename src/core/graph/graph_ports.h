@@ -23,7 +23,7 @@ class FloatingWindowPort {
   // Top-left corner on the screen.
   virtual void moveTo(int /*left*/, int /*top*/) {}
   virtual void setShown(bool /*shown*/) {}
-  virtual int height() const { return kDefaultHeight; }
+  virtual int windowHeight() const { return kDefaultHeight; }
 };
 
 // ColorDialog1: an initial colour in; the chosen colour out, or nothing on Cancel.

@@ -213,7 +213,7 @@ void GraphView::GraphM1MouseMove(int x, int y) {
     const ChartPoint v = chart_.PointToValue(x, y);
 
     const Display::ScreenPoint frame = display_->mainWindowFramePos();
-    const int h = floating_->height();
+    const int h = floating_->windowHeight();
     floating_->moveTo(frame.x + x + 20, y > h ? frame.y + y - 25 : frame.y + y + h);
 
     chart_.Clear(kCurveCrossV);
