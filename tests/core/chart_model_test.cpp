@@ -2,10 +2,12 @@
 // widening to the data, pixel <-> value, ticks, and the operator's navigation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/graph/chart_model.h"
+#include "core/graph/clip.h"
 
 namespace inc {
 namespace {
@@ -119,6 +121,36 @@ TEST(ChartPixels, TooSmallForAPlotAreaStillAnswers) {
   EXPECT_DOUBLE_EQ(v.x, 50);  // the view's centre
   m.SetScale(101);
   EXPECT_EQ(m.scale(), 101);
+}
+
+TEST(ChartClip, SegmentsCutToTheRectangle) {
+  struct Case {
+    const char* what;
+    double x0, y0, x1, y1;
+    bool visible;
+    double cx0, cy0, cx1, cy1;
+  };
+  const ClipRect r{0, 0, 100, 50};
+  const Case cases[] = {
+      {"inside", 10, 10, 90, 40, true, 10, 10, 90, 40},
+      {"leaves right", 50, 25, 150, 25, true, 50, 25, 100, 25},
+      {"enters from left", -50, 0, 50, 50, true, 0, 25, 50, 50},
+      {"crosses both", -100, 25, 200, 25, true, 0, 25, 100, 25},
+      {"far off ends", -1e9, -5e8, 1e9, 5e8, true, 0, 0, 100, 50},
+      {"above", 0, -10, 100, -1, false, 0, 0, 0, 0},
+      {"vertical outside", 120, 0, 120, 50, false, 0, 0, 0, 0},
+      {"misses a corner", 90, -20, 120, 10, false, 0, 0, 0, 0},
+      {"not a number", std::nan(""), 1, 2, 3, false, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    double x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+    ASSERT_EQ(clipSegment(x0, y0, x1, y1, r), c.visible) << c.what;
+    if (!c.visible) continue;
+    EXPECT_NEAR(x0, c.cx0, 1e-6) << c.what;
+    EXPECT_NEAR(y0, c.cy0, 1e-6) << c.what;
+    EXPECT_NEAR(x1, c.cx1, 1e-6) << c.what;
+    EXPECT_NEAR(y1, c.cy1, 1e-6) << c.what;
+  }
 }
 
 // ---- SetScale -------------------------------------------------------------------------------

@@ -185,6 +185,21 @@ TEST(BuildCurves, OffsetNotANumberChangesNothing) {
   }
 }
 
+TEST(BuildCurves, EmptiedOffsetFailsEveryReading) {
+  ChartRig rig;
+  for (int i = 0; i < 5; ++i) rig.feed(test::exampleFrame());
+  const auto before = rig.chart.curve(0).x;
+  rig.g.EdOfsetNagreCurve = "";
+  for (int i = 0; i < 3; ++i) {
+    rig.display.status.clear();
+    rig.feed(test::exampleFrame());
+    EXPECT_EQ(rig.display.status, "Ошибка при построении графиков!");
+  }
+  EXPECT_EQ(rig.log.lineCount(), 8u);  // the readings themselves are kept
+  EXPECT_EQ(rig.g.WindowNewestLine, 4);
+  EXPECT_EQ(rig.chart.curve(0).x, before);
+}
+
 TEST(BuildCurves, HeightNotANumberLeavesOnePointPerCurve) {
   ChartRig rig;
   rig.fillLog(300);
@@ -449,6 +464,41 @@ TEST(CursorReadout, LeftOfTheFirstPositionShowsTheLinesBeforeTheNewest) {
   rig.g.BuildCurves(9);
   rig.pointAt(-1);
   EXPECT_EQ(rig.g.LbCurrentStr, rig.log.line(8) + "    Стр. 9");
+}
+
+TEST(CursorReadout, NoLineBeforeTheFirstOne) {
+  // Newest line 1: the pointer at X = -1 still reads line 0, at X = -3 there is no line -2.
+  ChartRig rig;
+  rig.station.options.FloatingWindowEnabled = true;
+  rig.fillLog(2);
+  rig.g.BuildCurves(1);
+  rig.pointAt(-1);
+  EXPECT_EQ(rig.g.LbCurrentStr, rig.log.line(0) + "    Стр. 1");
+  EXPECT_TRUE(rig.floating.shown);
+  rig.pointAt(-3);
+  EXPECT_EQ(rig.g.LbCurrentStr.find("Стр."), std::string::npos);
+  EXPECT_FALSE(rig.floating.shown);
+}
+
+TEST(CursorReadout, CrosshairOverTheMarginsLeavesTheRangesAlone) {
+  ChartRig rig;
+  rig.fillLog(1000);
+  rig.g.BuildCurves(999);
+  rig.g.PMenuPerekrestie = true;
+  rig.chart.SetScale(100);  // the ranges now widen to every curve at each repaint
+  rig.chart.prepareForPaint();
+  rig.chart.painted();
+  const ValueRange x = {rig.chart.MinXValue(), rig.chart.MaxXValue()};
+  const ValueRange y = {rig.chart.MinYValue(), rig.chart.MaxYValue()};
+  for (int i = 0; i < 5; ++i) {
+    rig.g.GraphM1MouseMove(rig.chart.width() - 2, 1);  // right and top margins
+    rig.chart.prepareForPaint();
+    rig.chart.painted();
+  }
+  EXPECT_EQ((ValueRange{rig.chart.MinXValue(), rig.chart.MaxXValue()}), x);
+  EXPECT_EQ((ValueRange{rig.chart.MinYValue(), rig.chart.MaxYValue()}), y);
+  EXPECT_DOUBLE_EQ(rig.chart.curve(4).x[0], x.max);  // the crosshair stands at the edge
+  EXPECT_DOUBLE_EQ(rig.chart.curve(5).y[0], y.max);
 }
 
 TEST(CursorReadout, OptionOffNeverShowsTheWindow) {

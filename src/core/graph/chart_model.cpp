@@ -51,6 +51,7 @@ void ChartModel::touch() {
 
 void ChartModel::Clear(int i) {
   auto& c = curves_.at(static_cast<std::size_t>(i));
+  if (c.x.empty()) return;  // nothing to take away: no repaint for every pointer movement
   c.x.clear();
   c.y.clear();
   touch();

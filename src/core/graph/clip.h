@@ -2,6 +2,8 @@
 // Cutting a line segment to a rectangle (Liang-Barsky), in pixel coordinates. The chart cuts
 // every segment of a curve to the plot area itself rather than handing far-off coordinates to
 // the painter: a zoomed chart can put points millions of pixels away.
+#include <cmath>
+
 namespace inc {
 
 struct ClipRect {
@@ -10,6 +12,7 @@ struct ClipRect {
 
 // Shortens (x0, y0) - (x1, y1) to its part inside `r`; false when no part is inside.
 inline bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect& r) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
   const double dx = x1 - x0, dy = y1 - y0;
   double t0 = 0, t1 = 1;
   // Each edge as p * t <= q.
@@ -29,7 +32,7 @@ inline bool clipSegment(double& x0, double& y0, double& x1, double& y1, const Cl
       if (t < t1) t1 = t;
     }
   }
-  if (!(t0 <= t1)) return false;  // also NaN coordinates
+  if (t0 > t1) return false;
   if (t1 < 1) x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
   if (t0 > 0) x0 += t0 * dx, y0 += t0 * dy;
   return true;

@@ -219,10 +219,14 @@ void GraphView::GraphM1MouseMove(int x, int y) {
     chart_.Clear(kCurveCrossV);
     chart_.Clear(kCurveCrossH);
     if (PMenuPerekrestie) {
-      chart_.AddPoint(kCurveCrossV, v.x, chart_.MinYValue());
-      chart_.AddPoint(kCurveCrossV, v.x, chart_.MaxYValue());
-      chart_.AddPoint(kCurveCrossH, 0, v.y);
-      chart_.AddPoint(kCurveCrossH, chart_.MaxXValue(), v.y);
+      // Held inside the ranges: over the margins a line outside them would make a chart at
+      // scale 100 widen its ranges with every movement, further each time.
+      const double cx = std::clamp(v.x, chart_.MinXValue(), std::max(chart_.MinXValue(), chart_.MaxXValue()));
+      const double cy = std::clamp(v.y, chart_.MinYValue(), std::max(chart_.MinYValue(), chart_.MaxYValue()));
+      chart_.AddPoint(kCurveCrossV, cx, chart_.MinYValue());
+      chart_.AddPoint(kCurveCrossV, cx, chart_.MaxYValue());
+      chart_.AddPoint(kCurveCrossH, 0, cy);
+      chart_.AddPoint(kCurveCrossH, chart_.MaxXValue(), cy);
     }
 
     text_.clear();
@@ -230,7 +234,9 @@ void GraphView::GraphM1MouseMove(int x, int y) {
     floating_->setValueText(text_);
 
     const long long r = roundHalfEven(v.x);
-    if (WindowFirstLine + r < WindowNewestLine) {
+    // A line before the first one is no line: such positions (left of a short log's points)
+    // are served like every other position without a line.
+    if (WindowFirstLine + r < WindowNewestLine && WindowFirstLine + r >= 0) {
       const long long line = WindowFirstLine + r;
       lineText(line, text_);
       text_ += "    Стр. ";

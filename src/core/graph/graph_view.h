@@ -70,25 +70,38 @@ class GraphView {
   // ---- navigation and scaling ----
   // Start-up: the chart's X range from the window length, then the Y bars as they change.
   void applyScrollBarsAtStart(int xScale, int posY, int gainY);
+  // Either vertical bar moved: the Y range from both positions, the operator's zoom undone.
   void ScrollBarGainYChange(int posY, int gainY);
+  // The window length: the X range at once, the curves at the next rebuild.
   void ScrollBarXScaleChange(int position);
+  // A scroll action on the whole-log bar, with the position the bar holds at that moment and
+  // its maximum: rebuilds the window that ends at that line (nothing at position 0 or below,
+  // nothing over an emptied log).
   void ScrollBarAllGrafScroll(int position, int maximum);
+  // Any change of the whole-log bar's position: its hint names the line under the thumb.
   void ScrollBarAllGrafChange(int position, int maximum);
   void SpBtnDetailsClick();
+  // A click into the reading log's text: the caret's line (0-based) into the status bar.
   void Memo1Click(std::size_t caretLine);
   int xScalePosition() const { return xScalePos_; }
   int posYPosition() const { return posYPos_; }
   int gainYPosition() const { return gainYPos_; }
 
   // ---- cursor readout ----
+  // The pointer at (x, y) in the chart's pixels: crosshair, LbCurrentStr, floating window.
   void GraphM1MouseMove(int x, int y);
+  // "Окно Т" toggles FloatingWindowEnabled; its check mark is the option itself.
   void PMenuWindowClick();
   bool PMenuWindow() const { return *floatingEnabled_; }
+  // The pointer over the main window's own surface: the floating window hides.
   void FormMouseMove();
 
   // ---- colours and output choice ----
+  // The stored colours at start-up: curves, background, grid and the legend.
   void applyColors(const ChartColors& colors);
   ChartColors colors() const;
+  // The colour dialog with the current colour; on OK the colour is applied and written to
+  // the configuration file at once, on Cancel nothing happens.
   void chooseColor(ColorTarget target);
   void LbColorT1Click() { chooseColor(ColorTarget::T1); }
   void LbColorT2Click() { chooseColor(ColorTarget::T2); }
