@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/graph/chart_colors.h"
 #include "core/log/reading_line.h"
 
 namespace inc {
@@ -36,6 +37,23 @@ class Display {
   // A tray balloon with the warning icon (or the in-window notice where there is no tray).
   virtual void showBalloon(std::string_view /*title*/, std::string_view /*text*/,
                            int /*seconds*/) {}
+
+  // Around the chart. The time labels under its two ends (caption and hint); LbCurrentStr,
+  // the reading under the pointer; ScrollBarAllGraf's hint and its step per trough click; the
+  // two output curve edits; the colours of the legend (the label of `target`, or for Fon the
+  // legend panel itself).
+  virtual void setLabelBeginPoint(std::string_view /*caption*/, std::string_view /*hint*/) {}
+  virtual void setLabelEndPoint(std::string_view /*caption*/, std::string_view /*hint*/) {}
+  virtual void setCurrentStr(std::string_view /*text*/) {}
+  virtual void setAllGrafHint(std::string_view /*text*/) {}
+  virtual void setAllGrafLargeChange(int /*step*/) {}
+  virtual void setOutputCurveEditsEnabled(bool /*enabled*/) {}
+  virtual void setLegendColor(ColorTarget /*target*/, Rgb /*color*/) {}
+  // Top-left corner of the main window's outer frame on the screen.
+  struct ScreenPoint {
+    int x = 0, y = 0;
+  };
+  virtual ScreenPoint mainWindowFramePos() const { return {}; }
 };
 
 // The program's timers live in the platform layer; the core starts and stops them.

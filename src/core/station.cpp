@@ -13,6 +13,9 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   if (ports_.observer == nullptr) ports_.observer = &nullObserver_;
   line_.reserve(160);
   caption_.reserve(64);
+  graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_.get(), ports_.display,
+                                                       &options.FloatingWindowEnabled, &outputChoice},
+                                       format_);
 }
 
 void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
@@ -139,8 +142,6 @@ void Station::TimerSaveFileTimer() {
   // The daily log files come with the log-file handling; until then the pending text waits.
 }
 
-void Station::BuildCurves(long /*a*/) {
-  // The chart model comes with the chart; live decoding already calls here for every line.
-}
+void Station::BuildCurves(long a) { graph_->BuildCurves(a); }
 
 }  // namespace inc

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "core/graph/graph_view.h"
 #include "core/link/frame_receiver.h"
 #include "core/log/reading_line.h"
 #include "core/log/reading_log.h"
@@ -87,6 +88,9 @@ class Station final : private FrameSink {
   ValueArrays& values() { return *values_; }
   ReadingLog& log() { return *ports_.log; }
   const NumberFormat& numberFormat() const { return format_; }
+  // The chart and everything around it (curve building, scroll bars, readout, colours).
+  GraphView& graph() { return *graph_; }
+  const GraphView& graph() const { return *graph_; }
 
  private:
   void frameAccepted() override;
@@ -105,6 +109,7 @@ class Station final : private FrameSink {
   int mismatchRun_ = 0;
   std::string line_;     // reused for every reading line
   std::string caption_;  // reused for the panel captions
+  std::unique_ptr<GraphView> graph_;
 };
 
 }  // namespace inc

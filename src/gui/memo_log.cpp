@@ -57,6 +57,14 @@ void MemoReadingLog::replaceAll(std::vector<std::string> lines, bool endsWithBre
   view_->document()->setModified(false);
 }
 
+void MemoReadingLog::markEmptyLines(std::size_t first, std::span<std::uint8_t> out) const {
+  QTextBlock b = view_->document()->findBlockByNumber(static_cast<int>(first));
+  for (auto& mark : out) {
+    mark = (!b.isValid() || b.length() <= 1) ? 1 : 0;  // length counts the block separator
+    if (b.isValid()) b = b.next();
+  }
+}
+
 bool MemoReadingLog::modified() const { return view_->document()->isModified(); }
 void MemoReadingLog::setModified(bool modified) { view_->document()->setModified(modified); }
 

@@ -19,6 +19,8 @@ class MemoReadingLog final : public ReadingLog {
   bool modified() const override;
   void setModified(bool modified) override;
   bool endsWithBreak() const override { return endsWithBreak_; }
+  // One walk along the blocks instead of a search per line (the chart asks for 5050 at once).
+  void markEmptyLines(std::size_t first, std::span<std::uint8_t> out) const override;
 
  private:
   void followTail();

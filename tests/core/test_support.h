@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/graph/graph_ports.h"
 #include "core/ports.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
@@ -43,6 +47,71 @@ class RecordingDisplay final : public Display {
   void setAllGrafScrollBar(int m, int p) override { scrollMax = m, scrollPos = p; }
   void showBalloon(std::string_view title, std::string_view text, int seconds) override {
     balloons.push_back({std::string(title), std::string(text), seconds});
+  }
+
+  // Around the chart.
+  struct Label {
+    std::string caption, hint;
+    int sets = 0;
+  };
+  Label beginPoint, endPoint;
+  std::string currentStr, allGrafHint;
+  int allGrafLargeChange = -1;
+  std::optional<bool> outputEditsEnabled;
+  std::map<ColorTarget, Rgb> legend;
+  ScreenPoint framePos;
+
+  void setLabelBeginPoint(std::string_view c, std::string_view h) override {
+    beginPoint = {std::string(c), std::string(h), beginPoint.sets + 1};
+  }
+  void setLabelEndPoint(std::string_view c, std::string_view h) override {
+    endPoint = {std::string(c), std::string(h), endPoint.sets + 1};
+  }
+  void setCurrentStr(std::string_view t) override { currentStr = t; }
+  void setAllGrafHint(std::string_view t) override { allGrafHint = t; }
+  void setAllGrafLargeChange(int step) override { allGrafLargeChange = step; }
+  void setOutputCurveEditsEnabled(bool on) override { outputEditsEnabled = on; }
+  void setLegendColor(ColorTarget t, Rgb c) override { legend[t] = c; }
+  ScreenPoint mainWindowFramePos() const override { return framePos; }
+};
+
+// The floating window as the chart's readout leaves it.
+class RecordingFloatingWindow final : public FloatingWindowPort {
+ public:
+  std::string time, t1, t2, t3, value;
+  int left = 0, top = 0, h = kDefaultHeight;
+  bool shown = false;
+  int showCalls = 0;
+
+  void setLineTexts(std::string_view a, std::string_view b, std::string_view c,
+                    std::string_view d) override {
+    time = a, t1 = b, t2 = c, t3 = d;
+  }
+  void setValueText(std::string_view v) override { value = v; }
+  void moveTo(int l, int t) override { left = l, top = t; }
+  void setShown(bool s) override {
+    shown = s;
+    if (s) ++showCalls;
+  }
+  int windowHeight() const override { return h; }
+};
+
+// A colour dialog that answers with `answer` (nothing: Cancel) and remembers what it was shown.
+class FakeColorDialog final : public ColorDialogPort {
+ public:
+  std::optional<Rgb> answer;
+  std::vector<Rgb> initials;
+  std::optional<Rgb> chooseColor(Rgb initial) override {
+    initials.push_back(initial);
+    return answer;
+  }
+};
+
+class RecordingSettingsStore final : public ChartSettingsStore {
+ public:
+  std::vector<std::tuple<std::string, std::string, long long>> writes;
+  void writeInteger(std::string_view section, std::string_view key, long long value) override {
+    writes.emplace_back(std::string(section), std::string(key), value);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,14 @@ class ReadingLog {
   virtual void setModified(bool modified) = 0;
   // Whether the whole text ends with a line break (Save As writes it as it stands).
   virtual bool endsWithBreak() const = 0;
+
+  // For the chart, which rebuilds a window of up to 5050 lines with every reading: the text of
+  // line i into a reused string, and in one pass which of the lines first, first + 1, ... are
+  // empty (1) or not (0); lines past the last count as empty.
+  virtual void copyLine(std::size_t i, std::string& out) const { out = line(i); }
+  virtual void markEmptyLines(std::size_t first, std::span<std::uint8_t> out) const {
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = line(first + k).empty() ? 1 : 0;
+  }
 };
 
 class VectorReadingLog final : public ReadingLog {
@@ -56,6 +65,19 @@ class VectorReadingLog final : public ReadingLog {
   bool modified() const override { return modified_; }
   void setModified(bool modified) override { modified_ = modified; }
   bool endsWithBreak() const override { return endsWithBreak_; }
+  void copyLine(std::size_t i, std::string& out) const override {
+    if (i < lines_.size()) {
+      out.assign(lines_[i]);
+    } else {
+      out.clear();
+    }
+  }
+  void markEmptyLines(std::size_t first, std::span<std::uint8_t> out) const override {
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const std::size_t i = first + k;
+      out[k] = (i >= lines_.size() || lines_[i].empty()) ? 1 : 0;
+    }
+  }
 
   const std::vector<std::string>& lines() const { return lines_; }
 

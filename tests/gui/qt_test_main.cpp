@@ -1,6 +1,8 @@
-// Qt tests run without a screen; the application lives exactly as long as main().
-#include <QApplication>
+// main() of the Qt tests: offscreen unless a platform is chosen, and one QApplication that
+// lives for the whole run.
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,326 @@
+#include "core/graph/graph_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace inc {
+namespace {
+
+constexpr long kSlots = static_cast<long>(ValueArrays::kSlots);
+constexpr Rgb kBlack = 0;
+
+// Rounds to the nearest integer, a half to the even neighbour; far-off values are held at a
+// bound that no line index reaches.
+long long roundHalfEven(double v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::clamp(v, -1e12, 1e12);
+  return static_cast<long long>(std::nearbyint(v));
+}
+
+class NotANumber : public std::runtime_error {
+ public:
+  NotANumber() : std::runtime_error("not a number") {}
+};
+
+}  // namespace
+
+GraphView::GraphView(Deps deps, NumberFormat format)
+    : deps_(deps),
+      format_(format),
+      chart_(format),
+      floatingEnabled_(deps.floatingWindowEnabled ? deps.floatingWindowEnabled : &ownFloatingEnabled_),
+      outputChoice_(deps.outputChoice ? deps.outputChoice : &ownOutputChoice_),
+      display_(deps.display ? deps.display : &nullDisplay_) {
+  if (deps_.log == nullptr || deps_.values == nullptr)
+    throw std::invalid_argument("GraphView needs the reading log and its value arrays");
+  line_.reserve(256);
+  text_.reserve(256);
+  LabelBeginPoint.caption.reserve(16);
+  LabelBeginPoint.hint.reserve(16);
+  LabelEndPoint.caption.reserve(16);
+  LabelEndPoint.hint.reserve(16);
+  chart_.setCurveColor(kCurveCrossV, kBlack);
+  chart_.setCurveColor(kCurveCrossH, kBlack);
+  applyColors(ChartColors{});
+  applyScrollBarsAtStart(kXScaleInitial, kPosYInitial, kGainYInitial);
+}
+
+void GraphView::lineText(long long index, std::string& out) const {
+  if (index < 0) {
+    out.clear();
+  } else {
+    deps_.log->copyLine(static_cast<std::size_t>(index), out);
+  }
+}
+
+// ---- curve building ------------------------------------------------------------------------
+
+void GraphView::BuildCurves(long a) {
+  try {
+    buildCurves(a);
+  } catch (const std::exception&) {
+    display_->setStatusText(kBuildError);
+  }
+}
+
+void GraphView::setTimeLabel(TimeLabel& label, long line, bool begin) {
+  lineText(line, line_);
+  label.caption = get_time(line_);
+  label.hint = get_date(line_);
+  if (begin) {
+    display_->setLabelBeginPoint(label.caption, label.hint);
+  } else {
+    display_->setLabelEndPoint(label.caption, label.hint);
+  }
+}
+
+void GraphView::buildCurves(long a) {
+  // The offset is read first and on every call: while it is not a number nothing changes.
+  const auto offset = format_.parseDouble(EdOfsetNagreCurve);
+  if (!offset) throw NotANumber();
+  const long w = windowLength();
+  setTimeLabel(LabelEndPoint, a, false);
+  WindowNewestLine = a;
+  WindowFirstLine = a;
+  const long first = a - w + 1;
+  if (a - w - 1 > 0) {
+    setTimeLabel(LabelBeginPoint, first, true);
+    WindowFirstLine = first;
+  }
+  for (int c : {kCurveT1, kCurveT2, kCurveT3, kCurveOutput, kCurveHm}) chart_.Clear(c);
+
+  // Only lines with slots can be drawn; of those, empty lines are skipped.
+  const long lo = std::max(first, 0L);
+  const long hi = std::min(a, kSlots - 1);
+  if (hi < lo) return;
+  deps_.log->markEmptyLines(static_cast<std::size_t>(lo),
+                            std::span(emptyLines_.data(), static_cast<std::size_t>(hi - lo + 1)));
+  const ValueArrays& v = *deps_.values;
+  std::optional<double> height;
+  bool heightRead = false;
+  for (long k = lo; k <= hi; ++k) {
+    if (emptyLines_[static_cast<std::size_t>(k - lo)]) continue;
+    const double x = static_cast<double>(k - first);
+    const auto s = static_cast<std::size_t>(k);
+    if (PMenuT1) chart_.AddPoint(kCurveT1, x, v.T1Values[s]);
+    if (PMenuT2) chart_.AddPoint(kCurveT2, x, v.T2Values[s]);
+    if (PMenuT3) chart_.AddPoint(kCurveT3, x, v.T3Values[s]);
+    if (PMenuHm) chart_.AddPoint(kCurveHm, x, v.HmValues[s]);
+    if (ChBoxGrafNagrev) {
+      // Read once, but it fails where reading it for the first drawn point would.
+      if (!heightRead) height = format_.parseDouble(EdHeightNagreCurve), heightRead = true;
+      if (!height) throw NotANumber();
+      chart_.AddPoint(kCurveOutput, x, *offset + *height * v.OutFlagValues[s]);
+    }
+  }
+}
+
+void GraphView::ChBoxGrafNagrevClick(bool checked) {
+  ChBoxGrafNagrev = checked;
+  display_->setOutputCurveEditsEnabled(checked);
+}
+
+char GraphView::EdOfsetNagreCurveKeyPress(char key) const {
+  return (key == '.' || key == ',') ? format_.separator() : key;
+}
+
+// ---- navigation and scaling ----------------------------------------------------------------
+
+void GraphView::resetScale() {
+  // The first call makes sure the second is not ignored as equal to the current scale.
+  chart_.SetScale(100);
+  chart_.SetScale(101);
+}
+
+void GraphView::applyScrollBarsAtStart(int xScale, int posY, int gainY) {
+  xScalePos_ = std::clamp(xScale, 0, kXScaleMax);
+  chart_.setMaxXValue(windowLength());
+  ScrollBarGainYChange(posY, gainY);
+}
+
+void GraphView::ScrollBarGainYChange(int posY, int gainY) {
+  try {
+    posYPos_ = std::clamp(posY, 0, kPosYMax);
+    gainYPos_ = std::clamp(gainY, 0, kGainYMax);
+    chart_.setMinYValue((120 - posYPos_) - 10);
+    int span = 100 - gainYPos_;
+    if (span <= 0) span = 1;
+    chart_.setMaxYValue(chart_.MinYValue() + span);
+    resetScale();
+  } catch (const std::exception&) {
+    display_->setStatusText(kScaleError);
+  }
+}
+
+void GraphView::ScrollBarXScaleChange(int position) {
+  try {
+    xScalePos_ = std::clamp(position, 0, kXScaleMax);
+    chart_.setMaxXValue(windowLength());
+    resetScale();
+    display_->setAllGrafLargeChange(xScalePos_);
+  } catch (const std::exception&) {
+    display_->setStatusText(kScaleError);
+  }
+}
+
+void GraphView::ScrollBarAllGrafScroll(int position, int maximum) {
+  const long n = static_cast<long>(deps_.log->lineCount());
+  long pos = position;
+  if (n - 1 < pos) pos = n - 1;
+  if (pos <= 0) return;  // also every move of the bar over an emptied log
+  BuildCurves(n - 1 - (maximum - pos));
+}
+
+void GraphView::ScrollBarAllGrafChange(int position, int maximum) {
+  try {
+    const long n = static_cast<long>(deps_.log->lineCount());
+    if (n - 1 > maximum) return;
+    lineText(position, text_);
+    text_ += "\r\nстрока ";
+    text_ += std::to_string(position);
+    text_ += ", всего ";
+    text_ += std::to_string(n);
+    display_->setAllGrafHint(text_);
+  } catch (const std::exception&) {
+    display_->setStatusText(kGeneralError);
+  }
+}
+
+void GraphView::SpBtnDetailsClick() { chart_.setDetails(!chart_.Details()); }
+
+void GraphView::Memo1Click(std::size_t caretLine) {
+  try {
+    display_->setStatusText("Строка " + std::to_string(caretLine + 1));
+  } catch (const std::exception&) {
+    display_->setStatusText(kGeneralError);
+  }
+}
+
+// ---- cursor readout ------------------------------------------------------------------------
+
+void GraphView::showLineInFloatingWindow(long long index) {
+  lineText(index, line_);
+  const std::string time = get_time(line_);
+  const std::string t1 = "T1=" + get_T1(line_);
+  const std::string t2 = "T2=" + get_T2(line_);
+  const std::string t3 = "T3=" + get_T3(line_);
+  floating_->setLineTexts(time, t1, t2, t3);
+}
+
+void GraphView::GraphM1MouseMove(int x, int y) {
+  try {
+    const ChartPoint v = chart_.PointToValue(x, y);
+
+    const Display::ScreenPoint frame = display_->mainWindowFramePos();
+    const int h = floating_->windowHeight();
+    floating_->moveTo(frame.x + x + 20, y > h ? frame.y + y - 25 : frame.y + y + h);
+
+    chart_.Clear(kCurveCrossV);
+    chart_.Clear(kCurveCrossH);
+    if (PMenuPerekrestie) {
+      // Held inside the ranges: over the margins a line outside them would make a chart at
+      // scale 100 widen its ranges with every movement, further each time.
+      const double cx = std::clamp(v.x, chart_.MinXValue(), std::max(chart_.MinXValue(), chart_.MaxXValue()));
+      const double cy = std::clamp(v.y, chart_.MinYValue(), std::max(chart_.MinYValue(), chart_.MaxYValue()));
+      chart_.AddPoint(kCurveCrossV, cx, chart_.MinYValue());
+      chart_.AddPoint(kCurveCrossV, cx, chart_.MaxYValue());
+      chart_.AddPoint(kCurveCrossH, 0, cy);
+      chart_.AddPoint(kCurveCrossH, chart_.MaxXValue(), cy);
+    }
+
+    text_.clear();
+    format_.appendFixed(text_, v.y, 2, 3);
+    floating_->setValueText(text_);
+
+    const long long r = roundHalfEven(v.x);
+    // A line before the first one is no line: such positions (left of a short log's points)
+    // are served like every other position without a line.
+    if (WindowFirstLine + r < WindowNewestLine && WindowFirstLine + r >= 0) {
+      const long long line = WindowFirstLine + r;
+      lineText(line, text_);
+      text_ += "    Стр. ";
+      text_ += std::to_string(line + 1);
+      LbCurrentStr = text_;
+      display_->setCurrentStr(LbCurrentStr);
+      showLineInFloatingWindow(line);
+      if (*floatingEnabled_) floating_->setShown(true);
+    } else {
+      const long long w = roundHalfEven(chart_.MaxXValue());
+      const long long line = WindowNewestLine - w + 1 + r;
+      if (line >= 0) {
+        showLineInFloatingWindow(line);
+        if (*floatingEnabled_) floating_->setShown(true);
+      } else {
+        floating_->setShown(false);
+      }
+      LbCurrentStr.clear();
+      format_.appendFixed(LbCurrentStr, v.y, 2, 1);
+      display_->setCurrentStr(LbCurrentStr);
+    }
+  } catch (const std::exception&) {
+    display_->setStatusText(kFloatingError);
+  }
+}
+
+void GraphView::PMenuWindowClick() { *floatingEnabled_ = !*floatingEnabled_; }
+
+void GraphView::FormMouseMove() { floating_->setShown(false); }
+
+// ---- colours -------------------------------------------------------------------------------
+
+int GraphView::curveOf(ColorTarget target) {
+  switch (target) {
+    case ColorTarget::T1: return kCurveT1;
+    case ColorTarget::T2: return kCurveT2;
+    case ColorTarget::T3: return kCurveT3;
+    case ColorTarget::HM: return kCurveHm;
+    case ColorTarget::Nagrev: return kCurveOutput;
+    case ColorTarget::Fon:
+    case ColorTarget::Gird: break;
+  }
+  return -1;
+}
+
+Rgb GraphView::currentColor(ColorTarget target) const {
+  if (target == ColorTarget::Fon) return chart_.backgroundColor();
+  if (target == ColorTarget::Gird) return chart_.ColorGrid();
+  const int curve = curveOf(target);
+  return curve < 0 ? kBlack : chart_.curve(curve).color;
+}
+
+void GraphView::applyColor(ColorTarget target, Rgb color) {
+  if (target != ColorTarget::Nagrev) display_->setLegendColor(target, color);
+  if (target == ColorTarget::Fon) {
+    chart_.setBackgroundColor(color);
+  } else if (target == ColorTarget::Gird) {
+    chart_.setColorGrid(color);
+  } else {
+    chart_.setCurveColor(curveOf(target), color);
+  }
+}
+
+void GraphView::applyColors(const ChartColors& colors) {
+  ChartColors c = colors;
+  for (ColorTarget t : kAllColorTargets) applyColor(t, c[t] & 0xFFFFFF);
+}
+
+ChartColors GraphView::colors() const {
+  ChartColors c;
+  for (ColorTarget t : kAllColorTargets) c[t] = currentColor(t);
+  return c;
+}
+
+void GraphView::chooseColor(ColorTarget target) {
+  try {
+    const auto chosen = colorDialog_->chooseColor(currentColor(target));
+    if (!chosen) return;
+    const Rgb c = *chosen & 0xFFFFFF;
+    applyColor(target, c);
+    settings_->writeInteger(kColorSection, colorKey(target), static_cast<long long>(c));
+  } catch (const std::exception&) {
+    display_->setStatusText(kGeneralError);
+  }
+}
+
+}  // namespace inc

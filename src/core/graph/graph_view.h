@@ -1,0 +1,169 @@
+#pragma once
+// Everything of the main window around its chart: the curves built from the reading log for a
+// window of lines, the scroll bars that choose the window and the value band, the readout under
+// the pointer with the floating window, the colours and the popup menus. Station owns one and
+// forwards the main window's chart handlers to it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/graph/chart_colors.h"
+#include "core/graph/chart_model.h"
+#include "core/graph/graph_ports.h"
+#include "core/log/reading_log.h"
+#include "core/ports.h"
+#include "core/text/number_format.h"
+
+namespace inc {
+
+class GraphView {
+ public:
+  // Curve numbers on the chart; the order is also the drawing order.
+  enum Curve : int {
+    kCurveT1 = 0,
+    kCurveT2 = 1,
+    kCurveT3 = 2,
+    kCurveOutput = 3,
+    kCurveCrossV = 4,
+    kCurveCrossH = 5,
+    kCurveHm = 6,
+  };
+
+  // The scroll bars' ranges and first positions.
+  static constexpr int kXScaleMax = 5000, kXScaleInitial = 100;
+  static constexpr int kPosYMax = 120, kPosYInitial = 80;
+  static constexpr int kGainYMax = 100, kGainYInitial = 80;
+  static constexpr int kWindowExtra = 50;  // W = position of ScrollBarXScale + 50
+  static constexpr int kMaxWindow = kXScaleMax + kWindowExtra;
+
+  static constexpr std::string_view kBuildError = "Ошибка при построении графиков!";
+  static constexpr std::string_view kScaleError = "Ошибка масштабирования!";
+  static constexpr std::string_view kFloatingError = "Ошибка плавающего окна!";
+  static constexpr std::string_view kGeneralError = "Ошибка!";
+
+  struct Deps {
+    ReadingLog* log = nullptr;
+    const ValueArrays* values = nullptr;
+    Display* display = nullptr;
+    bool* floatingWindowEnabled = nullptr;  // the option FloatingWindowEnabled
+    OutputChoice* outputChoice = nullptr;   // read by the decoder and by Open
+  };
+
+  GraphView(Deps deps, NumberFormat format);
+
+  ChartModel& chart() { return chart_; }
+  const ChartModel& chart() const { return chart_; }
+
+  void setFloatingWindow(FloatingWindowPort* w) { floating_ = w ? w : &nullFloating_; }
+  void setColorDialog(ColorDialogPort* d) { colorDialog_ = d ? d : &nullColorDialog_; }
+  void setSettingsStore(ChartSettingsStore* s) { settings_ = s ? s : &nullSettings_; }
+
+  // ---- curve building ----
+  // Fills the curves for the window of W lines that ends at line `a` (-1: empty log).
+  void BuildCurves(long a);
+  int windowLength() const { return xScalePos_ + kWindowExtra; }
+  void ChBoxGrafNagrevClick(bool checked);
+  // Key filter of both output curve edits: either decimal mark becomes the program's own.
+  char EdOfsetNagreCurveKeyPress(char key) const;
+
+  // ---- navigation and scaling ----
+  // Start-up: the chart's X range from the window length, then the Y bars as they change.
+  void applyScrollBarsAtStart(int xScale, int posY, int gainY);
+  // Either vertical bar moved: the Y range from both positions, the operator's zoom undone.
+  void ScrollBarGainYChange(int posY, int gainY);
+  // The window length: the X range at once, the curves at the next rebuild.
+  void ScrollBarXScaleChange(int position);
+  // A scroll action on the whole-log bar, with the position the bar holds at that moment and
+  // its maximum: rebuilds the window that ends at that line (nothing at position 0 or below,
+  // nothing over an emptied log).
+  void ScrollBarAllGrafScroll(int position, int maximum);
+  // Any change of the whole-log bar's position: its hint names the line under the thumb.
+  void ScrollBarAllGrafChange(int position, int maximum);
+  void SpBtnDetailsClick();
+  // A click into the reading log's text: the caret's line (0-based) into the status bar.
+  void Memo1Click(std::size_t caretLine);
+  int xScalePosition() const { return xScalePos_; }
+  int posYPosition() const { return posYPos_; }
+  int gainYPosition() const { return gainYPos_; }
+
+  // ---- cursor readout ----
+  // The pointer at (x, y) in the chart's pixels: crosshair, LbCurrentStr, floating window.
+  void GraphM1MouseMove(int x, int y);
+  // "Окно Т" toggles FloatingWindowEnabled; its check mark is the option itself.
+  void PMenuWindowClick();
+  bool PMenuWindow() const { return *floatingEnabled_; }
+  // The pointer over the main window's own surface: the floating window hides.
+  void FormMouseMove();
+
+  // ---- colours and output choice ----
+  // The stored colours at start-up: curves, background, grid and the legend.
+  void applyColors(const ChartColors& colors);
+  ChartColors colors() const;
+  // The colour dialog with the current colour; on OK the colour is applied and written to
+  // the configuration file at once, on Cancel nothing happens.
+  void chooseColor(ColorTarget target);
+  void LbColorT1Click() { chooseColor(ColorTarget::T1); }
+  void LbColorT2Click() { chooseColor(ColorTarget::T2); }
+  void LbColorT3Click() { chooseColor(ColorTarget::T3); }
+  void LbHmColorClick() { chooseColor(ColorTarget::HM); }
+  void N10Click() { chooseColor(ColorTarget::Nagrev); }
+  void LbColorFonClick() { chooseColor(ColorTarget::Fon); }
+  void LbGirdColorClick() { chooseColor(ColorTarget::Gird); }
+  void PmenuNagrevClick() { *outputChoice_ = OutputChoice::WaterHeating; }
+  void PmenuHumidityClick() { *outputChoice_ = OutputChoice::Humidity; }
+  bool PmenuHumidity() const { return *outputChoice_ == OutputChoice::Humidity; }
+
+  // State the handlers share, under the program's names.
+  struct TimeLabel {
+    std::string caption = "00:00:00";
+    std::string hint;
+  };
+  TimeLabel LabelBeginPoint, LabelEndPoint;
+  long WindowNewestLine = -1;
+  long WindowFirstLine = -1;
+  std::string LbCurrentStr = std::string(55, ' ');
+  std::string EdOfsetNagreCurve = "38,0";
+  std::string EdHeightNagreCurve = "0,5";
+  bool ChBoxGrafNagrev = false;
+  // Check items of PopupMenuCurves; they toggle themselves and are read at the next rebuild.
+  bool PMenuT1 = true, PMenuT2 = true, PMenuT3 = true, PMenuHm = true;
+  bool PMenuPerekrestie = false;
+
+ private:
+  void buildCurves(long a);
+  void setTimeLabel(TimeLabel& label, long line, bool begin);
+  void lineText(long long index, std::string& out) const;
+  void showLineInFloatingWindow(long long index);
+  void resetScale();
+  static int curveOf(ColorTarget target);
+  Rgb currentColor(ColorTarget target) const;
+  void applyColor(ColorTarget target, Rgb color);
+
+  Deps deps_;
+  NumberFormat format_;
+  ChartModel chart_;
+  bool* floatingEnabled_;
+  OutputChoice* outputChoice_;
+  Display* display_;
+  Display nullDisplay_;
+  FloatingWindowPort nullFloating_;
+  ColorDialogPort nullColorDialog_;
+  ChartSettingsStore nullSettings_;
+  FloatingWindowPort* floating_ = &nullFloating_;
+  ColorDialogPort* colorDialog_ = &nullColorDialog_;
+  ChartSettingsStore* settings_ = &nullSettings_;
+  bool ownFloatingEnabled_ = false;
+  OutputChoice ownOutputChoice_ = OutputChoice::WaterHeating;
+
+  int xScalePos_ = kXScaleInitial;
+  int posYPos_ = kPosYInitial;
+  int gainYPos_ = kGainYInitial;
+
+  // Reused on every rebuild and pointer move.
+  std::string line_;
+  std::string text_;
+  std::array<std::uint8_t, kMaxWindow> emptyLines_{};
+};
+
+}  // namespace inc

@@ -1,0 +1,38 @@
+#pragma once
+// TFormHint: the floating window that follows the pointer over the chart. Borderless, black,
+// drawn at opacity 153 of 255, five rows of white text 16 pixels apart: the time, T1, T2 and T3
+// of the reading under the pointer and the Y value at the pointer. It never takes the focus.
+#include <QLabel>
+#include <QWidget>
+#include <array>
+
+#include "core/graph/graph_ports.h"
+
+namespace inc::gui {
+
+class FloatingWindow final : public QWidget, public FloatingWindowPort {
+  Q_OBJECT
+ public:
+  static constexpr int kRowSpacing = 16;
+  static constexpr double kOpacity = 153.0 / 255.0;
+
+  explicit FloatingWindow(QWidget* parent = nullptr);
+
+  // Rows top to bottom: Label4 (time), Label1 (T1), Label2 (T2), Label3 (T3), Label5 (value).
+  QLabel* row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+
+  // FloatingWindowPort
+  void setLineTexts(std::string_view time, std::string_view t1, std::string_view t2,
+                    std::string_view t3) override;
+  void setValueText(std::string_view text) override;
+  void moveTo(int left, int top) override { move(left, top); }
+  void setShown(bool shown) override { setVisible(shown); }
+  int windowHeight() const override { return height(); }
+
+ private:
+  void fitToContents();
+
+  std::array<QLabel*, 5> rows_{};
+};
+
+}  // namespace inc::gui
