@@ -8,5 +8,7 @@ namespace inc::cli {
 
 int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace inc::cli

@@ -33,6 +33,11 @@ class Display {
   virtual void setStatusText(std::string_view /*text*/) {}
   // ScrollBarAllGraf: maximum first, then position (its change handling follows the position).
   virtual void setAllGrafScrollBar(int /*maximum*/, int /*position*/) {}
+  // The chart's X range refreshed as a change of ScrollBarXScale does it: MaxXValue := the
+  // window length (position of ScrollBarXScale + 50), then SetScale(100) and SetScale(101).
+  virtual void refreshChartXRange() {}
+  // The chart's seven curves emptied, with one redraw at the end.
+  virtual void clearCurves() {}
   // A tray balloon with the warning icon (or the in-window notice where there is no tray).
   virtual void showBalloon(std::string_view /*title*/, std::string_view /*text*/,
                            int /*seconds*/) {}
@@ -45,6 +50,24 @@ class Timers {
   // TimerSignalOFFData: stopped while a batch is handled, started afresh after it.
   virtual void stopWatchdog() {}
   virtual void startWatchdog() {}
+};
+
+// Message boxes. The file dialogs stay in the window: the core is handed the chosen path.
+// Without a window nobody answers: questions get No, messages go nowhere.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A question with the question icon and the buttons Yes and No; true for Yes.
+  virtual bool askYesNo(std::string_view /*text*/, std::string_view /*caption*/) { return false; }
+  // A plain message box with an OK button and the application's title as caption.
+  virtual void showMessage(std::string_view /*text*/) {}
+};
+
+// The clipboard as plain text. A clipboard that cannot be had is left as it was.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual void setText(std::string_view /*text*/) {}
 };
 
 // Told of what happened, in order: the replay's JSON output and the headless monitor.

@@ -1,8 +1,17 @@
 #pragma once
 // Small fakes and frame builders shared by the core tests.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/ports.h"
 #include "core/sim/controller_sim.h"
@@ -26,6 +35,9 @@ class RecordingDisplay final : public Display {
   std::string t1, t2, t3hm, status;
   std::vector<Balloon> balloons;
   int scrollMax = -1, scrollPos = -1;
+  int xRangeRefreshes = 0;
+  int curveClears = 0;
+  std::function<void()> onClearCurves;  // to look at the state at that moment
   bool throwOnT1 = false;
 
   void showT1(std::string_view c) override {
@@ -36,6 +48,11 @@ class RecordingDisplay final : public Display {
   void showT3Hm(std::string_view c) override { t3hm = c; }
   void setStatusText(std::string_view s) override { status = s; }
   void setAllGrafScrollBar(int m, int p) override { scrollMax = m, scrollPos = p; }
+  void refreshChartXRange() override { ++xRangeRefreshes; }
+  void clearCurves() override {
+    ++curveClears;
+    if (onClearCurves) onClearCurves();
+  }
   void showBalloon(std::string_view title, std::string_view text, int seconds) override {
     balloons.push_back({std::string(title), std::string(text), seconds});
   }
@@ -48,6 +65,60 @@ class CountingTimers final : public Timers {
   void stopWatchdog() override { ++stops, running = false; }
   void startWatchdog() override { ++starts, running = true; }
 };
+
+// Message boxes: questions answered with `answer`, everything shown kept in order.
+class RecordingDialogs final : public Dialogs {
+ public:
+  bool answer = false;
+  std::vector<std::pair<std::string, std::string>> questions;  // text, caption
+  std::vector<std::string> messages;
+  bool askYesNo(std::string_view text, std::string_view caption) override {
+    questions.emplace_back(text, caption);
+    return answer;
+  }
+  void showMessage(std::string_view text) override { messages.emplace_back(text); }
+};
+
+class RecordingClipboard final : public Clipboard {
+ public:
+  std::string text = "what was there before";
+  int sets = 0;
+  void setText(std::string_view t) override { text = t, ++sets; }
+};
+
+// A fresh directory for one test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("incubator-") + info->test_suite_name() + "-" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string readBytes(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
 
 // A telemetry frame (kind 11) from its fields.
 inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_t outputs,
@@ -72,7 +143,10 @@ struct StationRig {
   FakeClock clock;
   RecordingDisplay display;
   CountingTimers timers;
-  Station station{{&log, &clock, &display, &timers, nullptr}, NumberFormat(',')};
+  RecordingDialogs dialogs;
+  RecordingClipboard clipboard;
+  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard},
+                  NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
 };
