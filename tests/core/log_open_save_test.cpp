@@ -395,6 +395,20 @@ TEST(Open, Utf8FileWithByteOrderMarkLoadsItsText) {
   EXPECT_DOUBLE_EQ(rig.station.values().T1Values[0], 30.0);
 }
 
+// Whatever bytes a file holds come back from Save As as they were read (line breaks as CR LF).
+TEST(Open, EveryByteSurvivesOpenAndSaveAs) {
+  OpenRig rig;
+  std::string bytes = ";";
+  for (int b = 0; b < 256; ++b)
+    if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
+  bytes += "\r\n" + reading("30,0", "30", "________") + "\r\n;" + std::string(100000, '\xFF');
+  ASSERT_TRUE(rig.open(bytes));
+  EXPECT_TRUE(rig.dialogs.messages.empty());
+  const fs::path out = rig.tmp / "again.txt";
+  ASSERT_TRUE(rig.station.NSave1Click(out));
+  EXPECT_EQ(readBytes(out), bytes);
+}
+
 // The one-pass field walk gives exactly what the extractors give.
 TEST(ReadingFields, SameAsTheExtractors) {
   const std::string lines[] = {
@@ -416,6 +430,29 @@ TEST(ReadingFields, SameAsTheExtractors) {
     EXPECT_EQ(f.t3, equalsField(l, 3)) << l;
     EXPECT_EQ(f.hm, equalsField(l, 4)) << l;
     EXPECT_EQ(f.outs, outsField(l)) << l;
+  }
+}
+
+// Open reads plain decimals by a shortcut; it must give the very double the full conversion
+// gives.
+TEST(Open, NumbersReadAsTheFullConversionReadsThem) {
+  const NumberFormat fmt(',');
+  for (int i = 0; i < 2'000'000; i += 7) {
+    const std::string t = std::to_string(i / 10000) + (i % 3 ? "," : ".") + std::to_string(10000 + i % 10000).substr(1);
+    const std::string line = "T1=" + t + "  T2=" + t.substr(0, t.size() - 3) + "  T3=0,1  HM=5";
+    const LineConversion c = convertLine(line, fmt);
+    ASSERT_TRUE(c.values) << line;
+    ASSERT_EQ(c.values->t1, *fmt.parseDouble(t)) << t;
+    ASSERT_EQ(c.values->t2, *fmt.parseDouble(t.substr(0, t.size() - 3))) << t;
+  }
+  for (const char* odd : {"+37,5", "-0,5", "1e3", ".5", "5.", "0000000000000000012,5", "1234567890123456"}) {
+    const std::string line = std::string("T1=") + odd + "  T2=1  T3=1  HM=1";
+    const LineConversion c = convertLine(line, fmt);
+    const auto full = fmt.parseDouble(odd);
+    ASSERT_EQ(c.values.has_value(), full.has_value()) << odd;
+    if (full) {
+      EXPECT_EQ(c.values->t1, *full) << odd;
+    }
   }
 }
 

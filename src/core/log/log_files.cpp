@@ -14,14 +14,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The field rules of the extractors, written out as plain loops: fields sit a few characters
+// apart, where a library search costs more than it saves.
+std::string_view trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
 std::string_view afterFirst(std::string_view s, char c) {
-  const auto pos = s.find(c);
-  return pos == std::string_view::npos ? s : s.substr(pos + 1);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == c) return s.substr(i + 1);
+  return s;
 }
 
 std::string_view beforeBlank(std::string_view s) {
-  const auto pos = s.find(' ');
-  return pos == std::string_view::npos ? s : s.substr(0, pos);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == ' ') return s.substr(0, i);
+  return s;
 }
 
 // The first `count` characters of a UTF-8 text (all of it when shorter).
@@ -68,6 +79,30 @@ LineSpan nextLine(std::string_view s, std::size_t begin) {
   return {lfPos, lfPos + 1};
 }
 
+// A plain decimal ("375", "37,5", "37.5625") of at most 15 digits, read as its digits over a
+// power of ten: both exact doubles, so the one division rounds correctly and gives the same
+// double as the full conversion. Anything else (sign, blanks, exponent...) returns nullopt and
+// goes the full way.
+std::optional<double> plainDecimal(std::string_view s) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return std::nullopt;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if ((c == ',' || c == '.') && decimals < 0 && count > 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || decimals == 0) return std::nullopt;
+  return static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+}
+
 std::string shortened(std::string_view text) {
   constexpr int kShown = 80;
   const std::string_view head = firstChars(text, kShown);
@@ -90,7 +125,7 @@ LogFileLines decodeLogFile(std::string_view bytes) {
     utf8 = isValidUtf8(bytes);
   }
   LogFileLines out;
-  out.lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  out.lines.reserve(bytes.size() / 64 + 1);  // reading lines run 70 to 120 bytes
   for (std::size_t begin = 0; begin < bytes.size();) {
     const LineSpan l = nextLine(bytes, begin);
     const std::string_view raw = bytes.substr(begin, l.end - begin);
@@ -180,10 +215,10 @@ ReadingFields readingFields(std::string_view line) {
   ReadingFields f;
   std::string_view rest = line;
   for (std::string_view* field : {&f.t1, &f.t2, &f.t3, &f.hm}) {
-    rest = afterFirst(trimControl(rest), '=');
-    *field = trimControl(beforeBlank(rest));
+    rest = afterFirst(trim(rest), '=');
+    *field = trim(beforeBlank(rest));
   }
-  rest = trimControl(afterFirst(trimControl(rest), '='));
+  rest = trim(afterFirst(trim(rest), '='));
   f.outs = firstChars(rest, 8);
   return f;
 }
@@ -195,7 +230,8 @@ LineConversion convertLine(std::string_view line, const NumberFormat& fmt) {
   const std::string_view temps[] = {f.t1, f.t2, f.t3};
   double* slots[] = {&v.t1, &v.t2, &v.t3};
   for (int k = 0; k < 3; ++k) {
-    const auto d = fmt.parseDouble(temps[k]);
+    auto d = plainDecimal(temps[k]);
+    if (!d) d = fmt.parseDouble(temps[k]);
     if (!d) {
       c.failedField = k + 1;
       return c;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace inc {
 namespace {
@@ -50,26 +51,44 @@ bool nextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
   return true;
 }
 
+// Length of the ASCII run at the start of `s`, eight bytes at a time.
+std::size_t asciiPrefix(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+std::size_t utf8Length(unsigned char b) {
+  return b < 0x80 ? 1 : (b >= 0xC0 || kHigh[b - 0x80] < 0x800) ? 2 : 3;
+}
+
 }  // namespace
 
 void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
-  // Sized exactly first, then filled without per-character growth checks: opening a log file
-  // decodes megabytes at once, most of them ASCII.
+  // Sized exactly first, then filled: opening a log file decodes megabytes at once, nearly all
+  // of it ASCII, which is counted and copied in runs.
   std::size_t size = 0;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    size += b < 0x80 ? 1 : (b >= 0xC0 || kHigh[b - 0x80] < 0x800) ? 2 : 3;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t run = asciiPrefix(bytes.substr(i));
+    size += run;
+    i += run;
+    if (i < bytes.size()) size += utf8Length(static_cast<unsigned char>(bytes[i++]));
   }
   const std::size_t start = out.size();
   out.resize(start + size);
   char* p = out.data() + start;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      *p++ = c;
-      continue;
-    }
-    const char32_t cp = decodeByte(b);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t run = asciiPrefix(bytes.substr(i));
+    std::memcpy(p, bytes.data() + i, run);
+    p += run;
+    i += run;
+    if (i == bytes.size()) break;
+    const char32_t cp = decodeByte(static_cast<unsigned char>(bytes[i++]));
     if (cp < 0x800) {
       *p++ = static_cast<char>(0xC0 | (cp >> 6));
       *p++ = static_cast<char>(0x80 | (cp & 0x3F));
