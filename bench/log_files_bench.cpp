@@ -5,6 +5,7 @@
 // 50 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,17 +118,30 @@ void BM_OutputAnalysis(benchmark::State& state) {
   const AnalysisKind& kind = analysisKinds()[static_cast<std::size_t>(state.range(0))];
   std::size_t events = 0;
   for (auto _ : state) {
-    const auto result = runOutputAnalysis(kind, log);
-    events = result.size() - 1;
+    const std::string result = runOutputAnalysis(kind, log);
+    events = static_cast<std::size_t>(std::count(result.begin(), result.end(), '\n')) - 1;
     benchmark::DoNotOptimize(result.data());
   }
   state.SetLabel(std::string(1, kind.code));
   state.counters["events"] = static_cast<double>(events);
 }
 
+// The worst case: water heating switches on every line, so every line writes an event line
+// with both temperatures.
+void BM_OutputAnalysisEveryLineAnEvent(benchmark::State& state) {
+  VectorReadingLog log;
+  for (int i = 0; i < 100000; ++i)
+    log.append(std::string("T1=37,5625  T2=37,4375  T3=25,1  HM=55  OUT=") +
+               (i % 2 ? "_2__5___" : "________") + "  14.12.24 10:15:30_Проветривание_Лотки");
+  const AnalysisKind& kind = *findAnalysis('N');
+  for (auto _ : state) benchmark::DoNotOptimize(runOutputAnalysis(kind, log).data());
+  state.counters["events"] = 100000 - 1;
+}
+
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDailyLogFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputAnalysis)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputAnalysisEveryLineAnEvent)->Unit(benchmark::kMillisecond);
 
 // Keeps the times of the run so that Open can be set against the floor.
 class RatioReporter final : public benchmark::ConsoleReporter {

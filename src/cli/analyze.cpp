@@ -50,9 +50,9 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     err << "incubator: cannot read log file: " << error << "\n";
     return 2;
   }
-  OutputAnalysis analysis(*findAnalysis(o.kind[0]));
+  OutputAnalysis analysis(*findAnalysis(o.kind[0]), loaded->lines.size());
   for (const auto& line : loaded->lines) analysis.feed(line);
-  for (const auto& line : analysis.result()) out << line << '\n';
+  out << analysis.text();
   out.flush();
   return 0;
 }

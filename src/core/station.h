@@ -89,7 +89,8 @@ class Station final : private FrameSink {
   // Redraws the chart window that ends at line `a` (-1 for an empty log).
   void BuildCurves(long a);
 
-  // Where the daily log files go ("log" in the data directory); none: nothing is written.
+  // Where the daily log files go ("log" in the data directory); none: the periodic save writes
+  // nothing and lets the pending text go.
   void setDailyLogDirectory(std::optional<std::filesystem::path> dir) { logDir_ = std::move(dir); }
 
   static constexpr std::size_t kMaxLines = ValueArrays::kSlots;

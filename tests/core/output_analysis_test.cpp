@@ -1,6 +1,7 @@
 // Output event analysis: one algorithm over the table of seven analyses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,23 +13,32 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+std::string twoDigits(int v) {
+  const char d[] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10), '\0'};
+  return d;
+}
+
 // A reading line with the given OUT text at 10:00:ss, humidity and temperatures fixed per line.
 std::string at(int second, const std::string& outs, int hm = 50, const std::string& t1 = "37,5") {
-  std::string ss = (second < 10 ? "0" : "") + std::to_string(second);
   return "T1=" + t1 + "  T2=37.4  T3=25,1  HM=" + std::to_string(hm) + "  OUT=" + outs +
-         "  14.12.24 10:00:" + ss;
+         "  14.12.24 10:00:" + twoDigits(second);
 }
 
-std::string stamp(int second) {
-  return std::string("14.12.24  10:00:") + (second < 10 ? "0" : "") + std::to_string(second) + "    ";
-}
+std::string stamp(int second) { return "14.12.24  10:00:" + twoDigits(second) + "    "; }
 
+// The result text cut into its lines; every line of it must end with '\n'.
 Lines analyze(char code, const Lines& lines) {
   VectorReadingLog log;
   log.replaceAll(lines, false);
   const AnalysisKind* kind = findAnalysis(code);
   EXPECT_NE(kind, nullptr) << code;
-  return kind ? runOutputAnalysis(*kind, log) : Lines{};
+  if (!kind) return {};
+  const std::string text = runOutputAnalysis(*kind, log);
+  EXPECT_TRUE(text.ends_with('\n')) << text;
+  Lines result;
+  for (std::size_t b = 0, e; (e = text.find('\n', b)) != std::string::npos; b = e + 1)
+    result.push_back(text.substr(b, e - b));
+  return result;
 }
 
 struct AnalysisCase {
@@ -142,10 +152,11 @@ TEST(Analysis, OtherCodesSelectNothing) {
 TEST(Analysis, ResultIsTakenFromTheLogAsItStandsAtTheStart) {
   VectorReadingLog log;
   log.append(at(1, "_2______"));
-  const Lines first = runOutputAnalysis(*findAnalysis('N'), log);
+  const std::string first = runOutputAnalysis(*findAnalysis('N'), log);
   log.append(at(2, "________"));
-  EXPECT_EQ(first.size(), 2u);
-  EXPECT_EQ(runOutputAnalysis(*findAnalysis('N'), log).size(), 3u);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2);
+  const std::string second = runOutputAnalysis(*findAnalysis('N'), log);
+  EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3);
 }
 
 }  // namespace

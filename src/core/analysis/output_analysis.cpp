@@ -28,8 +28,11 @@ const AnalysisKind* findAnalysis(char code) {
   return nullptr;
 }
 
-OutputAnalysis::OutputAnalysis(const AnalysisKind& kind) : kind_(kind) {
-  result_.emplace_back(kind.header);
+OutputAnalysis::OutputAnalysis(const AnalysisKind& kind, std::size_t lines) : kind_(kind) {
+  constexpr std::size_t kEventBytes = 128;  // an event line with temperatures and status words
+  text_.reserve(64 + lines * kEventBytes);
+  text_ = kind.header;
+  text_ += '\n';
 }
 
 std::string_view OutputAnalysis::onWord(std::string_view outs) const {
@@ -53,9 +56,24 @@ void OutputAnalysis::feed(std::string_view line) {
   lastWritten_ = current_;
 }
 
+namespace {
+
+// A temperature as get_T1 and get_T2 give it: its first decimal point shown as a comma.
+void appendWithDecimalComma(std::string& out, std::string_view number) {
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos) {
+    out += number;
+    return;
+  }
+  out += number.substr(0, point);
+  out += ',';
+  out += number.substr(point + 1);
+}
+
+}  // namespace
+
 void OutputAnalysis::writeEvent(std::string_view line, std::string_view word) {
-  std::string e;
-  e.reserve(96);
+  std::string& e = text_;
   e += blankField(line, 5);
   e += "  ";
   e += blankField(line, 6);
@@ -65,24 +83,24 @@ void OutputAnalysis::writeEvent(std::string_view line, std::string_view word) {
     case EventDetail::None: break;
     case EventDetail::Humidity:
       e += "  ";
-      e += get_HM(line);
+      e += equalsField(line, 4);
       e += '%';
       break;
     case EventDetail::Temperatures:
       e += "  T1=";
-      e += get_T1(line);
+      appendWithDecimalComma(e, equalsField(line, 1));
       e += " T2=";
-      e += get_T2(line);
+      appendWithDecimalComma(e, equalsField(line, 2));
       break;
   }
-  result_.push_back(std::move(e));
+  e += '\n';
 }
 
-std::vector<std::string> runOutputAnalysis(const AnalysisKind& kind, const ReadingLog& log) {
-  OutputAnalysis a(kind);
+std::string runOutputAnalysis(const AnalysisKind& kind, const ReadingLog& log) {
   const std::size_t n = log.lineCount();
+  OutputAnalysis a(kind, n);
   for (std::size_t i = 0; i < n; ++i) a.feed(log.line(i));
-  return a.takeResult();
+  return a.takeText();
 }
 
 }  // namespace inc

@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/log/reading_log.h"
 
@@ -39,13 +38,18 @@ std::span<const AnalysisKind> analysisKinds();
 const AnalysisKind* findAnalysis(char code);
 
 // One run: the header, then an event line at the first line of every run of lines in which the
-// output is on, and an off line at the first line after such a run. Fed line by line.
+// output is on, and an off line at the first line after such a run. Fed line by line; the
+// result is one text, every line of it ended by '\n' (a log of 100000 readings can give as
+// many event lines, so they are not kept one by one).
 class OutputAnalysis {
  public:
-  explicit OutputAnalysis(const AnalysisKind& kind);
+  // `lines`: how many lines will be fed, when known. Room for an event on each of them is
+  // reserved up front: address space only, touched as the text grows, so a run that writes
+  // an event on every line does not copy its text over and over while growing.
+  explicit OutputAnalysis(const AnalysisKind& kind, std::size_t lines = 0);
   void feed(std::string_view line);
-  const std::vector<std::string>& result() const { return result_; }
-  std::vector<std::string> takeResult() { return std::move(result_); }
+  const std::string& text() const { return text_; }
+  std::string takeText() { return std::move(text_); }
 
  private:
   std::string_view onWord(std::string_view outs) const;
@@ -55,10 +59,10 @@ class OutputAnalysis {
   std::string_view current_;      // the event word of the latest change
   std::string_view lastWritten_;  // the event word last written (or passed over as repeated)
   bool on_ = false;
-  std::vector<std::string> result_;
+  std::string text_;
 };
 
 // The whole log as it stands now (its line count taken once).
-std::vector<std::string> runOutputAnalysis(const AnalysisKind& kind, const ReadingLog& log);
+std::string runOutputAnalysis(const AnalysisKind& kind, const ReadingLog& log);
 
 }  // namespace inc
