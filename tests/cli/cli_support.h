@@ -42,8 +42,10 @@ inline std::string readFile(const fs::path& p) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Suite and test name: tests of different suites run side by side under ctest -j.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("incubator-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("incubator-cli-" + std::string(info->test_suite_name()) + "-" + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
