@@ -1,6 +1,5 @@
 #include "core/log/log_files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
