@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   }
   if (cl.command == "replay") return runReplay(cl, std::cout, std::cerr);
   if (cl.command == "simulate") return runSimulate(cl, std::cout, std::cerr);
+  if (cl.command == "analyze") return runAnalyze(cl, std::cout, std::cerr);
+  if (cl.command == "export") return runExport(cl, std::cout, std::cerr);
 #ifdef INCUBATOR_WITH_GUI
   if (cl.command.empty() && cl.demo && !inc::gui::displayAvailable())
     return runTerminalDemo(cl, std::cout, std::cerr);

@@ -19,7 +19,7 @@ const char* const kUsage =
     "  analyze LOGFILE --kind L|H|D|N|Z|O|A\n"
     "      list when a controller output switched, from a log file\n"
     "  export LOGFILE [--output FILE]\n"
-    "      write the readings of a log file as CSV\n"
+    "      write the readings of a log file as CSV (line = index in the log, from 0)\n"
     "  monitor [--port NAME]\n"
     "      watch the controller without a window; alarms go to stderr\n"
     "  simulate (--pty | --port NAME | --output FILE) [--interval MS] [--count N]\n"

@@ -10,5 +10,7 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err);
 // --demo where there is no screen: reading lines printed to the terminal.
 int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace inc::cli

@@ -65,6 +65,24 @@ class Timers {
   virtual void startWatchdog() {}
 };
 
+// Message boxes. The file dialogs stay in the window: the core is handed the chosen path.
+// Without a window nobody answers: questions get No, messages go nowhere.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A question with the question icon and the buttons Yes and No; true for Yes.
+  virtual bool askYesNo(std::string_view /*text*/, std::string_view /*caption*/) { return false; }
+  // A plain message box with an OK button and the application's title as caption.
+  virtual void showMessage(std::string_view /*text*/) {}
+};
+
+// The clipboard as plain text. A clipboard that cannot be had is left as it was.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual void setText(std::string_view /*text*/) {}
+};
+
 // Told of what happened, in order: the replay's JSON output and the headless monitor.
 class StationObserver {
  public:

@@ -11,6 +11,8 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   if (ports_.display == nullptr) ports_.display = &nullDisplay_;
   if (ports_.timers == nullptr) ports_.timers = &nullTimers_;
   if (ports_.observer == nullptr) ports_.observer = &nullObserver_;
+  if (ports_.dialogs == nullptr) ports_.dialogs = &nullDialogs_;
+  if (ports_.clipboard == nullptr) ports_.clipboard = &nullClipboard_;
   line_.reserve(160);
   caption_.reserve(64);
   graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_.get(), ports_.display,
@@ -121,6 +123,9 @@ void Station::decodeTelemetry() {
 
   if (ports_.log->lineCount() >= kMaxLines) {
     TimerSaveFileTimer();
+    // With saving off these readings were written nowhere: they go to the daily file first,
+    // and stay in the log while that fails.
+    if (options.SaveIntervalMinutes == 0 && !appendLogToDailyFile()) return;
     ports_.log->clear();
   }
 }
@@ -136,10 +141,6 @@ void Station::RecParam() {
   const bool ok = params.take(receiver_.PacketPayload, ports_.clock->now(), status);
   if (ok) ports_.display->setStatusText(status);
   ports_.observer->paramsReceived(ok);
-}
-
-void Station::TimerSaveFileTimer() {
-  // The daily log files come with the log-file handling; until then the pending text waits.
 }
 
 void Station::BuildCurves(long a) { graph_->BuildCurves(a); }

@@ -55,6 +55,8 @@ class Station final : private FrameSink {
     Display* display = nullptr;
     Timers* timers = nullptr;
     StationObserver* observer = nullptr;
+    Dialogs* dialogs = nullptr;
+    Clipboard* clipboard = nullptr;
   };
 
   Station(Ports ports, NumberFormat format);
@@ -65,12 +67,31 @@ class Station final : private FrameSink {
   void ParsingUartStr();
   // Takes the parameter block of a kind-54 packet.
   void RecParam();
-  // Periodic save of the pending lines to the daily log file.
+  // Periodic save of the pending lines to the daily log file. Reports nothing; what could not
+  // be written stays pending for the next save.
   void TimerSaveFileTimer();
+  // Save As into the file the operator chose in the save dialog, which proposes
+  // saveDialogFileName(). Asks before replacing an existing file; true when it was written.
+  bool NSave1Click(const std::filesystem::path& chosenFile);
+  std::string saveDialogFileName() const;
+  // Open of the file the operator chose: the log's lines replaced by the file's, the value
+  // arrays rebuilt, the curves and the navigation refreshed. A file that cannot be read leaves
+  // the log as it was. True when everything was rebuilt.
+  bool NLoad1Click(const std::filesystem::path& chosenFile);
+  // One column of the whole log to the clipboard, one value per line.
+  void NCopyT1Click();
+  void NCopyT2Click();
+  void NCopyT3Click();
+  void NCopyHMClick();
+  // Saves what is pending, then empties the chart, the log's lines and the status text.
+  void NClearClick();
+  // The legend of the eight OUT characters.
+  void N23Click();
   // Redraws the chart window that ends at line `a` (-1 for an empty log).
   void BuildCurves(long a);
 
-  // Where the daily log files go ("log" in the data directory); none: nothing is written.
+  // Where the daily log files go ("log" in the data directory); none: the periodic save writes
+  // nothing and lets the pending text go.
   void setDailyLogDirectory(std::optional<std::filesystem::path> dir) { logDir_ = std::move(dir); }
 
   static constexpr std::size_t kMaxLines = ValueArrays::kSlots;
@@ -82,6 +103,7 @@ class Station final : private FrameSink {
   OutputChoice outputChoice = OutputChoice::WaterHeating;
   std::string PendingLogText;
   ControllerParams params;
+  char AnalysisCode = '\0';  // the output event analysis last chosen (none at start)
 
   FrameReceiver& receiver() { return receiver_; }
   const ValueArrays& values() const { return *values_; }
@@ -97,11 +119,16 @@ class Station final : private FrameSink {
   void crcMismatch() override;
   void decodeTelemetry();
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
+  std::optional<std::filesystem::path> prepareDailyLogFile();
+  bool appendLogToDailyFile();
+  void copyColumn(std::string (*extract)(std::string_view));
 
   Ports ports_;
   Display nullDisplay_;
   Timers nullTimers_;
   StationObserver nullObserver_;
+  Dialogs nullDialogs_;
+  Clipboard nullClipboard_;
   NumberFormat format_;
   FrameReceiver receiver_;
   std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();

@@ -34,7 +34,10 @@ MainWindow::MainWindow(NumberFormat format, QWidget* parent) : QMainWindow(paren
   ports.clock = &clock_;
   ports.display = this;
   ports.timers = this;
+  ports.dialogs = &dialogs_;
+  ports.clipboard = &dialogs_;
   station_ = std::make_unique<Station>(ports, format);
+  installLogMenus(*this, *station_);
 
   serial_.setBytesHandler([this](std::span<const std::uint8_t> b) { station_->ComPort1RxChar(b); });
   connect(&serial_, &platform::SerialPort::lost, this, [this](const QString& reason) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/station.h"
+#include "gui/log_menus.h"
 #include "gui/memo_log.h"
 #include "platform/serial_port.h"
 
@@ -48,6 +49,7 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   QLabel* statusText_ = nullptr;
   QTimer watchdog_;
   std::unique_ptr<MemoReadingLog> log_;
+  QtDialogs dialogs_{this};
   SystemClock clock_;
   std::unique_ptr<Station> station_;
   platform::SerialPort serial_;

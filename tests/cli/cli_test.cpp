@@ -1,56 +1,18 @@
 // The executable from outside, as the command-line contract describes it.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "cli_support.h"
 
 #include "core/sim/controller_sim.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status;
-  std::string out;
-};
-
-// Runs the program with the arguments; stderr goes to `errFile` when given.
-Result run(const std::string& args, const fs::path& errFile = {}) {
-  std::string cmd = std::string(INCUBATOR_EXE) + " " + args;
-  cmd += errFile.empty() ? " 2>/dev/null" : " 2>" + errFile.string();
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("incubator-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+using clitest::CliTest;
+using clitest::readFile;
+using clitest::run;
 
 std::size_t countLines(const std::string& s, const std::string& needle) {
   std::size_t n = 0;

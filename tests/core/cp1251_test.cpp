@@ -28,5 +28,31 @@ TEST(Cp1251, UnrepresentableAndMalformedBecomeQuestionMarks) {
   EXPECT_EQ(utf8ToCp1251("\xFF\xFEok"), "??ok");
 }
 
+TEST(Utf8Check, AcceptsWellFormedAndRejectsTheRest) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"Лотки ёЁ № €", true},
+      {"\xF0\x9F\x98\x80", true},  // outside the BMP
+      {"\xCB\xEE\xF2\xEA\xE8", false},  // Windows-1251 "Лотки"
+      {"\xD0", false},               // cut short
+      {"\xC0\xAF", false},           // overlong '/'
+      {"\xED\xA0\x80", false},       // a UTF-16 surrogate
+      {"\xF4\x90\x80\x80", false},   // past U+10FFFF
+      {"\x80", false},               // stray continuation byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+}
+
+TEST(Cp1251, AppendingDecodesAfterWhatIsThere) {
+  std::string out = "x:";
+  appendCp1251AsUtf8(out, "\xCB\xEE a\x88");
+  EXPECT_EQ(out, "x:Ло a€");
+}
+
 }  // namespace
 }  // namespace inc

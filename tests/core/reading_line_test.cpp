@@ -99,5 +99,20 @@ TEST(DateFormats, TwoDigitFieldsAndIsoFileDate) {
   EXPECT_EQ(formatIsoDate(t), "2024-03-09");
 }
 
+// OUT positions count characters, not bytes: a typed Cyrillic letter before the digit must
+// not shift it.
+TEST(OutFlags, PositionsCountCharacters) {
+  EXPECT_TRUE(get_N("OUT=Ж2______"));
+  EXPECT_TRUE(get_HmOut("OUT=ЖЖЖ4"));
+  EXPECT_FALSE(get_HmOut("OUT=ЖЖ4"));
+  EXPECT_FALSE(get_N("OUT=_"));
+  EXPECT_EQ(nthChar("aЖb", 2), "Ж");
+  EXPECT_EQ(nthChar("aЖb", 3), "b");
+  EXPECT_EQ(nthChar("aЖb", 4), "");
+  EXPECT_TRUE(outputOn("____5___", 5));
+  EXPECT_FALSE(outputOn("____5___", 6));
+  EXPECT_FALSE(outputOn("1234567", 8));
+}
+
 }  // namespace
 }  // namespace inc

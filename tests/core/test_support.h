@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,6 +127,26 @@ class CountingTimers final : public Timers {
   void startWatchdog() override { ++starts, running = true; }
 };
 
+// Message boxes: questions answered with `answer`, everything shown kept in order.
+class RecordingDialogs final : public Dialogs {
+ public:
+  bool answer = false;
+  std::vector<std::pair<std::string, std::string>> questions;  // text, caption
+  std::vector<std::string> messages;
+  bool askYesNo(std::string_view text, std::string_view caption) override {
+    questions.emplace_back(text, caption);
+    return answer;
+  }
+  void showMessage(std::string_view text) override { messages.emplace_back(text); }
+};
+
+class RecordingClipboard final : public Clipboard {
+ public:
+  std::string text = "what was there before";
+  int sets = 0;
+  void setText(std::string_view t) override { text = t, ++sets; }
+};
+
 // A telemetry frame (kind 11) from its fields.
 inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_t outputs,
                                                 unsigned t1, unsigned t2, unsigned t3,
@@ -146,7 +170,10 @@ struct StationRig {
   FakeClock clock;
   RecordingDisplay display;
   CountingTimers timers;
-  Station station{{&log, &clock, &display, &timers, nullptr}, NumberFormat(',')};
+  RecordingDialogs dialogs;
+  RecordingClipboard clipboard;
+  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard},
+                  NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
 };

@@ -292,15 +292,6 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -signedValue : signedValue);
 }
 
-std::string pathText(const fs::path& path) {
-  const std::u8string u8 = path.u8string();
-  return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-}
-
-fs::path pathFromUtf8(std::string_view utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::optional<IniDocument> loadIniDocument(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/paths.h"
+
 namespace inc {
 
 // The lines of an INI file, bytes as on disk, without their line breaks.
@@ -101,10 +103,6 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text);
 
 // Names and listed values compare without regard to the case of ASCII letters.
 bool equalsNoCase(std::string_view a, std::string_view b);
-
-// A path as UTF-8 text, for messages, and a path from UTF-8 text.
-std::string pathText(const std::filesystem::path& path);
-std::filesystem::path pathFromUtf8(std::string_view utf8);
 
 // Loads the file; an absent file is an empty document. nullopt when the file exists but
 // cannot be read (then it must not be replaced).

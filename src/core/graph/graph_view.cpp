@@ -133,6 +133,10 @@ void GraphView::resetScale() {
   chart_.SetScale(101);
 }
 
+void GraphView::clearAllCurves() {
+  for (int i = 0; i < ChartModel::kCurveCount; ++i) chart_.Clear(i);
+}
+
 void GraphView::applyScrollBarsAtStart(int xScale, int posY, int gainY) {
   xScalePos_ = std::clamp(xScale, 0, kXScaleMax);
   chart_.setMaxXValue(windowLength());

@@ -80,6 +80,10 @@ class GraphView {
   void ScrollBarAllGrafScroll(int position, int maximum);
   // Any change of the whole-log bar's position: its hint names the line under the thumb.
   void ScrollBarAllGrafChange(int position, int maximum);
+  // The X range as a change of the window length sets it, without moving the bar (Open).
+  void refreshXRange() { ScrollBarXScaleChange(xScalePos_); }
+  // All seven curves emptied; the chart repaints once (Clear).
+  void clearAllCurves();
   void SpBtnDetailsClick();
   // A click into the reading log's text: the caret's line (0-based) into the status bar.
   void Memo1Click(std::size_t caretLine);

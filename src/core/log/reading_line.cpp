@@ -134,14 +134,23 @@ std::string get_outs(std::string_view line) { return std::string(outsField(line)
 std::string get_date(std::string_view line) { return std::string(blankField(line, 5)); }
 std::string get_time(std::string_view line) { return std::string(blankField(line, 6)); }
 
-bool get_N(std::string_view line) {
-  const auto o = outsField(line);
-  return o.size() >= 2 && o[1] == '2';
+std::string_view nthChar(std::string_view s, int k) {
+  std::size_t begin = 0;
+  for (int i = 1; begin < s.size(); ++i) {
+    std::size_t end = begin + 1;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    if (i == k) return s.substr(begin, end - begin);
+    begin = end;
+  }
+  return {};
 }
 
-bool get_HmOut(std::string_view line) {
-  const auto o = outsField(line);
-  return o.size() >= 4 && o[3] == '4';
+bool outputOn(std::string_view outs, int k) {
+  const std::string_view c = nthChar(outs, k);
+  return c.size() == 1 && c[0] == static_cast<char>('0' + k);
 }
+
+bool get_N(std::string_view line) { return outputOn(outsField(line), 2); }
+bool get_HmOut(std::string_view line) { return outputOn(outsField(line), 4); }
 
 }  // namespace inc

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace inc {
 namespace {
@@ -21,19 +22,6 @@ char32_t decodeByte(unsigned char b) {
   if (b < 0x80) return b;
   if (b >= 0xC0) return 0x0410 + (b - 0xC0);
   return kHigh[b - 0x80];
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 char encodeCodePoint(char32_t cp) {
@@ -63,13 +51,86 @@ bool nextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
   return true;
 }
 
+// Length of the ASCII run at the start of `s`, eight bytes at a time.
+std::size_t asciiPrefix(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+std::size_t utf8Length(unsigned char b) {
+  return b < 0x80 ? 1 : (b >= 0xC0 || kHigh[b - 0x80] < 0x800) ? 2 : 3;
+}
+
 }  // namespace
+
+void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
+  // Sized exactly first, then filled: opening a log file decodes megabytes at once, nearly all
+  // of it ASCII, which is counted and copied in runs.
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t run = asciiPrefix(bytes.substr(i));
+    size += run;
+    i += run;
+    if (i < bytes.size()) size += utf8Length(static_cast<unsigned char>(bytes[i++]));
+  }
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* p = out.data() + start;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t run = asciiPrefix(bytes.substr(i));
+    std::memcpy(p, bytes.data() + i, run);
+    p += run;
+    i += run;
+    if (i == bytes.size()) break;
+    const char32_t cp = decodeByte(static_cast<unsigned char>(bytes[i++]));
+    if (cp < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+}
 
 std::string cp1251ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) appendUtf8(out, decodeByte(static_cast<unsigned char>(c)));
+  appendCp1251AsUtf8(out, bytes);
   return out;
+}
+
+bool isValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra;
+    char32_t cp, min;
+    if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F, min = 0x80;
+    else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F, min = 0x800;
+    else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07, min = 0x10000;
+    else return false;
+    if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
+    if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
 }
 
 std::string utf8ToCp1251(std::string_view utf8) {

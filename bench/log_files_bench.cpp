@@ -1,0 +1,173 @@
+// Opening a full daily log file and analysing a full log.
+// Targets: Open of a 100000-line daily file (about 8 MB) into the reading log and the value
+// arrays under 150 ms, and within 4x of merely reading the file and splitting it into lines
+// (the ratio is printed at the end of the run); each output analysis over 100000 lines under
+// 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/analysis/output_analysis.h"
+#include "core/log/log_files.h"
+#include "core/sim/controller_sim.h"
+#include "core/station.h"
+#include "core/text/cp1251.h"
+
+namespace {
+
+using namespace inc;
+namespace fs = std::filesystem;
+
+// One second further on every reading, as the controller measures.
+class TickingClock final : public Clock {
+ public:
+  LocalDateTime now() const override {
+    const long s = seconds_++;
+    return {2024, 12, 14, static_cast<int>(s / 3600 % 24), static_cast<int>(s / 60 % 60),
+            static_cast<int>(s % 60)};
+  }
+
+ private:
+  mutable long seconds_ = 0;
+};
+
+// A day of simulated readings, decoded as live, then laid out as the periodic save lays out a
+// daily file: an empty first line and CR LF before each reading. 99999 readings + the empty
+// line = 100000 lines, the most an Open takes without complaint.
+struct DailyFixture {
+  fs::path dir = fs::temp_directory_path() / "incubator-log-bench";
+  fs::path file = dir / "2024-12-14.txt";
+  std::vector<std::string> lines;  // the decoded readings
+  std::size_t bytes = 0;
+
+  DailyFixture() {
+    VectorReadingLog log;
+    TickingClock clock;
+    Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+    station.options.RoundTemperatures = false;  // the longer "00.0000" lines
+    ControllerSimulator sim({7, 0, 1000});
+    for (int i = 0; i < 99999; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+    lines = log.lines();
+    fs::create_directories(dir);
+    std::string text;
+    for (const auto& l : lines) text += "\r\n" + l;
+    const std::string onDisk = utf8ToCp1251(text);
+    std::ofstream(file, std::ios::binary) << onDisk;
+    bytes = onDisk.size();
+  }
+  ~DailyFixture() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const DailyFixture& fixture() {
+  static DailyFixture f;
+  return f;
+}
+
+// The floor: the file's bytes read and cut into lines, nothing decoded or converted.
+void BM_ReadAndSplitLines(benchmark::State& state) {
+  const auto& f = fixture();
+  for (auto _ : state) {
+    std::string error;
+    const auto bytes = readFileBytes(f.file, error);
+    std::vector<std::string> lines;
+    lines.reserve(100001);
+    std::size_t begin = 0;
+    const std::string& b = *bytes;
+    while (begin < b.size()) {
+      std::size_t end = b.find('\n', begin);
+      if (end == std::string::npos) end = b.size();
+      lines.emplace_back(b.data() + begin, end - begin - (end > begin && b[end - 1] == '\r'));
+      begin = end + 1;
+    }
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes));
+}
+
+// Open as the menu runs it: read, decode, split, rebuild the five arrays, replace the lines.
+void BM_OpenDailyLogFile(benchmark::State& state) {
+  const auto& f = fixture();
+  VectorReadingLog log;
+  TickingClock clock;
+  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  for (auto _ : state) {
+    if (!station.NLoad1Click(f.file)) state.SkipWithError("Open failed");
+    benchmark::DoNotOptimize(station.values().T1Values.data());
+  }
+  state.counters["lines"] = static_cast<double>(log.lineCount());
+  state.counters["MB"] = static_cast<double>(f.bytes) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes));
+}
+
+void BM_OutputAnalysis(benchmark::State& state) {
+  const auto& f = fixture();
+  VectorReadingLog log;
+  std::vector<std::string> lines{""};
+  lines.insert(lines.end(), f.lines.begin(), f.lines.end());
+  log.replaceAll(std::move(lines), false);
+  const AnalysisKind& kind = analysisKinds()[static_cast<std::size_t>(state.range(0))];
+  std::size_t events = 0;
+  for (auto _ : state) {
+    const std::string result = runOutputAnalysis(kind, log);
+    events = static_cast<std::size_t>(std::count(result.begin(), result.end(), '\n')) - 1;
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.SetLabel(std::string(1, kind.code));
+  state.counters["events"] = static_cast<double>(events);
+}
+
+// The worst case: water heating switches on every line, so every line writes an event line
+// with both temperatures.
+void BM_OutputAnalysisEveryLineAnEvent(benchmark::State& state) {
+  VectorReadingLog log;
+  for (int i = 0; i < 100000; ++i)
+    log.append(std::string("T1=37,5625  T2=37,4375  T3=25,1  HM=55  OUT=") +
+               (i % 2 ? "_2__5___" : "________") + "  14.12.24 10:15:30_Проветривание_Лотки");
+  const AnalysisKind& kind = *findAnalysis('N');
+  for (auto _ : state) benchmark::DoNotOptimize(runOutputAnalysis(kind, log).data());
+  state.counters["events"] = 100000 - 1;
+}
+
+BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDailyLogFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputAnalysis)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputAnalysisEveryLineAnEvent)->Unit(benchmark::kMillisecond);
+
+// Keeps the times of the run so that Open can be set against the floor.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // Single runs, or the median when repeated.
+    for (const auto& r : runs) {
+      if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto open = reporter.times.find("BM_OpenDailyLogFile");
+  const auto floor = reporter.times.find("BM_ReadAndSplitLines");
+  if (open != reporter.times.end() && floor != reporter.times.end() && floor->second > 0)
+    std::printf("Open / read-and-split: %.2f (target: at most 4)\n", open->second / floor->second);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,60 @@
+// incubator analyze: the output event analysis of a log file, as the analysis window shows it.
+#include <ostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "core/analysis/output_analysis.h"
+#include "core/log/log_files.h"
+
+namespace inc::cli {
+namespace {
+
+struct AnalyzeOptions {
+  std::string logFile;
+  std::string kind;
+};
+
+bool parseAnalyze(const CommandLine& cl, AnalyzeOptions& o, std::string& error) {
+  ArgReader r(cl.args);
+  while (!r.done() && error.empty()) {
+    const std::string a = r.take();
+    if (a == "--kind") {
+      if (auto v = r.value(a, error)) o.kind = *v;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "analyze: unknown option " + a;
+    } else if (o.logFile.empty()) {
+      o.logFile = a;
+    } else {
+      error = "analyze: only one log file, got '" + a + "' too";
+    }
+  }
+  if (!error.empty()) return false;
+  if (o.logFile.empty()) error = "analyze: name the log file";
+  else if (o.kind.empty()) error = "analyze: choose the analysis with --kind L|H|D|N|Z|O|A";
+  else if (o.kind.size() != 1 || findAnalysis(o.kind[0]) == nullptr)
+    error = "analyze: unknown kind '" + o.kind + "' (use one of L, H, D, N, Z, O, A)";
+  return error.empty();
+}
+
+}  // namespace
+
+int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  AnalyzeOptions o;
+  std::string error;
+  if (!parseAnalyze(cl, o, error)) {
+    err << "incubator: " << error << "\n";
+    return 2;
+  }
+  auto loaded = readLogFile(o.logFile, error);
+  if (!loaded) {
+    err << "incubator: cannot read log file: " << error << "\n";
+    return 2;
+  }
+  OutputAnalysis analysis(*findAnalysis(o.kind[0]), loaded->lines.size());
+  for (const auto& line : loaded->lines) analysis.feed(line);
+  out << analysis.text();
+  out.flush();
+  return 0;
+}
+
+}  // namespace inc::cli

@@ -1,0 +1,71 @@
+// incubator export: the readings of a log file as CSV.
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "core/log/csv_export.h"
+#include "core/log/log_files.h"
+
+namespace inc::cli {
+namespace {
+
+struct ExportOptions {
+  std::string logFile;
+  std::string output;  // empty: stdout
+};
+
+bool parseExport(const CommandLine& cl, ExportOptions& o, std::string& error) {
+  ArgReader r(cl.args);
+  while (!r.done() && error.empty()) {
+    const std::string a = r.take();
+    if (a == "--output") {
+      if (auto v = r.value(a, error)) {
+        if (v->empty()) error = "export: --output needs a file name";
+        else o.output = *v;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      error = "export: unknown option " + a;
+    } else if (o.logFile.empty()) {
+      o.logFile = a;
+    } else {
+      error = "export: only one log file, got '" + a + "' too";
+    }
+  }
+  if (error.empty() && o.logFile.empty()) error = "export: name the log file";
+  return error.empty();
+}
+
+}  // namespace
+
+int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  ExportOptions o;
+  std::string error;
+  if (!parseExport(cl, o, error)) {
+    err << "incubator: " << error << "\n";
+    return 2;
+  }
+  auto loaded = readLogFile(o.logFile, error);
+  if (!loaded) {
+    err << "incubator: cannot read log file: " << error << "\n";
+    return 2;
+  }
+  std::string csv;
+  appendReadingsCsv(csv, loaded->lines);
+  if (o.output.empty()) {
+    out << csv;
+    out.flush();
+    if (!out) {
+      err << "incubator: cannot write the CSV to standard output\n";
+      return 2;
+    }
+    return 0;
+  }
+  if (!writeFileBytes(o.output, csv, false, error)) {
+    err << "incubator: cannot write CSV file: " << error << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace inc::cli

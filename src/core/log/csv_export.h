@@ -1,0 +1,16 @@
+#pragma once
+// The readings of a log as CSV (RFC 4180): UTF-8, CR LF after every record, fields quoted when
+// they hold a comma or a quote, a header row first.
+#include <span>
+#include <string>
+
+namespace inc {
+
+inline constexpr const char* kCsvHeader = "line,date,time,t1,t2,t3,hm,outs,status";
+
+// One row per reading line: a line that Open gives values (not empty, not a comment, T1, T2,
+// T3 and HM convert). `line` is the line's index in the log (from 0, as the value slots count);
+// `time` is the time alone and `status` the status words glued to it; numbers use '.'.
+void appendReadingsCsv(std::string& out, std::span<const std::string> lines);
+
+}  // namespace inc

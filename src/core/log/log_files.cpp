@@ -1,0 +1,287 @@
+#include "core/log/log_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "core/text/cp1251.h"
+
+namespace inc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The field rules of the extractors, written out as plain loops: fields sit a few characters
+// apart, where a library search costs more than it saves.
+std::string_view trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+std::string_view afterFirst(std::string_view s, char c) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == c) return s.substr(i + 1);
+  return s;
+}
+
+std::string_view beforeBlank(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == ' ') return s.substr(0, i);
+  return s;
+}
+
+// The first `count` characters of a UTF-8 text (all of it when shorter).
+std::string_view firstChars(std::string_view s, int count) {
+  std::size_t end = 0;
+  for (int chars = 0; chars < count && end < s.size(); ++chars) {
+    ++end;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+  }
+  return s.substr(0, end);
+}
+
+std::FILE* openFile(const fs::path& p, const char* mode) {
+#ifdef _WIN32
+  std::wstring wide(mode, mode + std::strlen(mode));
+  return _wfopen(p.c_str(), wide.c_str());
+#else
+  return std::fopen(p.c_str(), mode);
+#endif
+}
+
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+std::string fileError(const char* what, const fs::path& p, int error) {
+  return std::string(what) + " \"" + pathText(p) + "\". " + systemText(error);
+}
+
+// The line ending at the first CR or LF from `begin` (or at the end): [begin, end), and where
+// the next line begins.
+struct LineSpan {
+  std::size_t end, next;
+};
+
+LineSpan nextLine(std::string_view s, std::size_t begin) {
+  const char* base = s.data();
+  const std::size_t rest = s.size() - begin;
+  const void* lf = std::memchr(base + begin, '\n', rest);
+  const std::size_t lfPos = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : s.size();
+  const void* cr = std::memchr(base + begin, '\r', lfPos - begin);
+  if (cr) {
+    const auto crPos = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+    return {crPos, crPos + 1 == lfPos ? lfPos + 1 : crPos + 1};  // CR LF, or a lone CR
+  }
+  return {lfPos, lfPos + 1};
+}
+
+// A plain decimal ("375", "37,5", "37.5625") of at most 15 digits, read as its digits over a
+// power of ten: both exact doubles, so the one division rounds correctly and gives the same
+// double as the full conversion. Anything else (sign, blanks, exponent...) returns nullopt and
+// goes the full way.
+std::optional<double> plainDecimal(std::string_view s) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return std::nullopt;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if ((c == ',' || c == '.') && decimals < 0 && count > 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || decimals == 0) return std::nullopt;
+  return static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+}
+
+std::string shortened(std::string_view text) {
+  constexpr int kShown = 80;
+  const std::string_view head = firstChars(text, kShown);
+  return head.size() < text.size() ? std::string(head) + "…" : std::string(text);
+}
+
+}  // namespace
+
+std::string dailyLogFileName(const LocalDateTime& t) { return formatIsoDate(t) + ".txt"; }
+
+LogFileLines decodeLogFile(std::string_view bytes) {
+  bool utf8 = false;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+    utf8 = isValidUtf8(bytes);
+  }
+  LogFileLines out;
+  out.lines.reserve(bytes.size() / 64 + 1);  // reading lines run 70 to 120 bytes
+  for (std::size_t begin = 0; begin < bytes.size();) {
+    const LineSpan l = nextLine(bytes, begin);
+    const std::string_view raw = bytes.substr(begin, l.end - begin);
+    if (utf8) {
+      out.lines.emplace_back(raw);
+    } else {
+      std::string line;
+      appendCp1251AsUtf8(line, raw);
+      out.lines.push_back(std::move(line));
+    }
+    begin = l.next;
+  }
+  out.endsWithBreak = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+  return out;
+}
+
+std::optional<std::string> readFileBytes(const fs::path& file, std::string& error) {
+  std::FILE* f = openFile(file, "rb");
+  if (f == nullptr) {
+    error = fileError("Не удаётся открыть файл", file, errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  // One read of the known size, then a probe for more (the file may have grown meanwhile).
+  std::size_t chunk = !ec && size < (std::size_t{1} << 40) ? static_cast<std::size_t>(size) + 1 : 1 << 16;
+  int readError = 0;
+  for (;;) {
+    const std::size_t have = bytes.size();
+    bytes.resize(have + chunk);
+    errno = 0;
+    const std::size_t got = std::fread(bytes.data() + have, 1, chunk, f);
+    bytes.resize(have + got);
+    if (got < chunk) {
+      if (std::ferror(f)) readError = errno ? errno : EIO;
+      break;
+    }
+    chunk = 1 << 16;
+  }
+  std::fclose(f);
+  if (readError != 0) {
+    error = fileError("Ошибка чтения файла", file, readError);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<LogFileLines> readLogFile(const fs::path& file, std::string& error) {
+  auto bytes = readFileBytes(file, error);
+  if (!bytes) return std::nullopt;
+  return decodeLogFile(*bytes);
+}
+
+bool writeFileBytes(const fs::path& file, std::string_view bytes, bool append, std::string& error) {
+  std::FILE* f = openFile(file, append ? "ab" : "wb");
+  if (f == nullptr) {
+    error = fileError("Не удаётся создать файл", file, errno);
+    return false;
+  }
+  int writeError = 0;
+  errno = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    writeError = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && writeError == 0) writeError = errno ? errno : EIO;
+  if (writeError != 0) {
+    error = fileError("Ошибка записи в файл", file, writeError);
+    return false;
+  }
+  return true;
+}
+
+std::string saveAsText(const ReadingLog& log) {
+  const std::size_t n = log.lineCount();
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) text += "\r\n";
+    text += log.line(i);
+  }
+  if (n > 0 && log.endsWithBreak()) text += "\r\n";
+  return text;
+}
+
+ReadingFields readingFields(std::string_view line) {
+  // Each equals-field is the previous one's remainder with one more "=" dropped, so one walk
+  // along the line yields all of them.
+  ReadingFields f;
+  std::string_view rest = line;
+  for (std::string_view* field : {&f.t1, &f.t2, &f.t3, &f.hm}) {
+    rest = afterFirst(trim(rest), '=');
+    *field = trim(beforeBlank(rest));
+  }
+  rest = trim(afterFirst(trim(rest), '='));
+  f.outs = firstChars(rest, 8);
+  return f;
+}
+
+LineConversion convertLine(std::string_view line, const NumberFormat& fmt) {
+  const ReadingFields f = readingFields(line);
+  LineConversion c;
+  LineValues v;
+  const std::string_view temps[] = {f.t1, f.t2, f.t3};
+  double* slots[] = {&v.t1, &v.t2, &v.t3};
+  for (int k = 0; k < 3; ++k) {
+    auto d = plainDecimal(temps[k]);
+    if (!d) d = fmt.parseDouble(temps[k]);
+    if (!d) {
+      c.failedField = k + 1;
+      return c;
+    }
+    *slots[k] = *d;
+  }
+  // A 32-bit integer, as the program has always read HM.
+  const auto hm = parseDecimalInt(f.hm);
+  if (!hm || *hm < std::numeric_limits<std::int32_t>::min() ||
+      *hm > std::numeric_limits<std::int32_t>::max()) {
+    c.failedField = 4;
+    return c;
+  }
+  v.hm = *hm;
+  v.outs = f.outs;
+  c.values = v;
+  return c;
+}
+
+std::string conversionErrorMessage(std::string_view line, int failedField, std::size_t lineIndex) {
+  std::string text;
+  switch (failedField) {
+    case 1: text = get_T1(line); break;
+    case 2: text = get_T2(line); break;
+    case 3: text = get_T3(line); break;
+    default: text = get_HM(line); break;
+  }
+  return "Строка " + std::to_string(lineIndex + 1) + ": \"" + shortened(text) + "\" " +
+         (failedField == 4 ? "не является целым числом." : "не является числом.");
+}
+
+RebuildResult rebuildValueArrays(std::span<const std::string> lines, ValueArrays& v,
+                                 OutputChoice choice, const NumberFormat& fmt) {
+  RebuildResult r;
+  const int flagOutput = choice == OutputChoice::Humidity ? 4 : 2;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == ValueArrays::kSlots) {
+      r.outcome = RebuildResult::Outcome::TooManyLines;
+      return r;
+    }
+    const std::string& line = lines[i];
+    if (!carriesValues(line)) continue;
+    const LineConversion c = convertLine(line, fmt);
+    if (!c.values) {
+      r.outcome = RebuildResult::Outcome::ConversionError;
+      r.failedLine = i;
+      r.message = conversionErrorMessage(line, c.failedField, i);
+      return r;
+    }
+    v.T1Values[i] = c.values->t1;
+    v.T2Values[i] = c.values->t2;
+    v.T3Values[i] = c.values->t3;
+    v.HmValues[i] = static_cast<std::uint8_t>(c.values->hm);  // the byte slot keeps the low byte
+    v.OutFlagValues[i] = outputOn(c.values->outs, flagOutput) ? 1 : 0;
+  }
+  return r;
+}
+
+}  // namespace inc

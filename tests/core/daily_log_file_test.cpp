@@ -1,0 +1,225 @@
+// The periodic save into one file per day, byte for byte on disk, and the capacity rule's save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/log/log_files.h"
+#include "core/text/cp1251.h"
+#include "test_support.h"
+
+namespace inc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::StationRig;
+using test::telemetryFrame;
+using test::TempDir;
+using test::writeBytes;
+
+// A station that saves into <tmp>/log, the clock on 14.12.2024.
+struct SavingRig : StationRig {
+  TempDir tmp;
+  fs::path logDir = tmp / "log";
+  SavingRig() { station.setDailyLogDirectory(logDir); }
+  fs::path dayFile(const char* date = "2024-12-14") const { return logDir / (std::string(date) + ".txt"); }
+  // One reading at hh:mm:ss of the clock's day; returns its line.
+  std::string readingAt(int h, int m, int s, std::uint8_t outputs = 0x12) {
+    clock.t.hour = h, clock.t.minute = m, clock.t.second = s;
+    feed(telemetryFrame(0x04, outputs, 600, 598, 251, 55));
+    return log.line(log.lineCount() - 1);
+  }
+};
+
+std::string onDisk(const std::string& utf8) { return utf8ToCp1251(utf8); }
+
+TEST(DailyLogFile, FirstSaveOnACleanDiskCreatesDirectoryAndFileAndClearsTheLines) {
+  SavingRig rig;
+  const std::string a = rig.readingAt(10, 15, 30);
+  const std::string b = rig.readingAt(10, 15, 31, 0x00);
+  rig.station.TimerSaveFileTimer();
+
+  ASSERT_TRUE(fs::is_directory(rig.logDir));
+  const std::string bytes = readBytes(rig.dayFile());
+  EXPECT_EQ(bytes, "\r\n" + onDisk(a) + "\r\n" + onDisk(b));
+  // Windows-1251 on disk: the example line as the controller's readings are written.
+  const std::string firstReading =
+      "\r\nT1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:15:30_"
+      "\xCF\xF0\xEE\xE2\xE5\xF2\xF0\xE8\xE2\xE0\xED\xE8\xE5_\xCB\xEE\xF2\xEA\xE8\r\n";
+  EXPECT_EQ(bytes.substr(0, firstReading.size()), firstReading);
+  EXPECT_FALSE(bytes.ends_with("\n"));  // the last reading's last character ends the file
+  EXPECT_EQ(rig.log.lineCount(), 0u);
+  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_DOUBLE_EQ(rig.station.values().T1Values[0], 37.5);  // the arrays stay
+}
+
+TEST(DailyLogFile, SecondSaveTheSameDayAppendsRightAfterTheFirst) {
+  SavingRig rig;
+  const std::string a = rig.readingAt(10, 0, 0);
+  rig.station.TimerSaveFileTimer();
+  const std::string b = rig.readingAt(10, 10, 0);
+  const std::string c = rig.readingAt(10, 10, 1);
+  rig.station.TimerSaveFileTimer();
+
+  EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b) + "\r\n" + onDisk(c));
+  EXPECT_EQ(rig.log.lineCount(), 2u);  // only a new file clears the lines
+  EXPECT_TRUE(rig.station.PendingLogText.empty());
+}
+
+TEST(DailyLogFile, EmptyPendingTextLeavesTheFileByteForByte) {
+  SavingRig rig;
+  fs::create_directory(rig.logDir);
+  const std::string before = "\r\nsome earlier reading\r\n\xFF\x00 tail";
+  writeBytes(rig.dayFile(), before);
+  rig.log.append("shown line");
+  rig.station.TimerSaveFileTimer();
+  EXPECT_EQ(readBytes(rig.dayFile()), before);
+  EXPECT_EQ(rig.log.lineCount(), 1u);
+}
+
+struct MidnightCase {
+  const char* name;
+  LocalDateTime before, after;
+  const char* oldFile;
+  const char* newFile;
+};
+
+class MidnightTest : public ::testing::TestWithParam<MidnightCase> {};
+
+// Readings go to the file of the day on which they are saved.
+TEST_P(MidnightTest, ReadingsOfTheEveningGoToTheNewDaysFile) {
+  const auto& c = GetParam();
+  SavingRig rig;
+  rig.clock.t = c.before;
+  rig.readingAt(23, 50, 0);
+  rig.station.TimerSaveFileTimer();  // the evening's file exists from now on
+  const std::string eveningFile = readBytes(rig.dayFile(c.oldFile));
+
+  const std::string late1 = rig.readingAt(23, 58, 0);
+  const std::string late2 = rig.readingAt(23, 58, 30);
+  rig.clock.t = c.after;  // 00:03 the next day
+  rig.station.TimerSaveFileTimer();
+
+  EXPECT_EQ(readBytes(rig.dayFile(c.oldFile)), eveningFile);
+  EXPECT_EQ(readBytes(rig.dayFile(c.newFile)), "\r\n" + onDisk(late1) + "\r\n" + onDisk(late2));
+  EXPECT_NE(late1.find(" 23:58:00"), std::string::npos);
+  EXPECT_EQ(rig.log.lineCount(), 0u);  // a new day's file: the lines are cleared
+
+  const std::string morning = rig.readingAt(0, 4, 0);
+  rig.station.TimerSaveFileTimer();
+  EXPECT_EQ(readBytes(rig.dayFile(c.newFile)),
+            "\r\n" + onDisk(late1) + "\r\n" + onDisk(late2) + "\r\n" + onDisk(morning));
+  EXPECT_EQ(rig.log.lineCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, MidnightTest,
+    ::testing::Values(
+        MidnightCase{"SameMonth", {2024, 12, 14, 23, 50, 0}, {2024, 12, 15, 0, 3, 0}, "2024-12-14", "2024-12-15"},
+        MidnightCase{"NewYear", {2024, 12, 31, 23, 50, 0}, {2025, 1, 1, 0, 3, 0}, "2024-12-31", "2025-01-01"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DailyLogFile, FailedSaveKeepsThePendingTextWholeAndSaysNothing) {
+  SavingRig rig;
+  fs::create_directories(rig.dayFile());  // a directory where the file should be
+  const std::string a = rig.readingAt(10, 0, 0);
+  const std::string pending = rig.station.PendingLogText;
+  rig.station.TimerSaveFileTimer();
+  EXPECT_EQ(rig.station.PendingLogText, pending);
+  EXPECT_TRUE(rig.dialogs.messages.empty());
+  EXPECT_EQ(rig.display.status, "");
+
+  fs::remove(rig.dayFile());
+  const std::string b = rig.readingAt(10, 10, 0);
+  rig.station.TimerSaveFileTimer();  // the next save takes everything out
+  EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b));
+  EXPECT_TRUE(rig.station.PendingLogText.empty());
+}
+
+TEST(DailyLogFile, LogDirectoryIsCreatedOneLevelOnly) {
+  StationRig rig;
+  TempDir tmp;
+  rig.station.setDailyLogDirectory(tmp / "missing" / "log");
+  rig.feed(test::exampleFrame());
+  rig.station.TimerSaveFileTimer();
+  EXPECT_FALSE(fs::exists(tmp / "missing"));
+  EXPECT_FALSE(rig.station.PendingLogText.empty());
+  EXPECT_EQ(rig.log.lineCount(), 1u);
+}
+
+TEST(DailyLogFile, WithoutADirectoryNothingIsWritten) {
+  StationRig rig;  // no daily log directory: replay and tests
+  rig.feed(test::exampleFrame());
+  rig.station.TimerSaveFileTimer();
+  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_EQ(rig.log.lineCount(), 1u);
+}
+
+// Saving off: the save that closing runs creates the day's empty file and must not take the
+// unsaved readings with it, so that the closing question still comes.
+TEST(DailyLogFile, SavingOffClosingSaveLeavesAnEmptyFileAndKeepsTheReadings) {
+  SavingRig rig;
+  rig.station.options.SaveIntervalMinutes = 0;
+  rig.readingAt(10, 0, 0);
+  rig.readingAt(10, 0, 1);
+  rig.station.TimerSaveFileTimer();
+  ASSERT_TRUE(fs::exists(rig.dayFile()));
+  EXPECT_EQ(readBytes(rig.dayFile()), "");
+  EXPECT_EQ(rig.log.lineCount(), 2u);
+  EXPECT_TRUE(rig.log.modified());
+}
+
+// The capacity rule with saving on: pending readings are saved, the lines cleared.
+TEST(DailyLogFile, HundredThousandLinesWithSavingOnSaveThePendingAndClear) {
+  SavingRig rig;
+  for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) rig.log.append("earlier");
+  rig.readingAt(10, 0, 0);
+  EXPECT_EQ(rig.log.lineCount(), 0u);
+  EXPECT_EQ(readBytes(rig.dayFile()),
+            "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:00:00"
+                            "_Проветривание_Лотки"));
+}
+
+// Saving off: the readings that the capacity rule clears were written nowhere; they go to the
+// day's file first.
+TEST(DailyLogFile, HundredThousandLinesWithSavingOffGoToTheDailyFileBeforeClearing) {
+  SavingRig rig;
+  rig.station.options.SaveIntervalMinutes = 0;
+  std::string expected;
+  for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) {
+    const std::string line = "T1=36,0  T2=36,0  T3=20,0  HM=" + std::to_string(i % 100) +
+                             "  OUT=________  14.12.24 09:00:00_Лотки";
+    rig.log.append(line);
+    expected += "\r\n" + onDisk(line);
+  }
+  rig.log.append("");  // an empty line carries nothing and is left out
+  rig.log.append("; a note");
+  expected += "\r\n; a note";
+  rig.readingAt(10, 0, 0);
+  expected += "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:00:00"
+                              "_Проветривание_Лотки");
+  EXPECT_EQ(rig.log.lineCount(), 0u);
+  EXPECT_EQ(readBytes(rig.dayFile()), expected);
+}
+
+TEST(DailyLogFile, SavingOffCapacityKeepsTheLinesWhileTheyCannotBeWritten) {
+  SavingRig rig;
+  rig.station.options.SaveIntervalMinutes = 0;
+  fs::create_directories(rig.dayFile());  // cannot be written
+  for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) rig.log.append("T1=1");
+  rig.readingAt(10, 0, 0);
+  EXPECT_EQ(rig.log.lineCount(), Station::kMaxLines);
+
+  fs::remove(rig.dayFile());
+  rig.readingAt(10, 0, 1);
+  EXPECT_EQ(rig.log.lineCount(), 0u);
+  const std::string bytes = readBytes(rig.dayFile());
+  EXPECT_EQ(bytes.substr(0, 6), "\r\nT1=1");
+  const std::string next = "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  "
+                                           "14.12.24 10:00:01_Проветривание_Лотки");
+  EXPECT_EQ(bytes.substr(bytes.size() - next.size()), next);
+  EXPECT_EQ(bytes.size(), (Station::kMaxLines - 1) * 6 + 2 * next.size());
+}
+
+}  // namespace
+}  // namespace inc
