@@ -3,6 +3,7 @@
 // plug in their own implementations; every method has a do-nothing default so that each of
 // them overrides only what it shows.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/graph/chart_colors.h"
@@ -32,6 +33,8 @@ class Display {
   virtual void showT3Hm(std::string_view /*caption*/) {}
   // The first panel of the status bar.
   virtual void setStatusText(std::string_view /*text*/) {}
+  // The Start/Stop button's caption ("Старт" while closed, "Стоп" while open).
+  virtual void setOpenComCaption(std::string_view /*caption*/) {}
   // ScrollBarAllGraf: maximum first, then position (its change handling follows the position).
   virtual void setAllGrafScrollBar(int /*maximum*/, int /*position*/) {}
   // A tray balloon with the warning icon (or the in-window notice where there is no tray).
@@ -63,6 +66,18 @@ class Timers {
   // TimerSignalOFFData: stopped while a batch is handled, started afresh after it.
   virtual void stopWatchdog() {}
   virtual void startWatchdog() {}
+};
+
+// The serial connection to the controller. Settings live with the implementation; the program
+// only opens, closes and asks.
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+  // Opens the port with its settings; false (with the reason) when it cannot be opened.
+  virtual bool open(std::string& /*error*/) { return false; }
+  virtual void close() {}
+  virtual bool isOpen() const { return false; }
+  virtual std::string portName() const { return {}; }
 };
 
 // Message boxes. The file dialogs stay in the window: the core is handed the chosen path.

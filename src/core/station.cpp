@@ -11,6 +11,7 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   if (ports_.display == nullptr) ports_.display = &nullDisplay_;
   if (ports_.timers == nullptr) ports_.timers = &nullTimers_;
   if (ports_.observer == nullptr) ports_.observer = &nullObserver_;
+  if (ports_.serial == nullptr) ports_.serial = &nullSerial_;
   if (ports_.dialogs == nullptr) ports_.dialogs = &nullDialogs_;
   if (ports_.clipboard == nullptr) ports_.clipboard = &nullClipboard_;
   line_.reserve(160);

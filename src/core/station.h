@@ -57,12 +57,18 @@ class Station final : private FrameSink {
     StationObserver* observer = nullptr;
     Dialogs* dialogs = nullptr;
     Clipboard* clipboard = nullptr;
+    SerialLink* serial = nullptr;
   };
 
   Station(Ports ports, NumberFormat format);
 
   // Received bytes: into the ring, every completed frame decoded; restarts the watchdog.
   void ComPort1RxChar(std::span<const std::uint8_t> bytes);
+  // Start/Stop: opens or closes the serial connection; a port that cannot be opened is told
+  // in a balloon and stays closed.
+  void SpBtnOpenComClick();
+  // The no-data watchdog: 3 s without a byte.
+  void TimerSignalOFFDataTimer();
   // Decodes the packet buffer (kind 11 telemetry, kind 54 parameters, others ignored).
   void ParsingUartStr();
   // Takes the parameter block of a kind-54 packet.
@@ -129,6 +135,7 @@ class Station final : private FrameSink {
   StationObserver nullObserver_;
   Dialogs nullDialogs_;
   Clipboard nullClipboard_;
+  SerialLink nullSerial_;
   NumberFormat format_;
   FrameReceiver receiver_;
   std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();

@@ -34,6 +34,7 @@ MainWindow::MainWindow(NumberFormat format, QWidget* parent) : QMainWindow(paren
   ports.clock = &clock_;
   ports.display = this;
   ports.timers = this;
+  ports.serial = &serial_;
   ports.dialogs = &dialogs_;
   ports.clipboard = &dialogs_;
   station_ = std::make_unique<Station>(ports, format);
@@ -45,6 +46,7 @@ MainWindow::MainWindow(NumberFormat format, QWidget* parent) : QMainWindow(paren
     statusText_->setText(reason);
   });
   watchdog_.setInterval(3000);
+  connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
   watchdog_.start();
 }
 
@@ -84,21 +86,13 @@ void MainWindow::buildLayout() {
 void MainWindow::setPortName(const QString& name) { portEdit_->setText(name); }
 
 void MainWindow::SpBtnOpenComClick() {
-  station_->receiver().resetWritePosition();
-  if (serial_.isOpen()) {
-    openButton_->setText(QStringLiteral("Старт"));
-    serial_.close();
-    return;
-  }
-  openButton_->setText(QStringLiteral("Стоп"));
-  platform::SerialSettings settings;
+  platform::SerialSettings settings = serial_.settings();
   settings.port = portEdit_->text();
-  QString error;
-  if (!serial_.open(settings, &error)) {
-    openButton_->setText(QStringLiteral("Старт"));
-    showBalloon("Внимание!", "Не могу открыть порт: " + settings.port.toStdString(), 50);
-  }
+  serial_.setSettings(settings);
+  station_->SpBtnOpenComClick();
 }
+
+void MainWindow::setOpenComCaption(std::string_view caption) { openButton_->setText(qs(caption)); }
 
 void MainWindow::showT1(std::string_view caption) { panelT1_->setText(qs(caption)); }
 void MainWindow::showT2(std::string_view caption) { panelT2_->setText(qs(caption)); }

@@ -33,6 +33,7 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   void showT2(std::string_view caption) override;
   void showT3Hm(std::string_view caption) override;
   void setStatusText(std::string_view text) override;
+  void setOpenComCaption(std::string_view caption) override;
   void showBalloon(std::string_view title, std::string_view text, int seconds) override;
   // Timers
   void stopWatchdog() override { watchdog_.stop(); }

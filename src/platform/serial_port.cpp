@@ -24,6 +24,13 @@ bool SerialPort::open(const SerialSettings& s, QString* error) {
   return true;
 }
 
+bool SerialPort::open(std::string& error) {
+  QString why;
+  if (open(settings_, &why)) return true;
+  error = why.toStdString();
+  return false;
+}
+
 void SerialPort::close() {
   if (port_.isOpen()) port_.close();
 }

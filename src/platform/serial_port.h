@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+
+#include "core/ports.h"
 
 namespace inc::platform {
 
@@ -26,7 +29,7 @@ struct SerialSettings {
   QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
 };
 
-class SerialPort : public QObject {
+class SerialPort : public QObject, public SerialLink {
   Q_OBJECT
  public:
   using BytesHandler = std::function<void(std::span<const std::uint8_t>)>;
@@ -34,12 +37,18 @@ class SerialPort : public QObject {
   explicit SerialPort(QObject* parent = nullptr);
 
   void setBytesHandler(BytesHandler handler) { onBytes_ = std::move(handler); }
+  void setSettings(const SerialSettings& settings) { settings_ = settings; }
+  const SerialSettings& settings() const { return settings_; }
+
+  // SerialLink: the stored settings.
+  bool open(std::string& error) override;
+  void close() override;
+  bool isOpen() const override { return port_.isOpen(); }
+  std::string portName() const override { return settings_.port.toStdString(); }
+
   // Opens with the settings, asserts DTR and clears RTS. A device without modem lines (a
   // pseudo-terminal, some adapters) is still a working port: those two may fail quietly.
   bool open(const SerialSettings& settings, QString* error);
-  void close();
-  bool isOpen() const { return port_.isOpen(); }
-  QString portName() const { return port_.portName(); }
 
  signals:
   // The port went away while open (cable pulled, the other side closed).
@@ -50,6 +59,7 @@ class SerialPort : public QObject {
   void onError(QSerialPort::SerialPortError error);
 
   QSerialPort port_;
+  SerialSettings settings_;
   BytesHandler onBytes_;
   std::array<std::uint8_t, 512> buffer_{};
 };

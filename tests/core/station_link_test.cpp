@@ -1,0 +1,135 @@
+// Start/Stop and the no-data watchdog, with a serial link that opens or refuses as told.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace inc {
+namespace {
+
+class FakeSerialLink final : public SerialLink {
+ public:
+  std::string name = "COM3";
+  bool exists = true;
+  bool opened = false;
+  int opens = 0, closes = 0;
+  bool open(std::string& error) override {
+    ++opens;
+    if (!exists) {
+      error = "No such file or directory";
+      return false;
+    }
+    opened = true;
+    return true;
+  }
+  void close() override {
+    ++closes;
+    opened = false;
+  }
+  bool isOpen() const override { return opened; }
+  std::string portName() const override { return name; }
+};
+
+class CaptionDisplay final : public Display {
+ public:
+  std::vector<std::string> captions;
+  std::vector<test::Balloon> balloons;
+  void setOpenComCaption(std::string_view c) override { captions.emplace_back(c); }
+  void showBalloon(std::string_view title, std::string_view text, int seconds) override {
+    balloons.push_back({std::string(title), std::string(text), seconds});
+  }
+};
+
+struct LinkRig {
+  VectorReadingLog log;
+  test::FakeClock clock;
+  CaptionDisplay display;
+  FakeSerialLink link;
+  Station station{[this] {
+                    Station::Ports p;
+                    p.log = &log;
+                    p.clock = &clock;
+                    p.display = &display;
+                    p.serial = &link;
+                    return p;
+                  }(),
+                  NumberFormat(',')};
+};
+
+TEST(StartStop, PortThatDoesNotExistStaysClosedAndIsNamed) {
+  LinkRig rig;
+  rig.link.exists = false;
+  rig.station.SpBtnOpenComClick();
+  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт"}));
+  ASSERT_EQ(rig.display.balloons.size(), 1u);
+  EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
+  EXPECT_EQ(rig.display.balloons[0].text, "Не могу открыть порт: COM3");
+  EXPECT_EQ(rig.display.balloons[0].seconds, 50);
+  EXPECT_FALSE(rig.link.isOpen());
+}
+
+TEST(StartStop, EveryClickStartsTheRingAtIndexZero) {
+  LinkRig rig;
+  rig.station.ComPort1RxChar(std::vector<std::uint8_t>(40, 0x11));
+  rig.station.SpBtnOpenComClick();  // Start
+  EXPECT_TRUE(rig.link.isOpen());
+  EXPECT_EQ(rig.station.receiver().writePosition(), 0);
+  rig.station.ComPort1RxChar(std::vector<std::uint8_t>(7, 0x22));
+  rig.station.SpBtnOpenComClick();  // Stop
+  EXPECT_FALSE(rig.link.isOpen());
+  EXPECT_EQ(rig.station.receiver().writePosition(), 0);
+  rig.station.SpBtnOpenComClick();  // Start again
+  rig.station.ComPort1RxChar(test::exampleFrame());
+  EXPECT_EQ(rig.station.receiver().ring()[0], 0xEF);
+  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт", "Стоп"}));
+  EXPECT_TRUE(rig.display.balloons.empty());
+}
+
+struct WatchdogCase {
+  const char* name;
+  bool alarm, sound, portOpen;
+  const char* text;  // nullptr: no balloon
+  int latch;
+};
+
+class WatchdogTest : public ::testing::TestWithParam<WatchdogCase> {};
+
+TEST_P(WatchdogTest, TickWithoutData) {
+  const auto& c = GetParam();
+  LinkRig rig;
+  rig.station.options.NoDataAlarmEnabled = c.alarm;
+  rig.station.options.NoDataSoundEnabled = c.sound;
+  if (c.portOpen) rig.station.SpBtnOpenComClick();
+  rig.station.TimerSignalOFFDataTimer();
+  if (c.text == nullptr) {
+    EXPECT_TRUE(rig.display.balloons.empty());
+  } else {
+    ASSERT_EQ(rig.display.balloons.size(), 1u);
+    EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
+    EXPECT_EQ(rig.display.balloons[0].text, c.text);
+    EXPECT_EQ(rig.display.balloons[0].seconds, 10);
+  }
+  EXPECT_EQ(rig.station.latches.NoDataLatch, c.latch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, WatchdogTest,
+    ::testing::Values(
+        WatchdogCase{"PortClosedNamesThePort", true, false, false,
+                     "Нет данных от инкубатора.\rНе открыт ком порт \"COM3\".", 0},
+        WatchdogCase{"PortOpenControllerSilent", true, false, true, "Нет данных от инкубатора.", 0},
+        WatchdogCase{"SoundSetsTheLatch", true, true, true, "Нет данных от инкубатора.", 1},
+        WatchdogCase{"SoundWithoutTheWarningDoesNothing", false, true, true, nullptr, 0},
+        WatchdogCase{"AllOff", false, false, false, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Watchdog, AnyByteClearsTheLatchAgain) {
+  LinkRig rig;
+  rig.station.options.NoDataAlarmEnabled = rig.station.options.NoDataSoundEnabled = true;
+  rig.station.TimerSignalOFFDataTimer();
+  ASSERT_EQ(rig.station.latches.NoDataLatch, 1);
+  rig.station.ComPort1RxChar(std::vector<std::uint8_t>{0x42});
+  EXPECT_EQ(rig.station.latches.NoDataLatch, 0);
+}
+
+}  // namespace
+}  // namespace inc
