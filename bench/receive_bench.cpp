@@ -1,9 +1,12 @@
 // The whole per-reading path: bytes into the ring, frame search, decode, line appended, slots
 // written. Target: under 2 µs per telemetry frame, no allocation but the line's own text.
+// Live decoding also rebuilds the chart window that ends at the new line (150 lines by
+// default); the CurvesOff variants show the path without drawing any curve.
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
 #include "core/sim/controller_sim.h"
+#include "core/graph/graph_view.h"
 #include "core/station.h"
 
 namespace {
@@ -22,12 +25,16 @@ std::vector<std::vector<std::uint8_t>> someFrames() {
   return frames;
 }
 
-template <bool ByteByByte>
+template <bool ByteByByte, bool CurvesOn = true>
 void runReceive(benchmark::State& state) {
   const auto frames = someFrames();
   VectorReadingLog log;
   FixedClock clock;
   Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  if (!CurvesOn) {
+    GraphView& g = station.graph();
+    g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;
+  }
   std::size_t i = 0;
   // Warm up the reused buffers, then count only what the steady state allocates.
   for (int w = 0; w < 1000; ++w) station.ComPort1RxChar(frames[w % frames.size()]);
@@ -51,8 +58,13 @@ void runReceive(benchmark::State& state) {
 void BM_ReceiveWholeFrame(benchmark::State& state) { runReceive<false>(state); }
 void BM_ReceiveByteByByte(benchmark::State& state) { runReceive<true>(state); }
 
+void BM_ReceiveWholeFrameCurvesOff(benchmark::State& state) { runReceive<false, false>(state); }
+void BM_ReceiveByteByByteCurvesOff(benchmark::State& state) { runReceive<true, false>(state); }
+
 BENCHMARK(BM_ReceiveWholeFrame);
 BENCHMARK(BM_ReceiveByteByByte);
+BENCHMARK(BM_ReceiveWholeFrameCurvesOff);
+BENCHMARK(BM_ReceiveByteByByteCurvesOff);
 
 }  // namespace
 
