@@ -8,7 +8,9 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/station_setup.h"
+#include "core/log/log_files.h"
 #include "core/station.h"
+#include "core/text/paths.h"
 
 namespace inc::cli {
 namespace {
@@ -106,17 +108,14 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     err << "incubator: " << error << "\n";
     return 2;
   }
-  std::ifstream in(o.capture, std::ios::binary);
-  if (!in) {
-    err << "incubator: cannot read capture file '" << o.capture << "'\n";
+  std::string readError;
+  const auto capture = readFileBytes(pathFromUtf8(o.capture), readError);
+  if (!capture) {
+    err << "incubator: cannot read capture file '" << o.capture << "': " << readError << "\n";
     return 2;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << "incubator: error while reading capture file '" << o.capture << "'\n";
-    return 2;
-  }
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(capture->data()),
+                                            capture->size());
 
   VectorReadingLog log;
   SystemClock clock;
@@ -129,7 +128,7 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (o.humidityOutput) station.outputChoice = OutputChoice::Humidity;
   // Replay writes no file: the station is given no daily log directory.
 
-  std::span<const std::uint8_t> rest(bytes);
+  std::span<const std::uint8_t> rest = bytes;
   while (!rest.empty()) {
     const std::size_t n = std::min(o.batch, rest.size());
     station.ComPort1RxChar(rest.first(n));

@@ -127,7 +127,7 @@ void Station::decodeTelemetry() {
     // With saving off these readings were written nowhere: they go to the daily file first,
     // and stay in the log while that fails.
     if (options.SaveIntervalMinutes == 0 && !appendLogToDailyFile()) return;
-    ports_.log->clear();
+    clearLogLines();
   }
 }
 

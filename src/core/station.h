@@ -127,6 +127,7 @@ class Station final : private FrameSink {
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
   std::optional<std::filesystem::path> prepareDailyLogFile();
   bool appendLogToDailyFile();
+  void clearLogLines();
   void copyColumn(std::string (*extract)(std::string_view));
 
   Ports ports_;
@@ -140,6 +141,8 @@ class Station final : private FrameSink {
   FrameReceiver receiver_;
   std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();
   std::optional<std::filesystem::path> logDir_;
+  // Lines before this index came from an opened file: they are no readings of this run.
+  std::size_t firstLiveLine_ = 0;
   int mismatchRun_ = 0;
   std::string line_;     // reused for every reading line
   std::string caption_;  // reused for the panel captions

@@ -27,7 +27,7 @@ std::optional<fs::path> Station::prepareDailyLogFile() {
   }
   std::string error;
   if (!writeFileBytes(file, {}, false, error)) return std::nullopt;
-  if (options.SaveIntervalMinutes != 0) ports_.log->clear();
+  if (options.SaveIntervalMinutes != 0) clearLogLines();
   return file;
 }
 
@@ -58,7 +58,7 @@ bool Station::appendLogToDailyFile() {
     if (!file) return false;
     std::string text;
     const std::size_t n = ports_.log->lineCount();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = firstLiveLine_; i < n; ++i) {
       const std::string line = ports_.log->line(i);
       if (line.empty()) continue;
       text += "\r\n";
@@ -69,6 +69,11 @@ bool Station::appendLogToDailyFile() {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void Station::clearLogLines() {
+  ports_.log->clear();
+  firstLiveLine_ = 0;
 }
 
 std::string Station::saveDialogFileName() const { return dailyLogFileName(ports_.clock->now()); }
@@ -105,6 +110,7 @@ bool Station::NLoad1Click(const fs::path& chosenFile) {
         rebuildValueArrays(loaded->lines, *values_, outputChoice, format_);
     const std::size_t n = loaded->lines.size();
     ports_.log->replaceAll(std::move(loaded->lines), loaded->endsWithBreak);
+    firstLiveLine_ = n;
     if (rebuilt.outcome == RebuildResult::Outcome::ConversionError) {
       // The lines stay loaded; curves and navigation keep their previous state.
       ports_.dialogs->showMessage(rebuilt.message);
@@ -143,7 +149,7 @@ void Station::NClearClick() {
   try {
     TimerSaveFileTimer();
     graph_->clearAllCurves();
-    ports_.log->clear();
+    clearLogLines();
     ports_.display->setStatusText("");
   } catch (const std::exception&) {
     ports_.display->setStatusText("Ошибка!");

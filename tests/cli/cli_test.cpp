@@ -122,6 +122,7 @@ struct BadCall {
 TEST_F(CliTest, BadCallsExitTwoWithAClearMessage) {
   const BadCall calls[] = {
       {"replay /nonexistent/capture.bin", "/nonexistent/capture.bin"},
+      {"replay /", "cannot read capture file '/'"},
       {"replay", "name the capture file"},
       {"replay x.bin --batch 0", "--batch"},
       {"simulate --count 5", "--pty"},

@@ -202,6 +202,21 @@ TEST(DailyLogFile, HundredThousandLinesWithSavingOffGoToTheDailyFileBeforeCleari
   EXPECT_EQ(readBytes(rig.dayFile()), expected);
 }
 
+TEST(DailyLogFile, SavingOffRolloverCopiesOnlyThisRunsLinesNotAnOpenedFile) {
+  SavingRig rig;
+  rig.station.options.SaveIntervalMinutes = 0;
+  std::string opened;
+  for (std::size_t i = 0; i < Station::kMaxLines - 2; ++i) opened += "T1=30,0  T2=30,0  T3=20,0  HM=1\r\n";
+  writeBytes(rig.tmp / "old.txt", opened);
+  ASSERT_TRUE(rig.station.NLoad1Click(rig.tmp / "old.txt"));
+  const std::string a = rig.readingAt(10, 0, 0);
+  rig.readingAt(10, 0, 1);  // the log reaches 100000 lines and is cleared
+  std::string b = a;
+  b.replace(b.find("10:00:00"), 8, "10:00:01");
+  EXPECT_EQ(rig.log.lineCount(), 0u);
+  EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b));
+}
+
 TEST(DailyLogFile, SavingOffCapacityKeepsTheLinesWhileTheyCannotBeWritten) {
   SavingRig rig;
   rig.station.options.SaveIntervalMinutes = 0;

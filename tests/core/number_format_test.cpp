@@ -31,7 +31,15 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FixedFormatTest,
                                            FixedCase{-0.5, 1, 3, ',', "-0,500"},
                                            FixedCase{-15.0 / 16, 2, 3, ',', "-00,938"},
                                            FixedCase{0.0, 2, 3, ',', "00,000"},
-                                           FixedCase{-0.0, 2, 1, ',', "00,0"}));
+                                           FixedCase{-0.0, 2, 1, ',', "00,0"},
+                                           // halves go away from zero, on the decimal digits
+                                           FixedCase{37.0625, 2, 3, ',', "37,063"},
+                                           FixedCase{37.25, 2, 1, ',', "37,3"},
+                                           FixedCase{0.05, 1, 1, ',', "0,1"},
+                                           FixedCase{-0.25, 1, 1, ',', "-0,3"},
+                                           FixedCase{99.96, 2, 1, ',', "100,0"},
+                                           FixedCase{-0.04, 2, 1, ',', "00,0"},
+                                           FixedCase{1234.5, 2, 0, ',', "1235"}));
 
 struct ShortestCase {
   double value;

@@ -297,11 +297,15 @@ std::optional<IniDocument> loadIniDocument(const fs::path& path) {
   const fs::file_status st = fs::status(path, ec);
   if (st.type() == fs::file_type::not_found) return IniDocument{};
   if (ec || st.type() == fs::file_type::directory) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return IniDocument::parse(bytes);
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return IniDocument::parse(bytes);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a read error: the file counts as unreadable, never as empty
+  }
 }
 
 bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {

@@ -17,21 +17,38 @@ std::string_view trimControl(std::string_view text) {
 
 void NumberFormat::appendFixed(std::string& out, double value, int minIntDigits,
                                int decimals) const {
-  char buf[64];
-  // to_chars is locale-independent: the decimal mark is always '.', replaced below.
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed,
-                           decimals);
-  if (res.ec != std::errc()) {
+  // The shortest decimal text that reads back as the value, then rounded half away from zero
+  // on its digits: 37.0625 to three decimals is 37.063, as people round (and as the number
+  // was meant), not 37.062 as binary rounding half to even would give.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  if (res.ec != std::errc() || decimals < 0) {
     out += '?';
     return;
   }
-  std::string_view digits(buf, static_cast<std::size_t>(res.ptr - buf));
-  const std::size_t point = digits.find('.');
-  const int intDigits = static_cast<int>(point == std::string_view::npos ? digits.size() : point);
-  const bool allZero = digits.find_first_not_of("0.") == std::string_view::npos;
+  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t point = text.find('.');
+  std::string intPart(text.substr(0, point));
+  std::string frac(point == std::string_view::npos ? std::string_view() : text.substr(point + 1));
+  const bool roundUp = frac.size() > static_cast<std::size_t>(decimals) && frac[decimals] >= '5';
+  frac.resize(static_cast<std::size_t>(decimals), '0');
+  if (roundUp) {
+    std::string digits = intPart + frac;  // carry through both parts at once
+    int i = static_cast<int>(digits.size()) - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+    if (i >= 0) ++digits[i];
+    else digits.insert(digits.begin(), '1');
+    intPart = digits.substr(0, digits.size() - frac.size());
+    frac = digits.substr(digits.size() - frac.size());
+  }
+  const bool allZero = (intPart + frac).find_first_not_of('0') == std::string::npos;
   if (std::signbit(value) && !allZero) out += '-';
-  for (int i = intDigits; i < minIntDigits; ++i) out += '0';
-  for (char c : digits) out += (c == '.') ? sep_ : c;
+  for (int i = static_cast<int>(intPart.size()); i < minIntDigits; ++i) out += '0';
+  out += intPart;
+  if (decimals > 0) {
+    out += sep_;
+    out += frac;
+  }
 }
 
 std::string NumberFormat::fixed(double value, int minIntDigits, int decimals) const {
