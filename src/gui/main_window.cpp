@@ -121,8 +121,12 @@ void MainWindow::setLegendColor(ColorTarget target, Rgb color) {
   // The Station sets its first colours while the window is still being built.
   if (panel4_ == nullptr) return;
   const QColor c = toQColor(color);
-  QWidget* w = target == ColorTarget::Fon ? static_cast<QWidget*>(panel4_) : legendLabels_[target];
-  if (w == nullptr) return;
+  QWidget* w = panel4_;
+  if (target != ColorTarget::Fon) {
+    const auto label = legendLabels_.find(target);
+    if (label == legendLabels_.end()) return;
+    w = label->second;
+  }
   QPalette pal = w->palette();
   pal.setColor(target == ColorTarget::Fon ? QPalette::Window : QPalette::WindowText, c);
   w->setPalette(pal);
