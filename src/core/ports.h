@@ -87,6 +87,11 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // A question with the question icon and the buttons Yes and No; true for Yes.
   virtual bool askYesNo(std::string_view /*text*/, std::string_view /*caption*/) { return false; }
+  // The same with a third button, Cancel; closing the box without an answer is Cancel.
+  enum class Answer { Yes, No, Cancel };
+  virtual Answer askYesNoCancel(std::string_view /*text*/, std::string_view /*caption*/) {
+    return Answer::No;
+  }
   // A plain message box with an OK button and the application's title as caption.
   virtual void showMessage(std::string_view /*text*/) {}
 };

@@ -4,11 +4,13 @@
 // only through the ports.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "core/alarm/alarm_bands.h"
 #include "core/graph/graph_view.h"
 #include "core/link/frame_receiver.h"
 #include "core/log/reading_line.h"
@@ -30,13 +32,6 @@ struct Options {
   bool FloatingWindowEnabled = false;
   std::string AlarmSoundName = "Windows XP - ошибка.wav";
   int SaveIntervalMinutes = 10;
-};
-
-// The operator's alarm bands: temperatures in tenths of a degree, humidity in per cent.
-struct AlarmBands {
-  int T1High = 390, T1Low = 350;
-  int T2High = 390, T2Low = 350;
-  int HmHigh = 90, HmLow = 30;
 };
 
 // Set by the decoder and the watchdog, cleared by the alarm reset.
@@ -95,6 +90,17 @@ class Station final : private FrameSink {
   void N23Click();
   // Redraws the chart window that ends at line `a` (-1 for an empty log).
   void BuildCurves(long a);
+  // Any band edit's text changed: the bounds follow the six texts (see parseBandTexts).
+  void EditT1HChange(const BandTexts& texts);
+  // Closing requested: the periodic save, then - when the log holds unsaved changes - the
+  // question "Сохранить статистику?". Yes runs `saveAs` and closes whatever came of it; Cancel
+  // returns false and everything goes on. When closing goes ahead the serial connection is
+  // closed.
+  bool FormCloseQuery(const std::function<void()>& saveAs);
+  // The output event analysis that AnalysisCode selects, over the log as it stands: the header
+  // and the event lines, '\n' between lines and none after the last. Nothing when the code
+  // selects no analysis (the analysis window then keeps its text).
+  std::optional<std::string> RunAnalysis() const;
 
   // Where the daily log files go ("log" in the data directory); none: the periodic save writes
   // nothing and lets the pending text go.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "core/config/data_dir.h"
+#include "core/config/ini_file.h"
 #include "gui/main_window.h"
 #include "platform/demo_controller.h"
 
@@ -22,14 +24,16 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("incubator"));
   QApplication::setApplicationDisplayName(QStringLiteral("Инкубатор"));
 
-  MainWindow window(NumberFormat(cl.global.decimal));
+  MainWindowSetup setup;
+  setup.format = NumberFormat(cl.global.decimal);
+  setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
+  MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {
     demo = std::make_unique<platform::DemoController>();
     QString error;
     if (demo->start(&error)) {
-      window.setPortName(demo->portPath());
-      window.SpBtnOpenComClick();
+      window.useDemoPort(demo->portPath());
     } else {
       QMessageBox::warning(&window, QStringLiteral("Инкубатор"), error);
     }

@@ -1,26 +1,15 @@
 #pragma once
-// The main window's menu items around the reading log: Open and Save As (menu "Файл"), the
-// column copies and Clear (menu "Правка"), the legend (menu "Анализ"); and the message boxes
-// and clipboard that their handlers in Station reach through the Dialogs and Clipboard ports.
-#include <QMainWindow>
-
-#include "core/ports.h"
+// The main window's menu commands around the reading log that need a file dialog first: Open
+// and Save As. The file is chosen here; everything after that is the Station's.
 #include "core/station.h"
+#include "gui/qt_dialogs.h"
 
 namespace inc::gui {
 
-class QtDialogs final : public Dialogs, public Clipboard {
- public:
-  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
-  bool askYesNo(std::string_view text, std::string_view caption) override;
-  void showMessage(std::string_view text) override;
-  void setText(std::string_view text) override;
-
- private:
-  QWidget* parent_;
-};
-
-// Adds the items to the window's menu bar; their slots call the Station's handlers.
-void installLogMenus(QMainWindow& window, Station& station);
+// NLoad1Click: the open dialog, then the Station loads the chosen file.
+void openLogFile(QtDialogs& dialogs, Station& station);
+// NSave1Click: the save dialog proposing today's "yyyy-mm-dd.txt", then the Station writes the
+// log (asking before it replaces a file). True when the file was written.
+bool saveLogAs(QtDialogs& dialogs, Station& station);
 
 }  // namespace inc::gui

@@ -1,33 +1,26 @@
 #include "gui/main_window.h"
 
-#include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 namespace inc::gui {
 namespace {
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QLabel* makePanel(QWidget* parent) {
-  auto* l = new QLabel(QStringLiteral("--"), parent);
-  l->setFrameShape(QFrame::Panel);
-  l->setFrameShadow(QFrame::Sunken);
-  l->setAlignment(Qt::AlignCenter);
-  l->setMinimumSize(110, 56);
-  QFont f = l->font();
-  f.setPointSize(16);
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
 }  // namespace
 
-MainWindow::MainWindow(NumberFormat format, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
+    : QMainWindow(parent), dialogs_(setup.dialogs), dataDir_(setup.dataDir) {
+  if (dialogs_ == nullptr) {
+    ownDialogs_ = std::make_unique<QtDialogs>();
+    dialogs_ = ownDialogs_.get();
+  }
+  dialogs_->setParentWidget(this);
   setWindowTitle(QStringLiteral("Инкубатор"));
-  setMinimumSize(557, 400);
-  resize(584, 703);
-  buildLayout();
+  setMinimumSize(FormSettings::kMinWidth, FormSettings::kMinHeight);
+
+  // The log lives in the text view, so the view comes before the Station that keeps it.
+  memo_ = new QPlainTextEdit(this);
   log_ = std::make_unique<MemoReadingLog>(memo_);
   Station::Ports ports;
   ports.log = log_.get();
@@ -35,75 +28,152 @@ MainWindow::MainWindow(NumberFormat format, QWidget* parent) : QMainWindow(paren
   ports.display = this;
   ports.timers = this;
   ports.serial = &serial_;
-  ports.dialogs = &dialogs_;
-  ports.clipboard = &dialogs_;
-  station_ = std::make_unique<Station>(ports, format);
-  installLogMenus(*this, *station_);
+  ports.dialogs = dialogs_;
+  ports.clipboard = dialogs_;
+  station_ = std::make_unique<Station>(ports, setup.format);
+
+  buildLayout();
+  buildMainMenu();
+
+  GraphView& graph = station_->graph();
+  floating_ = new FloatingWindow(this);
+  graph.setFloatingWindow(floating_);
+  colorDialog_ = std::make_unique<QtColorDialog>(this);
+  graph.setColorDialog(colorDialog_.get());
+  colorStore_ = std::make_unique<IniColorStore>(configFile(), *dialogs_);
+  graph.setSettingsStore(colorStore_.get());
 
   serial_.setBytesHandler([this](std::span<const std::uint8_t> b) { station_->ComPort1RxChar(b); });
+  connect(&serial_, &platform::SerialPort::connectionChanged, comLed1_, &ConnectionLamp::setLit);
   connect(&serial_, &platform::SerialPort::lost, this, [this](const QString& reason) {
-    openButton_->setText(QStringLiteral("Старт"));
+    spBtnOpenCom_->setText(QStringLiteral("Старт"));
     statusText_->setText(reason);
   });
+  watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
+  saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
   watchdog_.setInterval(3000);
   connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
-  watchdog_.start();
+  connect(&saveTimer_, &QTimer::timeout, this, [this] { station_->TimerSaveFileTimer(); });
+
+  FormCreate();
 }
 
-MainWindow::~MainWindow() { serial_.close(); }
-
-void MainWindow::buildLayout() {
-  auto* central = new QWidget(this);
-  auto* root = new QVBoxLayout(central);
-
-  auto* panels = new QHBoxLayout;
-  panelT1_ = makePanel(central);
-  panelT2_ = makePanel(central);
-  labelT3Hm_ = makePanel(central);
-  panels->addWidget(panelT1_);
-  panels->addWidget(panelT2_);
-  panels->addWidget(labelT3Hm_);
-  root->addLayout(panels);
-
-  auto* portRow = new QHBoxLayout;
-  portEdit_ = new QLineEdit(platform::SerialSettings{}.port, central);
-  openButton_ = new QPushButton(QStringLiteral("Старт"), central);
-  portRow->addWidget(portEdit_, 1);
-  portRow->addWidget(openButton_);
-  root->addLayout(portRow);
-  connect(openButton_, &QPushButton::clicked, this, [this] { SpBtnOpenComClick(); });
-
-  memo_ = new QPlainTextEdit(central);
-  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  memo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  root->addWidget(memo_, 1);
-
-  setCentralWidget(central);
-  statusText_ = new QLabel(this);
-  statusBar()->addWidget(statusText_, 1);
+MainWindow::~MainWindow() {
+  watchdog_.stop();
+  saveTimer_.stop();
+  serial_.setBytesHandler(nullptr);
+  serial_.close();
+  // The chart widget draws the Station's chart model: it goes before the Station does.
+  delete chart_;
+  chart_ = nullptr;
 }
 
-void MainWindow::setPortName(const QString& name) { portEdit_->setText(name); }
-
-void MainWindow::SpBtnOpenComClick() {
-  platform::SerialSettings settings = serial_.settings();
-  settings.port = portEdit_->text();
-  serial_.setSettings(settings);
-  station_->SpBtnOpenComClick();
+void MainWindow::useDemoPort(const QString& portPath) {
+  if (serial_.isOpen()) SpBtnOpenComClick();  // a port opened at start-up makes way
+  if (demoPort_.isEmpty()) configuredPort_ = serial_.settings().port;
+  demoPort_ = portPath;
+  ComPortSettings s = serial_.settings();
+  s.port = portPath.toStdString();
+  serial_.setSettings(s);
+  SpBtnOpenComClick();
 }
 
-void MainWindow::setOpenComCaption(std::string_view caption) { openButton_->setText(qs(caption)); }
+void MainWindow::SpBtnOpenComClick() { station_->SpBtnOpenComClick(); }
 
-void MainWindow::showT1(std::string_view caption) { panelT1_->setText(qs(caption)); }
-void MainWindow::showT2(std::string_view caption) { panelT2_->setText(qs(caption)); }
-void MainWindow::showT3Hm(std::string_view caption) {
-  labelT3Hm_->setText(qs(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-}
+// ---- Display ----
+
+void MainWindow::showT1(std::string_view caption) { panel1_->setText(qs(caption)); }
+void MainWindow::showT2(std::string_view caption) { panel2_->setText(qs(caption)); }
+void MainWindow::showT3Hm(std::string_view caption) { lbT3HM_->setText(displayText(caption)); }
 void MainWindow::setStatusText(std::string_view text) { statusText_->setText(qs(text)); }
+void MainWindow::setOpenComCaption(std::string_view caption) { spBtnOpenCom_->setText(qs(caption)); }
+
+void MainWindow::setAllGrafScrollBar(int maximum, int position) {
+  scrollBarAllGraf_->setMaximum(maximum);
+  scrollBarAllGraf_->setValue(position);  // its change handling follows the position
+}
 
 void MainWindow::showBalloon(std::string_view title, std::string_view text, int seconds) {
-  // No tray yet: the notice goes to the status bar for as long as a balloon would stay.
-  statusBar()->showMessage(qs(title) + QStringLiteral(" ") + qs(text), seconds * 1000);
+  // No tray icon yet: the balloon is a notice inside the window for as long as it would stay.
+  notice_->showNotice(displayText(title), displayText(text), seconds);
+}
+
+void MainWindow::setLabelBeginPoint(std::string_view caption, std::string_view hint) {
+  labelBeginPoint_->setText(qs(caption));
+  labelBeginPoint_->setToolTip(qs(hint));
+}
+
+void MainWindow::setLabelEndPoint(std::string_view caption, std::string_view hint) {
+  labelEndPoint_->setText(qs(caption));
+  labelEndPoint_->setToolTip(qs(hint));
+}
+
+void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setText(qs(text)); }
+void MainWindow::setAllGrafHint(std::string_view text) { scrollBarAllGraf_->setToolTip(displayText(text)); }
+void MainWindow::setAllGrafLargeChange(int step) { scrollBarAllGraf_->setPageStep(std::max(1, step)); }
+
+void MainWindow::setOutputCurveEditsEnabled(bool enabled) {
+  edOfsetNagreCurve_->setEnabled(enabled);
+  edHeightNagreCurve_->setEnabled(enabled);
+}
+
+void MainWindow::setLegendColor(ColorTarget target, Rgb color) {
+  // The Station sets its first colours while the window is still being built.
+  if (panel4_ == nullptr) return;
+  const QColor c = toQColor(color);
+  QWidget* w = panel4_;
+  if (target != ColorTarget::Fon) {
+    const auto label = legendLabels_.find(target);
+    if (label == legendLabels_.end()) return;
+    w = label->second;
+  }
+  QPalette pal = w->palette();
+  pal.setColor(target == ColorTarget::Fon ? QPalette::Window : QPalette::WindowText, c);
+  w->setPalette(pal);
+}
+
+Display::ScreenPoint MainWindow::mainWindowFramePos() const {
+  const QPoint p = frameGeometry().topLeft();
+  return {p.x(), p.y()};
+}
+
+// ---- events of the window's own surface and of a few controls ----
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    station_->graph().Memo1Click(static_cast<std::size_t>(memo_->textCursor().blockNumber()));
+  } else if ((watched == edOfsetNagreCurve_ || watched == edHeightNagreCurve_) &&
+             event->type() == QEvent::KeyPress) {
+    // Either decimal mark typed becomes the program's own.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString t = key->text();
+    if (t.size() == 1 && t[0].unicode() < 128) {
+      const char typed = static_cast<char>(t[0].unicode());
+      const char kept = station_->graph().EdOfsetNagreCurveKeyPress(typed);
+      if (kept != typed) {
+        static_cast<QLineEdit*>(watched)->insert(QString(QLatin1Char(kept)));
+        return true;
+      }
+    }
+  } else if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+             watched->property("ownSurface").toBool()) {
+    station_->graph().FormMouseMove();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+BandTexts MainWindow::bandTexts() const {
+  BandTexts t;
+  for (std::size_t e = 0; e < kBandEditCount; ++e) t[e] = bandEdits_[e]->text().toStdString();
+  return t;
+}
+
+void MainWindow::setLogFont(const QFont& font) {
+  // Only the typeface and the size are taken; effects and style chosen in a dialog are not.
+  QFont f = memo_->font();
+  f.setFamily(font.family());
+  if (font.pointSize() > 0) f.setPointSize(font.pointSize());
+  memo_->setFont(f);
 }
 
 }  // namespace inc::gui

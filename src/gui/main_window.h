@@ -1,31 +1,78 @@
 #pragma once
-// The main window: the skin over Station. Its slots forward to Station's handlers; Station
-// calls back through the Display and Timers ports implemented here.
+// TForm1, the main window: a thin skin over Station. Its slots forward to Station and its
+// GraphView; the core calls back through the Display and Timers ports implemented here.
+//
+// The window's code is split by concern:
+//   main_window.cpp            construction, the Display and Timers ports, the port's lamp
+//   main_window_layout.cpp     the widgets and their places
+//   main_window_menu.cpp       the main menu and the windows it opens
+//   main_window_lifecycle.cpp  the start-up sequence and the closing sequence
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <filesystem>
+#include <map>
 #include <memory>
 
+#include "core/config/color_store.h"
+#include "core/config/data_dir.h"
+#include "core/config/settings.h"
+#include "core/config/station_settings.h"
 #include "core/station.h"
-#include "gui/log_menus.h"
+#include "gui/chart_menus.h"
+#include "gui/chart_widget.h"
+#include "gui/floating_window.h"
 #include "gui/memo_log.h"
+#include "gui/qt_dialogs.h"
+#include "gui/widgets.h"
 #include "platform/serial_port.h"
 
 namespace inc::gui {
 
+struct MainWindowSetup {
+  NumberFormat format{','};
+  DataDirectory dataDir;         // holds incubator.ini and the daily log directory "log"
+  QtDialogs* dialogs = nullptr;  // message boxes and file and font choices; none: Qt's own
+};
+
 class MainWindow final : public QMainWindow, private Display, private Timers {
   Q_OBJECT
  public:
-  explicit MainWindow(NumberFormat format, QWidget* parent = nullptr);
+  static constexpr int kToolTipMs = 20000;  // hints stay up this long
+
+  // Builds the window and runs the start-up sequence; show() is the caller's.
+  explicit MainWindow(const MainWindowSetup& setup, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   Station& station() { return *station_; }
-  void setPortName(const QString& name);
-  // Start/Stop, as the button does.
+  platform::SerialPort& serialPort() { return serial_; }
+  const DataDirectory& dataDirectory() const { return dataDir_; }
+  std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
+  QtDialogs& dialogs() { return *dialogs_; }
+
+  // --demo: the simulated controller's port, opened through Start like any port. Closing
+  // stores the port that was configured, not the simulator's.
+  void useDemoPort(const QString& portPath);
+
+  // Handlers of the window's controls and menu items.
   void SpBtnOpenComClick();
+  void NComPortClick();
+  void NFontClick();
+  void NAboutClick();
+  void NMegaEepClick();
+  // N13Click ... N19Click: the analysis window with the analysis of `code`.
+  void openAnalysis(char code);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Display
@@ -34,26 +81,94 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   void showT3Hm(std::string_view caption) override;
   void setStatusText(std::string_view text) override;
   void setOpenComCaption(std::string_view caption) override;
+  void setAllGrafScrollBar(int maximum, int position) override;
   void showBalloon(std::string_view title, std::string_view text, int seconds) override;
+  void setLabelBeginPoint(std::string_view caption, std::string_view hint) override;
+  void setLabelEndPoint(std::string_view caption, std::string_view hint) override;
+  void setCurrentStr(std::string_view text) override;
+  void setAllGrafHint(std::string_view text) override;
+  void setAllGrafLargeChange(int step) override;
+  void setOutputCurveEditsEnabled(bool enabled) override;
+  void setLegendColor(ColorTarget target, Rgb color) override;
+  ScreenPoint mainWindowFramePos() const override;
   // Timers
   void stopWatchdog() override { watchdog_.stop(); }
   void startWatchdog() override { watchdog_.start(); }
 
+  // main_window_layout.cpp
   void buildLayout();
+  QWidget* buildChartArea(QWidget* parent);
+  QWidget* buildNavigationRow(QWidget* parent);
+  QWidget* buildOutputCurveRow(QWidget* parent);
+  QWidget* buildLowerArea(QWidget* parent);
+  QWidget* buildBandGroup(QWidget* parent, const QString& title, BandEdit upper, BandEdit lower);
+  QWidget* buildValuePanels(QWidget* parent);
+  QWidget* buildLegend(QWidget* parent);
+  void connectChart();
+  void connectScrollBars();
+  void connectOutputCurveControls();
+  void connectBandEdits();
+  void trackOwnSurface(QWidget* w);
 
-  QPlainTextEdit* memo_ = nullptr;
-  QLabel* panelT1_ = nullptr;
-  QLabel* panelT2_ = nullptr;
-  QLabel* labelT3Hm_ = nullptr;
-  QLineEdit* portEdit_ = nullptr;
-  QPushButton* openButton_ = nullptr;
-  QLabel* statusText_ = nullptr;
-  QTimer watchdog_;
-  std::unique_ptr<MemoReadingLog> log_;
-  QtDialogs dialogs_{this};
+  // main_window_menu.cpp
+  void buildMainMenu();
+
+  // main_window_lifecycle.cpp
+  void FormCreate();
+  void startSaveTimer();
+  void showChartStateInWidgets();
+  void showBandTexts();
+  bool FormCloseQuery();
+  void FormClose();
+  WindowState currentWindowState() const;
+
+  BandTexts bandTexts() const;
+  void setLogFont(const QFont& font);
+
+  std::unique_ptr<QtDialogs> ownDialogs_;
+  QtDialogs* dialogs_;
+  DataDirectory dataDir_;
+  Settings settings_;  // as read at start-up; closing writes its keys back from it
   SystemClock clock_;
-  std::unique_ptr<Station> station_;
   platform::SerialPort serial_;
+  QTimer watchdog_{this};   // TimerSignalOFFData
+  QTimer saveTimer_{this};  // TimerSaveFile
+  QPlainTextEdit* memo_ = nullptr;
+  std::unique_ptr<MemoReadingLog> log_;
+  std::unique_ptr<Station> station_;
+  std::unique_ptr<IniColorStore> colorStore_;
+  std::unique_ptr<QtColorDialog> colorDialog_;
+  FloatingWindow* floating_ = nullptr;
+  ChartMenus* chartMenus_ = nullptr;
+  std::string configuredPort_;  // the port name closing stores while the demo's port is in use
+  QString demoPort_;
+  bool closed_ = false;
+
+  // The controls, named in objectName as the program names them.
+  ChartWidget* chart_ = nullptr;
+  QScrollBar* scrollBarGainY_ = nullptr;
+  QScrollBar* scrollBarPosY_ = nullptr;
+  QScrollBar* scrollBarAllGraf_ = nullptr;
+  QScrollBar* scrollBarXScale_ = nullptr;
+  QLabel* labelBeginPoint_ = nullptr;
+  QLabel* labelEndPoint_ = nullptr;
+  QToolButton* spBtnDetails_ = nullptr;
+  QLabel* lbCurrentStr_ = nullptr;
+  QCheckBox* chBoxGrafNagrev_ = nullptr;
+  QLineEdit* edOfsetNagreCurve_ = nullptr;
+  QLineEdit* edHeightNagreCurve_ = nullptr;
+  std::array<QLineEdit*, kBandEditCount> bandEdits_{};
+  QLabel* panel1_ = nullptr;
+  QLabel* panel2_ = nullptr;
+  QFrame* panel3_ = nullptr;
+  QLabel* lbT3HM_ = nullptr;
+  QPushButton* spBtnOpenCom_ = nullptr;
+  ConnectionLamp* comLed1_ = nullptr;
+  QFrame* panel4_ = nullptr;
+  std::map<ColorTarget, ClickableLabel*> legendLabels_;
+  ClickableLabel* label1_ = nullptr;  // "  V  "
+  QLabel* statusText_ = nullptr;
+  NoticeBar* notice_ = nullptr;
 };
 
 }  // namespace inc::gui

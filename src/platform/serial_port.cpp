@@ -1,6 +1,36 @@
 #include "platform/serial_port.h"
 
+#include <algorithm>
+
 namespace inc::platform {
+
+SerialSettings toSerialSettings(const ComPortSettings& s) {
+  SerialSettings q;
+  q.port = QString::fromStdString(s.port);
+  q.baudRate = s.bitsPerSecond();
+  q.dataBits = static_cast<QSerialPort::DataBits>(std::clamp(s.dataBits, 5, 8));
+  switch (s.stopBits) {
+    case StopBits::One: q.stopBits = QSerialPort::OneStop; break;
+    case StopBits::OnePointFive: q.stopBits = QSerialPort::OneAndHalfStop; break;
+    case StopBits::Two: q.stopBits = QSerialPort::TwoStop; break;
+  }
+  switch (s.parity) {
+    case Parity::None: q.parity = QSerialPort::NoParity; break;
+    case Parity::Odd: q.parity = QSerialPort::OddParity; break;
+    case Parity::Even: q.parity = QSerialPort::EvenParity; break;
+    case Parity::Mark: q.parity = QSerialPort::MarkParity; break;
+    case Parity::Space: q.parity = QSerialPort::SpaceParity; break;
+  }
+  const FlowSettings& f = s.flow;
+  if (f.rts == RtsControl::Handshake || f.ctsOutputFlow) {
+    q.flowControl = QSerialPort::HardwareControl;
+  } else if (f.xonXoffIn || f.xonXoffOut) {
+    q.flowControl = QSerialPort::SoftwareControl;
+  } else {
+    q.flowControl = QSerialPort::NoFlowControl;
+  }
+  return q;
+}
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::readyRead, this, &SerialPort::readAll);
@@ -8,7 +38,7 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent) {
 }
 
 bool SerialPort::open(const SerialSettings& s, QString* error) {
-  if (port_.isOpen()) port_.close();
+  close();
   port_.setPortName(s.port);
   port_.setBaudRate(s.baudRate);
   port_.setDataBits(s.dataBits);
@@ -21,18 +51,21 @@ bool SerialPort::open(const SerialSettings& s, QString* error) {
   }
   port_.setDataTerminalReady(true);
   port_.setRequestToSend(false);
+  emit connectionChanged(true);
   return true;
 }
 
 bool SerialPort::open(std::string& error) {
   QString why;
-  if (open(settings_, &why)) return true;
+  if (open(toSerialSettings(settings_), &why)) return true;
   error = why.toStdString();
   return false;
 }
 
 void SerialPort::close() {
-  if (port_.isOpen()) port_.close();
+  if (!port_.isOpen()) return;
+  port_.close();
+  emit connectionChanged(false);
 }
 
 void SerialPort::readAll() {
@@ -49,7 +82,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
   // A vanished device reports ReadError/ResourceError over and over: close it once.
   if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port_.isOpen()) {
     const QString reason = port_.errorString();
-    port_.close();
+    close();
     emit lost(reason);
   }
 }

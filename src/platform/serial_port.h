@@ -1,6 +1,7 @@
 #pragma once
-// The serial port: QSerialPort behind the few operations the program needs. Received bytes
-// are read into a fixed buffer and handed on as one batch per readyRead.
+// The serial port: QSerialPort behind the few operations the program needs. The settings live
+// here in the form the configuration file keeps them (ComPortSettings); received bytes are
+// read into a fixed buffer and handed on as one batch per readyRead.
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -10,16 +11,12 @@
 #include <span>
 #include <string>
 
+#include "core/config/com_port_settings.h"
 #include "core/ports.h"
 
 namespace inc::platform {
 
-#ifdef Q_OS_WIN
-inline constexpr char kDefaultPortName[] = "COM1";
-#else
-inline constexpr char kDefaultPortName[] = "/dev/ttyUSB0";
-#endif
-
+// What QSerialPort is opened with.
 struct SerialSettings {
   QString port = QString::fromLatin1(kDefaultPortName);
   qint32 baudRate = 4800;
@@ -29,6 +26,10 @@ struct SerialSettings {
   QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
 };
 
+// The stored settings as QSerialPort takes them. QSerialPort knows one flow mode: the RTS/CTS
+// handshake or CTS output flow make it hardware flow, else XON/XOFF makes it software flow.
+SerialSettings toSerialSettings(const ComPortSettings& settings);
+
 class SerialPort : public QObject, public SerialLink {
   Q_OBJECT
  public:
@@ -37,14 +38,15 @@ class SerialPort : public QObject, public SerialLink {
   explicit SerialPort(QObject* parent = nullptr);
 
   void setBytesHandler(BytesHandler handler) { onBytes_ = std::move(handler); }
-  void setSettings(const SerialSettings& settings) { settings_ = settings; }
-  const SerialSettings& settings() const { return settings_; }
+  // Changes the settings in memory only; an open port keeps what it was opened with.
+  void setSettings(const ComPortSettings& settings) { settings_ = settings; }
+  const ComPortSettings& settings() const { return settings_; }
 
   // SerialLink: the stored settings.
   bool open(std::string& error) override;
   void close() override;
   bool isOpen() const override { return port_.isOpen(); }
-  std::string portName() const override { return settings_.port.toStdString(); }
+  std::string portName() const override { return settings_.port; }
 
   // Opens with the settings, asserts DTR and clears RTS. A device without modem lines (a
   // pseudo-terminal, some adapters) is still a working port: those two may fail quietly.
@@ -53,13 +55,15 @@ class SerialPort : public QObject, public SerialLink {
  signals:
   // The port went away while open (cable pulled, the other side closed).
   void lost(const QString& reason);
+  // Opened or closed, for the connection lamp.
+  void connectionChanged(bool open);
 
  private:
   void readAll();
   void onError(QSerialPort::SerialPortError error);
 
   QSerialPort port_;
-  SerialSettings settings_;
+  ComPortSettings settings_;
   BytesHandler onBytes_;
   std::array<std::uint8_t, 512> buffer_{};
 };

@@ -6,28 +6,7 @@
 namespace inc {
 namespace {
 
-class FakeSerialLink final : public SerialLink {
- public:
-  std::string name = "COM3";
-  bool exists = true;
-  bool opened = false;
-  int opens = 0, closes = 0;
-  bool open(std::string& error) override {
-    ++opens;
-    if (!exists) {
-      error = "No such file or directory";
-      return false;
-    }
-    opened = true;
-    return true;
-  }
-  void close() override {
-    ++closes;
-    opened = false;
-  }
-  bool isOpen() const override { return opened; }
-  std::string portName() const override { return name; }
-};
+using test::FakeSerialLink;
 
 class CaptionDisplay final : public Display {
  public:

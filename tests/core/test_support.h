@@ -127,15 +127,44 @@ class CountingTimers final : public Timers {
   void startWatchdog() override { ++starts, running = true; }
 };
 
+// A serial link that opens or refuses as told and counts what was asked of it.
+class FakeSerialLink final : public SerialLink {
+ public:
+  std::string name = "COM3";
+  bool exists = true;
+  bool opened = false;
+  int opens = 0, closes = 0;
+  bool open(std::string& error) override {
+    ++opens;
+    if (!exists) {
+      error = "No such file or directory";
+      return false;
+    }
+    opened = true;
+    return true;
+  }
+  void close() override {
+    ++closes;
+    opened = false;
+  }
+  bool isOpen() const override { return opened; }
+  std::string portName() const override { return name; }
+};
+
 // Message boxes: questions answered with `answer`, everything shown kept in order.
 class RecordingDialogs final : public Dialogs {
  public:
   bool answer = false;
+  Answer threeWayAnswer = Answer::Cancel;
   std::vector<std::pair<std::string, std::string>> questions;  // text, caption
   std::vector<std::string> messages;
   bool askYesNo(std::string_view text, std::string_view caption) override {
     questions.emplace_back(text, caption);
     return answer;
+  }
+  Answer askYesNoCancel(std::string_view text, std::string_view caption) override {
+    questions.emplace_back(text, caption);
+    return threeWayAnswer;
   }
   void showMessage(std::string_view text) override { messages.emplace_back(text); }
 };

@@ -1,0 +1,40 @@
+// The main window's own handlers: the band edits' change rule, the close question and the
+// analysis behind the menu "Анализ".
+#include <exception>
+
+#include "core/analysis/output_analysis.h"
+#include "core/station.h"
+
+namespace inc {
+
+void Station::EditT1HChange(const BandTexts& texts) { parseBandTexts(texts, bands, format_); }
+
+bool Station::FormCloseQuery(const std::function<void()>& saveAs) {
+  // Every reading received so far reaches today's file before anything is asked.
+  TimerSaveFileTimer();
+  if (ports_.log->modified()) {
+    switch (ports_.dialogs->askYesNoCancel("Сохранить статистику?", "Завершение работы")) {
+      case Dialogs::Answer::Cancel: return false;
+      case Dialogs::Answer::Yes:
+        if (saveAs) saveAs();  // reports its own errors; closing goes ahead either way
+        break;
+      case Dialogs::Answer::No: break;
+    }
+  }
+  try {
+    if (ports_.serial->isOpen()) ports_.serial->close();
+  } catch (const std::exception&) {
+    // A port that fails to close is let go with the program.
+  }
+  return true;
+}
+
+std::optional<std::string> Station::RunAnalysis() const {
+  const AnalysisKind* kind = findAnalysis(AnalysisCode);
+  if (kind == nullptr) return std::nullopt;
+  std::string text = runOutputAnalysis(*kind, *ports_.log);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace inc

@@ -1,0 +1,91 @@
+#include "gui/analysis_window.h"
+
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/analysis/output_analysis.h"
+#include "core/config/settings.h"
+
+namespace inc::gui {
+
+AnalysisWindow::AnalysisWindow(Station& station, std::filesystem::path iniPath, QtDialogs& dialogs,
+                               QWidget* parent)
+    : QDialog(parent),
+      station_(station),
+      iniPath_(std::move(iniPath)),
+      dialogs_(dialogs),
+      menuBar_(new QMenuBar(this)),
+      memo_(new QPlainTextEdit(this)) {
+  setWindowTitle(QStringLiteral("Данные"));
+  resize(543, 455);
+  memo_->setObjectName(QStringLiteral("Memo1"));
+  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* status = new QStatusBar(this);  // StatusBar1: never shows anything
+  status->setSizeGripEnabled(true);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->setMenuBar(menuBar_);
+  col->addWidget(memo_, 1);
+  col->addWidget(status);
+  buildMenu();
+
+  // The font as stored, or the window's own where nothing is stored.
+  const FontSettings stored = loadSettings(iniPath_).Font;
+  QFont f = memo_->font();
+  f.setFamily(QString::fromStdString(stored.NameLog));
+  if (stored.SizeLog > 0) f.setPointSize(stored.SizeLog);
+  memo_->setFont(f);
+  RunAnalysis();
+}
+
+void AnalysisWindow::buildMenu() {
+  QMenu* analysis = menuBar_->addMenu(QStringLiteral("Анализ"));
+  // The menu's captions; the codes follow the analyses' order (L, H, D, N, Z, O, A).
+  const char* const captions[] = {"Перевороты лотков", "Влажность",            "Разность T1 T2",
+                                  "Нагрев воды",       "Звуковой сигнал",      "Аварийное охлаждение",
+                                  "Аварийное реле"};
+  const auto kinds = analysisKinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    connect(analysis->addAction(QString::fromUtf8(captions[i])), &QAction::triggered, this,
+            [this, code = kinds[i].code] { chooseAnalysis(code); });
+  analysis->addSeparator();
+  connect(analysis->addAction(QStringLiteral("Выход")), &QAction::triggered, this, &QDialog::close);
+
+  QMenu* edit = menuBar_->addMenu(QStringLiteral("Правка"));
+  connect(edit->addAction(QStringLiteral("Копировать все")), &QAction::triggered, this,
+          [this] { N12Click(); });
+  edit->addSeparator();
+  connect(edit->addAction(QStringLiteral("Шрифт")), &QAction::triggered, this, [this] { N13Click(); });
+}
+
+void AnalysisWindow::chooseAnalysis(char code) {
+  station_.AnalysisCode = code;
+  RunAnalysis();
+}
+
+void AnalysisWindow::RunAnalysis() {
+  const auto text = station_.RunAnalysis();
+  if (!text) return;
+  memo_->setUpdatesEnabled(false);  // one repaint however many events
+  memo_->setPlainText(QString::fromStdString(*text));
+  memo_->setUpdatesEnabled(true);
+}
+
+void AnalysisWindow::N12Click() {
+  memo_->selectAll();
+  dialogs_.setText(memo_->toPlainText().toStdString());
+}
+
+void AnalysisWindow::N13Click() {
+  const auto chosen = dialogs_.chooseFont(memo_->font());
+  if (!chosen) return;
+  QFont f = memo_->font();
+  f.setFamily(chosen->family());
+  if (chosen->pointSize() > 0) f.setPointSize(chosen->pointSize());
+  memo_->setFont(f);
+  if (auto failure = saveAnalysisFont(iniPath_, f.family().toStdString(), f.pointSize()))
+    dialogs_.showMessage(*failure);
+}
+
+}  // namespace inc::gui

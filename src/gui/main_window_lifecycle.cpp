@@ -1,0 +1,126 @@
+// The start-up sequence (FormCreate) and the closing sequence (FormCloseQuery, FormClose).
+#include <QCloseEvent>
+
+#include "core/config/station_settings.h"
+#include "core/text/paths.h"
+#include "gui/log_menus.h"
+#include "gui/main_window.h"
+
+namespace inc::gui {
+namespace {
+
+QString qPathText(const std::filesystem::path& p) { return QString::fromStdString(pathText(p)); }
+
+QString dataDirectoryNote(const DataDirectory& dir) {
+  QString where;
+  switch (dir.source) {
+    case DataDirSource::CommandLine: where = QStringLiteral("задана в командной строке"); break;
+    case DataDirSource::ExecutableDirectory: where = QStringLiteral("папка программы"); break;
+    case DataDirSource::UserDataDirectory: where = QStringLiteral("папка пользователя"); break;
+  }
+  return QStringLiteral("Папка настроек и журналов (%1): %2").arg(where, qPathText(dir.path));
+}
+
+}  // namespace
+
+void MainWindow::FormCreate() {
+  const std::filesystem::path ini = configFile();
+  settings_ = loadSettings(ini);  // every key with its default; never fails
+
+  // The serial component's own settings, before anything may open the port.
+  serial_.setSettings(settings_.ComPort1.port);
+
+  const FormSettings& form = settings_.Form;
+  move(form.Left, form.Top);
+  resize(form.Width, form.Height);
+  if (form.InitMax) setWindowState(windowState() | Qt::WindowMaximized);
+
+  applySettings(settings_, *station_);  // options, alarm bands, controller parameters
+  applyChartSettings(settings_, station_->graph());
+  showChartStateInWidgets();
+  showBandTexts();
+
+  setLogFont(QFont(QString::fromStdString(settings_.Font.Name), std::max(1, settings_.Font.Size)));
+
+  if (settings_.ComPort1.OpenStart) SpBtnOpenComClick();  // a failure is told in a balloon
+
+  startSaveTimer();
+  station_->setDailyLogDirectory(dataDir_.path / "log");
+  watchdog_.start();
+
+  statusText_->setToolTip(dataDirectoryNote(dataDir_));
+  for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
+}
+
+void MainWindow::startSaveTimer() {
+  const int ms = saveTimerIntervalMs(station_->options.SaveIntervalMinutes);
+  if (ms == 0) {
+    saveTimer_.stop();
+  } else {
+    saveTimer_.start(ms);  // the first save one full interval from now
+  }
+}
+
+// The chart's controls show what the chart's part of the start-up left in the GraphView; the
+// handlers already ran there, so the widgets' own signals stay quiet while they follow.
+void MainWindow::showChartStateInWidgets() {
+  const GraphView& g = station_->graph();
+  const QSignalBlocker b1(chBoxGrafNagrev_), b2(edOfsetNagreCurve_), b3(edHeightNagreCurve_),
+      b4(scrollBarGainY_), b5(scrollBarPosY_), b6(scrollBarXScale_);
+  chBoxGrafNagrev_->setChecked(g.ChBoxGrafNagrev);
+  edOfsetNagreCurve_->setText(QString::fromStdString(g.EdOfsetNagreCurve));
+  edHeightNagreCurve_->setText(QString::fromStdString(g.EdHeightNagreCurve));
+  scrollBarGainY_->setValue(g.gainYPosition());
+  scrollBarPosY_->setValue(g.posYPosition());
+  scrollBarXScale_->setValue(g.xScalePosition());
+}
+
+// Each text set runs the band edits' change rule, so the bounds end as the texts say.
+void MainWindow::showBandTexts() {
+  const BandTexts texts = bandEditTexts(station_->bands, station_->numberFormat());
+  for (std::size_t e = 0; e < kBandEditCount; ++e)
+    bandEdits_[e]->setText(QString::fromStdString(texts[e]));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closed_ || FormCloseQuery()) {
+    if (!closed_) FormClose();
+    closed_ = true;
+    floating_->hide();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool MainWindow::FormCloseQuery() {
+  return station_->FormCloseQuery([this] { saveLogAs(*dialogs_, *station_); });
+}
+
+void MainWindow::FormClose() {
+  watchdog_.stop();
+  saveTimer_.stop();
+  ComPortSettings port = serial_.settings();
+  if (!demoPort_.isEmpty() && port.port == demoPort_.toStdString()) port.port = configuredPort_;
+  settings_.ComPort1.port = port;
+  const WindowState window = currentWindowState();
+  recordWindowState(window, settings_.Form);
+  collectChartSettings(station_->graph(), settings_);
+  collectClosingSettings(*station_, settings_);
+  // A file that cannot be written is told; the program ends all the same.
+  if (auto failure = saveAtClose(configFile(), settings_, window.isNormal()))
+    dialogs_->showMessage(*failure);
+}
+
+WindowState MainWindow::currentWindowState() const {
+  WindowState w;
+  w.top = y();
+  w.left = x();
+  w.width = width();
+  w.height = height();
+  w.maximized = isMaximized();
+  w.minimized = isMinimized();
+  return w;
+}
+
+}  // namespace inc::gui

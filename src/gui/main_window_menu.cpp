@@ -1,0 +1,100 @@
+// The main menu, in its order, and the windows and dialogs its items open.
+#include <QMenuBar>
+
+#include "core/analysis/output_analysis.h"
+#include "core/config/settings.h"
+#include "gui/about_dialog.h"
+#include "gui/analysis_window.h"
+#include "gui/log_menus.h"
+#include "core/text/paths.h"
+#include "gui/main_window.h"
+#include "gui/params_window.h"
+#include "gui/port_setup_dialog.h"
+
+namespace inc::gui {
+namespace {
+
+QString qPathText(const std::filesystem::path& p) { return QString::fromStdString(pathText(p)); }
+
+}  // namespace
+
+void MainWindow::buildMainMenu() {
+  Station& st = *station_;
+  const auto item = [this](QMenu* menu, const char* caption, auto handler) {
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+  item(file, "Открыть..", [this] { openLogFile(*dialogs_, *station_); });          // NLoad1Click
+  item(file, "Сохранить как..", [this] { saveLogAs(*dialogs_, *station_); });      // NSave1Click
+  file->addSeparator();
+  item(file, "Выход", [this] { close(); });                                        // N1Click
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
+  // N21Click clears the alarm latches; it comes with the alarm signalling, which blinks the
+  // panels it would reset. Until then the item is shown but not offered.
+  item(edit, "Сброс тревоги", [] {})->setEnabled(false);
+  edit->addSeparator();
+  item(edit, "Копировать в буфер обмена Т1", [&st] { st.NCopyT1Click(); });
+  item(edit, "Копировать в буфер обмена Т2", [&st] { st.NCopyT2Click(); });
+  item(edit, "Копировать в буфер обмена Т3", [&st] { st.NCopyT3Click(); });
+  item(edit, "Копировать в буфер обмена HM", [&st] { st.NCopyHMClick(); });
+  edit->addSeparator();
+  item(edit, "Очистить", [&st] { st.NClearClick(); });
+
+  QMenu* analysis = menuBar()->addMenu(QStringLiteral("Анализ"));
+  // N13Click ... N19Click, in the analyses' order (L, H, D, N, Z, O, A).
+  const char* const captions[] = {"Перевороты лотков", "Влажность",   "Разность T1 T2", "Нагрев воды",
+                                  "Звуковой сигнал",   "Охлаждение",  "Аварийное реле"};
+  const auto kinds = analysisKinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    item(analysis, captions[i], [this, code = kinds[i].code] { openAnalysis(code); });
+  analysis->addSeparator();
+  item(analysis, "Справка", [&st] { st.N23Click(); });
+
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройки"));
+  item(settings, "Ком порт", [this] { NComPortClick(); });
+  // N3Click opens the settings dialog, which comes with the options it edits; until then the
+  // item is shown but not offered.
+  item(settings, "Настройки", [] {})->setEnabled(false);
+  item(settings, "Шрифт", [this] { NFontClick(); });
+  settings->addSeparator();
+  item(settings, "Данные регулятора", [this] { NMegaEepClick(); });
+  settings->addSeparator();
+  item(settings, "О программе", [this] { NAboutClick(); });
+}
+
+void MainWindow::NComPortClick() {
+  // Only the settings in memory change: the open port stays as it is, the file gets them at
+  // closing.
+  PortSetupDialog d(serial_.settings(), this);
+  if (d.exec() == QDialog::Accepted) serial_.setSettings(d.settings());
+}
+
+void MainWindow::NFontClick() {
+  const auto chosen = dialogs_->chooseFont(memo_->font());
+  if (!chosen) return;  // Cancel writes nothing
+  if (auto failure = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()))
+    dialogs_->showMessage(*failure);
+  setLogFont(*chosen);
+}
+
+void MainWindow::NAboutClick() {
+  AboutDialog d(qPathText(dataDir_.path), this);
+  d.exec();
+}
+
+void MainWindow::NMegaEepClick() {
+  ParamsWindow w(station_->params, station_->numberFormat(), this);
+  w.exec();
+}
+
+void MainWindow::openAnalysis(char code) {
+  station_->AnalysisCode = code;
+  AnalysisWindow w(*station_, configFile(), *dialogs_, this);
+  w.exec();
+}
+
+}  // namespace inc::gui

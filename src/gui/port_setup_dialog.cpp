@@ -1,0 +1,112 @@
+#include "gui/port_setup_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QVBoxLayout>
+
+namespace inc::gui {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QComboBox* listBox(QWidget* parent, const char* name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  return c;
+}
+
+// Fills the box with the texts the configuration file knows, each carrying its value.
+template <class E>
+void fill(QComboBox* box, std::initializer_list<E> values, std::string_view (*text)(E), E current) {
+  for (E v : values) {
+    box->addItem(qs(text(v)), static_cast<int>(v));
+    if (v == current) box->setCurrentIndex(box->count() - 1);
+  }
+}
+
+template <class E>
+E chosen(const QComboBox* box) {
+  return static_cast<E>(box->currentData().toInt());
+}
+
+}  // namespace
+
+PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
+    : QDialog(parent),
+      initial_(s),
+      port_(listBox(this, "port")),
+      baudRate_(listBox(this, "baudRate")),
+      customBaudRate_(new QSpinBox(this)),
+      dataBits_(listBox(this, "dataBits")),
+      stopBits_(listBox(this, "stopBits")),
+      parity_(listBox(this, "parity")),
+      flowControl_(listBox(this, "flowControl")) {
+  setWindowTitle(QStringLiteral("Setup"));
+
+  port_->setEditable(true);
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    port_->addItem(info.systemLocation());
+  port_->setEditText(QString::fromStdString(s.port));
+  port_->setMinimumContentsLength(16);
+
+  using B = BaudRate;
+  fill(baudRate_,
+       {B::Custom, B::Br110, B::Br300, B::Br600, B::Br1200, B::Br2400, B::Br4800, B::Br9600,
+        B::Br14400, B::Br19200, B::Br38400, B::Br56000, B::Br57600, B::Br115200, B::Br128000,
+        B::Br256000},
+       &baudRateText, s.baudRate);
+  customBaudRate_->setObjectName(QStringLiteral("customBaudRate"));
+  customBaudRate_->setRange(1, 4000000);
+  customBaudRate_->setValue(s.customBaudRate);
+  customBaudRate_->setEnabled(s.baudRate == B::Custom);
+  connect(baudRate_, &QComboBox::currentIndexChanged, this,
+          [this] { customBaudRate_->setEnabled(chosen<B>(baudRate_) == B::Custom); });
+
+  for (int bits = 5; bits <= 8; ++bits) {
+    dataBits_->addItem(QString::number(bits), bits);
+    if (bits == s.dataBits) dataBits_->setCurrentIndex(dataBits_->count() - 1);
+  }
+  fill(stopBits_, {StopBits::One, StopBits::OnePointFive, StopBits::Two}, &stopBitsText, s.stopBits);
+  fill(parity_, {Parity::None, Parity::Odd, Parity::Even, Parity::Mark, Parity::Space}, &parityText,
+       s.parity);
+  fill(flowControl_,
+       {FlowControl::Hardware, FlowControl::Software, FlowControl::None, FlowControl::Custom},
+       &flowControlText, summarizeFlow(s.flow));
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Port"), port_);
+  form->addRow(QStringLiteral("Baud rate"), baudRate_);
+  form->addRow(QStringLiteral("Custom baud rate"), customBaudRate_);
+  form->addRow(QStringLiteral("Data bits"), dataBits_);
+  form->addRow(QStringLiteral("Stop bits"), stopBits_);
+  form->addRow(QStringLiteral("Parity"), parity_);
+  form->addRow(QStringLiteral("Flow control"), flowControl_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* root = new QVBoxLayout(this);
+  root->addLayout(form);
+  root->addWidget(buttons);
+  setFixedSize(sizeHint());
+}
+
+ComPortSettings PortSetupDialog::settings() const {
+  ComPortSettings s = initial_;
+  const QString port = port_->currentText().trimmed();
+  if (!port.isEmpty()) s.port = port.toStdString();
+  s.baudRate = chosen<BaudRate>(baudRate_);
+  s.customBaudRate = customBaudRate_->value();
+  s.dataBits = dataBits_->currentData().toInt();
+  s.stopBits = chosen<StopBits>(stopBits_);
+  s.parity = chosen<Parity>(parity_);
+  applyFlowControl(chosen<FlowControl>(flowControl_), s.flow);  // Custom keeps the details
+  return s;
+}
+
+}  // namespace inc::gui

@@ -1,0 +1,66 @@
+#include "gui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace inc::gui {
+
+QString displayText(std::string_view s) {
+  QString t = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+
+bool QtDialogs::askYesNo(std::string_view text, std::string_view caption) {
+  return QMessageBox::question(parent_, displayText(caption), displayText(text),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+Dialogs::Answer QtDialogs::askYesNoCancel(std::string_view text, std::string_view caption) {
+  // Closing the box without an answer gives Cancel (the escape button).
+  const auto b = QMessageBox::question(parent_, displayText(caption), displayText(text),
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                       QMessageBox::Yes);
+  if (b == QMessageBox::Yes) return Answer::Yes;
+  if (b == QMessageBox::No) return Answer::No;
+  return Answer::Cancel;
+}
+
+void QtDialogs::showMessage(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text),
+                  QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+void QtDialogs::setText(std::string_view text) {
+  if (QClipboard* c = QGuiApplication::clipboard())
+    c->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QString QtDialogs::chooseSaveFile(const QString& proposedName) {
+  QFileDialog d(parent_);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setNameFilter(QStringLiteral("*.txt (*.txt)"));
+  d.setDefaultSuffix(QStringLiteral("txt"));
+  d.setOption(QFileDialog::DontConfirmOverwrite);
+  d.selectFile(proposedName);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().constFirst();
+}
+
+QString QtDialogs::chooseOpenFile() {
+  return QFileDialog::getOpenFileName(parent_, QString(), QString(), QStringLiteral("txt (*.txt)"));
+}
+
+std::optional<QFont> QtDialogs::chooseFont(const QFont& initial) {
+  bool ok = false;
+  const QFont f = QFontDialog::getFont(&ok, initial, parent_);
+  if (!ok) return std::nullopt;
+  return f;
+}
+
+}  // namespace inc::gui

@@ -1,0 +1,48 @@
+#pragma once
+// The program's dialogs over Qt: the message boxes and the clipboard that the core reaches
+// through its Dialogs and Clipboard ports, and the file and font choices of the windows. The
+// choices are virtual so that a test can answer them without a modal loop.
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "core/ports.h"
+
+namespace inc::gui {
+
+class QtDialogs : public Dialogs, public Clipboard {
+ public:
+  explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  ~QtDialogs() override = default;
+
+  // The window the boxes and dialogs belong to (set by the main window it serves).
+  void setParentWidget(QWidget* parent) { parent_ = parent; }
+  QWidget* parentWidget() const { return parent_; }
+
+  // Dialogs
+  bool askYesNo(std::string_view text, std::string_view caption) override;
+  Answer askYesNoCancel(std::string_view text, std::string_view caption) override;
+  void showMessage(std::string_view text) override;
+  // Clipboard
+  void setText(std::string_view text) override;
+
+  // SaveDialog1: one filter "*.txt", the proposed name, suffix "txt" added to a name typed
+  // without one, and no question about replacing a file (the caller asks in its own words).
+  // Empty when cancelled.
+  virtual QString chooseSaveFile(const QString& proposedName);
+  // OpenDialog1: one filter "txt" (*.txt). Empty when cancelled.
+  virtual QString chooseOpenFile();
+  // A font dialog loaded with `initial`; nothing on Cancel. Qt's font dialog has no Apply
+  // button, so nothing is applied before OK.
+  virtual std::optional<QFont> chooseFont(const QFont& initial);
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+// UTF-8 text of the core as Qt text; CR LF and lone CRs become line breaks.
+QString displayText(std::string_view text);
+
+}  // namespace inc::gui

@@ -1,0 +1,76 @@
+#include "gui/widgets.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+
+namespace inc::gui {
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  QLabel::mouseReleaseEvent(event);
+}
+
+ConnectionLamp::ConnectionLamp(QWidget* parent) : QWidget(parent) {
+  setFixedSize(sizeHint());
+}
+
+void ConnectionLamp::setLit(bool lit) {
+  if (lit_ == lit) return;
+  lit_ = lit;
+  update();
+}
+
+void ConnectionLamp::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+  QRadialGradient g(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() / 1.5);
+  g.setColorAt(0, lit_ ? QColor(190, 255, 190) : QColor(90, 120, 90));
+  g.setColorAt(1, lit_ ? QColor(0, 200, 0) : QColor(20, 60, 20));
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  p.setBrush(g);
+  p.drawEllipse(r);
+}
+
+NoticeBar::NoticeBar(QWidget* parent)
+    : QWidget(parent), icon_(new QLabel(this)), title_(new QLabel(this)), text_(new QLabel(this)) {
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(255, 244, 190));
+  pal.setColor(QPalette::WindowText, Qt::black);
+  setPalette(pal);
+  const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+  icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
+  QFont bold = title_->font();
+  bold.setBold(true);
+  title_->setFont(bold);
+  text_->setWordWrap(true);
+  auto* close = new QToolButton(this);
+  close->setAutoRaise(true);
+  close->setText(QStringLiteral("×"));
+  connect(close, &QToolButton::clicked, this, &QWidget::hide);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(6, 3, 3, 3);
+  row->addWidget(icon_, 0, Qt::AlignTop);
+  row->addWidget(title_, 0, Qt::AlignTop);
+  row->addWidget(text_, 1);
+  row->addWidget(close, 0, Qt::AlignTop);
+
+  hideTimer_.setSingleShot(true);
+  connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+  hide();
+}
+
+void NoticeBar::showNotice(const QString& title, const QString& text, int seconds) {
+  title_->setText(title);
+  text_->setText(text);
+  show();
+  hideTimer_.start(std::max(1, seconds) * 1000);
+}
+
+}  // namespace inc::gui

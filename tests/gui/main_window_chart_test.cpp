@@ -1,0 +1,117 @@
+// The chart's controls in the main window reach the GraphView: the pointer over the chart and
+// over the window's own surface, the scroll bars, "Тчк", the output curve's edits, a click into
+// the log and a colour picked on the legend, stored at once.
+#include <QColorDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "main_window_rig.h"
+
+namespace inc::gui {
+namespace {
+
+using test::WindowRig;
+
+void moveMouse(QWidget* w, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+struct ChartRig : WindowRig {
+  MainWindow* w = nullptr;
+  ChartRig() {
+    w = &start();
+    w->resize(700, 700);
+    w->show();
+    // 200 readings, T1 rising by a sixteenth of a degree each.
+    for (unsigned i = 0; i < 200; ++i) receive(test::frame(0x00, 590 + i % 20, 598, 251, 55));
+  }
+  GraphView& graph() { return w->station().graph(); }
+};
+
+TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesTheWindow) {
+  ChartRig rig;
+  rig.w->station().options.FloatingWindowEnabled = true;
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  const ChartModel& m = rig.graph().chart();
+  const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
+  moveMouse(chart, at);
+  // The window holds lines 50 ... 199; X 10 is line 60, the 61st.
+  EXPECT_TRUE(rig.find<QLabel>("LbCurrentStr")->text().endsWith(QStringLiteral("    Стр. 61")));
+  auto* floating = rig.w->findChild<FloatingWindow*>();
+  ASSERT_NE(floating, nullptr);
+  EXPECT_TRUE(floating->isVisible());
+
+  moveMouse(rig.w->centralWidget(), QPoint(1, 1));  // FormMouseMove
+  EXPECT_FALSE(floating->isVisible());
+}
+
+TEST(MainWindowChart, ScrollBarsMoveTheWindowAndTheRanges) {
+  ChartRig rig;
+  auto* all = rig.find<QScrollBar>("ScrollBarAllGraf");
+  EXPECT_EQ(all->maximum(), 199);
+  EXPECT_EQ(all->value(), 199);
+  EXPECT_TRUE(all->toolTip().endsWith(QStringLiteral("строка 199, всего 200")));
+  all->triggerAction(QAbstractSlider::SliderSingleStepSub);  // the operator's arrow click
+  EXPECT_EQ(rig.graph().WindowNewestLine, 198);
+  EXPECT_TRUE(all->toolTip().endsWith(QStringLiteral("строка 198, всего 200")));
+  all->setValue(150);  // a position set by the program rebuilds nothing
+  EXPECT_EQ(rig.graph().WindowNewestLine, 198);
+
+  rig.find<QScrollBar>("ScrollBarXScale")->setValue(0);
+  EXPECT_EQ(rig.graph().chart().MaxXValue(), 50);
+  EXPECT_EQ(all->pageStep(), 1);  // the trough step follows XScale (at least 1)
+  rig.find<QScrollBar>("ScrollBarGainY")->setValue(100);
+  EXPECT_EQ(rig.graph().chart().MaxYValue() - rig.graph().chart().MinYValue(), 1);
+  rig.find<QScrollBar>("ScrollBarPosY")->setValue(120);
+  EXPECT_EQ(rig.graph().chart().MinYValue(), -10);
+
+  rig.find<QToolButton>("SpBtnDetails")->click();
+  EXPECT_TRUE(rig.graph().chart().Details());
+  rig.find<QToolButton>("SpBtnDetails")->click();
+  EXPECT_FALSE(rig.graph().chart().Details());
+}
+
+TEST(MainWindowChart, OutputCurveEditsTakeEitherMarkAsTheSeparator) {
+  ChartRig rig;
+  auto* offset = rig.find<QLineEdit>("EdOfsetNagreCurve");
+  rig.find<QCheckBox>("ChBoxGrafNagrev")->click();
+  EXPECT_TRUE(offset->isEnabled());
+  EXPECT_TRUE(rig.graph().ChBoxGrafNagrev);
+  offset->clear();
+  QTest::keyClicks(offset, QStringLiteral("36.5"));
+  EXPECT_EQ(offset->text(), QStringLiteral("36,5"));
+  EXPECT_EQ(rig.graph().EdOfsetNagreCurve, "36,5");
+}
+
+TEST(MainWindowChart, ClickIntoTheLogTellsTheLineNumber) {
+  ChartRig rig;
+  auto* memo = rig.find<QPlainTextEdit>("Memo1");
+  QTextCursor c(memo->document()->findBlockByNumber(4));
+  memo->setTextCursor(c);
+  QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(c).center());
+  EXPECT_EQ(rig.find<QLabel>("StatusBar1")->text(), QStringLiteral("Строка 5"));
+}
+
+TEST(MainWindowChart, ColourPickedOnTheLegendIsShownAndStoredAtOnce) {
+  ChartRig rig;
+  test::whileModal<QColorDialog>([&] { emit rig.find<ClickableLabel>("LbColorT1")->clicked(); },
+                                 [](QColorDialog* d) {
+                                   d->setCurrentColor(QColor(255, 0, 0));
+                                   d->accept();
+                                 });
+  EXPECT_EQ(rig.graph().chart().curve(GraphView::kCurveT1).color, makeRgb(255, 0, 0));
+  EXPECT_EQ(rig.find<QLabel>("LbColorT1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(rig.stored().Color.T1, 255);  // before any closing
+}
+
+}  // namespace
+}  // namespace inc::gui

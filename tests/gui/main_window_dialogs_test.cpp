@@ -1,0 +1,218 @@
+// The windows and dialogs of the main menu: the port's "Setup", the log's font, "О программе",
+// "Eeprom" and the analysis window "Данные".
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "gui/about_dialog.h"
+#include "gui/analysis_window.h"
+#include "gui/params_window.h"
+#include "gui/port_setup_dialog.h"
+#include "main_window_rig.h"
+
+namespace inc::gui {
+namespace {
+
+using test::whileModal;
+using test::WindowRig;
+
+QStringList labelTexts(const QWidget* w) {
+  QStringList t;
+  for (const QLabel* l : w->findChildren<QLabel*>()) t << l->text();
+  return t;
+}
+
+// ---------- "Setup" ----------
+
+TEST(PortSetup, OkChangesThePortOfTheNextStartAndTheFileOnlyAtClosing) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  const QString missing = QStringLiteral("/dev/incubator-setup-test");
+  whileModal<PortSetupDialog>([&] { rig.menuItem("Настройки", "Ком порт")->trigger(); },
+                              [&](PortSetupDialog* d) {
+                                EXPECT_EQ(d->windowTitle(), QStringLiteral("Setup"));
+                                EXPECT_EQ(d->findChild<QComboBox*>("port")->currentText(),
+                                          QStringLiteral("/dev/ttyUSB0"));
+                                d->findChild<QComboBox*>("port")->setEditText(missing);
+                                auto* baud = d->findChild<QComboBox*>("baudRate");
+                                baud->setCurrentIndex(baud->findText(QStringLiteral("9600")));
+                                d->accept();
+                              });
+  EXPECT_EQ(w.serialPort().settings().port, missing.toStdString());
+  EXPECT_EQ(w.serialPort().settings().bitsPerSecond(), 9600);
+  EXPECT_FALSE(std::filesystem::exists(rig.ini()));
+
+  rig.find<QPushButton>("SpBtnOpenCom")->click();  // the next Start names the new port
+  EXPECT_EQ(rig.find<NoticeBar>("Notice")->text(), QStringLiteral("Не могу открыть порт: ") + missing);
+
+  EXPECT_TRUE(w.close());
+  const ComPortSettings stored = rig.stored().ComPort1.port;
+  EXPECT_EQ(stored.port, missing.toStdString());
+  EXPECT_EQ(stored.baudRate, BaudRate::Br9600);
+}
+
+TEST(PortSetup, CancelChangesNothing) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  const ComPortSettings before = w.serialPort().settings();
+  whileModal<PortSetupDialog>([&] { w.NComPortClick(); }, [](PortSetupDialog* d) {
+    d->findChild<QComboBox*>("port")->setEditText(QStringLiteral("/dev/other"));
+    d->reject();
+  });
+  EXPECT_EQ(w.serialPort().settings(), before);
+}
+
+TEST(PortSetup, FieldsShowAndReturnEverySetting) {
+  ComPortSettings s;
+  s.port = "/dev/pts/7";
+  s.baudRate = BaudRate::Custom;
+  s.customBaudRate = 31250;
+  s.dataBits = 7;
+  s.stopBits = StopBits::Two;
+  s.parity = Parity::Even;
+  s.flow = {RtsControl::Toggle, false, true, false};  // a detailed mix: "Custom"
+  PortSetupDialog d(s);
+  EXPECT_EQ(d.findChild<QComboBox*>("flowControl")->currentText(), QStringLiteral("Custom"));
+  EXPECT_TRUE(d.findChild<QSpinBox*>("customBaudRate")->isEnabled());
+  EXPECT_EQ(d.settings(), s);  // untouched fields give back what came in
+  auto* flow = d.findChild<QComboBox*>("flowControl");
+  flow->setCurrentIndex(flow->findText(QStringLiteral("Hardware")));
+  EXPECT_EQ(d.settings().flow, (FlowSettings{RtsControl::Handshake, true, false, false}));
+}
+
+// ---------- the log's font ----------
+
+TEST(LogFont, OkWritesNameAndSizeCancelWritesNothing) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  auto* memo = rig.find<QPlainTextEdit>("Memo1");
+  const QFont before = memo->font();
+  w.NFontClick();  // Cancel
+  EXPECT_EQ(memo->font(), before);
+  EXPECT_FALSE(std::filesystem::exists(rig.ini()));
+
+  QFont chosen(QStringLiteral("DejaVu Serif"), 14);
+  chosen.setBold(true);  // style is not taken
+  rig.dialogs.font = chosen;
+  rig.menuItem("Настройки", "Шрифт")->trigger();
+  EXPECT_EQ(memo->font().family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(memo->font().pointSize(), 14);
+  EXPECT_FALSE(memo->font().bold());
+  EXPECT_EQ(rig.stored().Font.Name, "DejaVu Serif");
+  EXPECT_EQ(rig.stored().Font.Size, 14);
+}
+
+// ---------- "О программе" ----------
+
+TEST(About, ShowsVersionComponentsAndDataDirectoryAndClosesOnAClick) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  whileModal<AboutDialog>([&] { rig.menuItem("Настройки", "О программе")->trigger(); },
+                          [&](AboutDialog* d) {
+                            EXPECT_EQ(d->windowTitle(), QStringLiteral("О программе"));
+                            const QStringList texts = labelTexts(d);
+                            EXPECT_EQ(texts.mid(0, 5),
+                                      (QStringList{"V1.3   24.03.2016",
+                                                   "В программе использованны следующие компоненты",
+                                                   "2D графики", "ComPort Library", "CoolTrayIcon"}));
+                            EXPECT_TRUE(texts.contains(rig.dir.path()));
+                            // A click on the free surface closes it.
+                            QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), d->mapToGlobal(QPointF(3, 3)),
+                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                            QApplication::sendEvent(d, &press);
+                          });
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  (void)w;
+}
+
+// ---------- "Eeprom" ----------
+
+TEST(ParamsWindowTest, RowsFromTheWordsAndTheLastReadLine) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  w.station().params.words[3] = 600;   // "Уct" 37,500
+  w.station().params.words[11] = -15;  // t.oF -1
+  w.station().params.words[2] = 5;     // 05%
+  w.station().params.Lread = "Последнее считывание 14.12.24 10:15:30";
+  whileModal<ParamsWindow>([&] { rig.menuItem("Настройки", "Данные регулятора")->trigger(); },
+                           [](ParamsWindow* p) {
+                             EXPECT_EQ(p->windowTitle(), QStringLiteral("Eeprom"));
+                             ASSERT_EQ(p->edits().size(), 23u);
+                             EXPECT_EQ(p->edits()[0]->text(), QStringLiteral("37,500"));
+                             EXPECT_EQ(p->edits()[9]->text(), QStringLiteral("-1"));
+                             EXPECT_EQ(p->edits()[22]->text(), QStringLiteral("05%"));
+                             for (QLineEdit* e : p->edits()) EXPECT_TRUE(e->isReadOnly());
+                             EXPECT_EQ(p->lastRead()->text(),
+                                       QStringLiteral("Последнее считывание 14.12.24 10:15:30"));
+                             EXPECT_TRUE(p->lastRead()->toolTip().startsWith(
+                                 QStringLiteral("Что бы  прочитать данные с регулятора")));
+                             EXPECT_EQ(p->findChild<QLabel*>("LbVlagHabor")->text(),
+                                       QStringLiteral("\"НАБ.\" Ускорение набора влажности в %."));
+                             EXPECT_EQ(p->minimumSize(), p->maximumSize());  // fixed size
+                             p->reject();
+                           });
+}
+
+// ---------- "Данные" ----------
+
+TEST(Analysis, MenuItemOpensTheWindowWithThatAnalysisOfTheLog) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  rig.receive(test::frame(0x02, 600, 598, 251, 55));
+  rig.receive(test::frame(0x00, 600, 598, 251, 55));
+  rig.receive(test::frame(0x08, 600, 598, 251, 57));
+  whileModal<AnalysisWindow>([&] { rig.menuItem("Анализ", "Нагрев воды")->trigger(); },
+                             [&](AnalysisWindow* a) {
+                               EXPECT_EQ(a->windowTitle(), QStringLiteral("Данные"));
+                               const QStringList lines = a->result()->toPlainText().split(QLatin1Char('\n'));
+                               ASSERT_EQ(lines.size(), 3);
+                               EXPECT_EQ(lines[0], QStringLiteral("- Включение вывода НАГРЕВ ВОДЫ (2) -"));
+                               EXPECT_TRUE(lines[1].endsWith(QStringLiteral("    Включение  T1=37,5 T2=37,4")));
+                               EXPECT_TRUE(lines[2].contains(QStringLiteral("_Выключение")));
+
+                               // The window's own menu switches the analysis.
+                               QStringList items;
+                               for (QAction* x : a->menu()->actions().first()->menu()->actions())
+                                 items << (x->isSeparator() ? QStringLiteral("-") : x->text());
+                               EXPECT_EQ(items, (QStringList{"Перевороты лотков", "Влажность", "Разность T1 T2",
+                                                             "Нагрев воды", "Звуковой сигнал",
+                                                             "Аварийное охлаждение", "Аварийное реле", "-",
+                                                             "Выход"}));
+                               a->menu()->actions().first()->menu()->actions()[1]->trigger();  // "Влажность"
+                               EXPECT_TRUE(a->result()->toPlainText().startsWith(QStringLiteral("- Влажность -\n")));
+                               EXPECT_TRUE(a->result()->toPlainText().endsWith(QStringLiteral("Увлажнение включено  57%")));
+                               a->N12Click();
+                               EXPECT_EQ(QString::fromStdString(rig.dialogs.clipboard), a->result()->toPlainText());
+                               a->menu()->actions().first()->menu()->actions().last()->trigger();  // "Выход"
+                             });
+  EXPECT_EQ(w.station().AnalysisCode, 'H');
+}
+
+TEST(Analysis, FontIsReadAtOpeningAndWrittenOnOk) {
+  WindowRig rig;
+  rig.writeIni("[Font]\r\nNameLog=DejaVu Sans Mono\r\nSizeLog=12\r\n");
+  MainWindow& w = rig.start();
+  w.station().AnalysisCode = 'Z';
+  {
+    AnalysisWindow a(w.station(), rig.ini(), rig.dialogs, &w);
+    EXPECT_EQ(a.result()->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(a.result()->font().pointSize(), 12);
+    EXPECT_EQ(a.result()->toPlainText(), QStringLiteral("- Звуковая сигнализация -"));
+    a.N13Click();  // Cancel
+    EXPECT_EQ(rig.stored().Font.SizeLog, 12);
+    rig.dialogs.font = QFont(QStringLiteral("DejaVu Serif"), 9);
+    a.N13Click();
+    EXPECT_EQ(a.result()->font().family(), QStringLiteral("DejaVu Serif"));
+  }
+  EXPECT_EQ(rig.stored().Font.NameLog, "DejaVu Serif");
+  EXPECT_EQ(rig.stored().Font.SizeLog, 9);
+  AnalysisWindow again(w.station(), rig.ini(), rig.dialogs, &w);
+  EXPECT_EQ(again.result()->font().pointSize(), 9);
+}
+
+}  // namespace
+}  // namespace inc::gui

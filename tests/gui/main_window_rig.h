@@ -1,0 +1,148 @@
+#pragma once
+// A main window over a fresh data directory, with dialogs that answer as the test says instead
+// of waiting for a person, and helpers for menus, modal windows and the event loop.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/config/settings.h"
+#include "core/log/reading_line.h"
+#include "core/sim/controller_sim.h"
+#include "gui/main_window.h"
+
+namespace inc::gui::test {
+
+class AnsweringDialogs final : public QtDialogs {
+ public:
+  Answer closeAnswer = Answer::No;
+  bool yesNoAnswer = true;
+  QString saveFile;  // the save dialog's answer; empty: Cancel
+  QString openFile;
+  std::optional<QFont> font;  // the font dialog's answer; none: Cancel
+  std::vector<std::string> questions, messages;
+  std::vector<QString> proposedSaveNames;
+  std::string clipboard;
+
+  bool askYesNo(std::string_view text, std::string_view) override {
+    questions.emplace_back(text);
+    return yesNoAnswer;
+  }
+  Answer askYesNoCancel(std::string_view text, std::string_view caption) override {
+    questions.emplace_back(std::string(text) + " | " + std::string(caption));
+    return closeAnswer;
+  }
+  void showMessage(std::string_view text) override { messages.emplace_back(text); }
+  void setText(std::string_view text) override { clipboard = text; }
+  QString chooseSaveFile(const QString& proposedName) override {
+    proposedSaveNames.push_back(proposedName);
+    return saveFile;
+  }
+  QString chooseOpenFile() override { return openFile; }
+  std::optional<QFont> chooseFont(const QFont&) override { return font; }
+};
+
+// Spins the event loop until `done` or the time is up.
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+inline std::filesystem::path toPath(const QString& s) {
+  const QByteArray u = s.toUtf8();
+  return std::filesystem::path(std::u8string(u.begin(), u.end()));
+}
+
+struct WindowRig {
+  QTemporaryDir dir;
+  AnsweringDialogs dialogs;
+  std::unique_ptr<MainWindow> window;
+
+  std::filesystem::path dataDir() const { return toPath(dir.path()); }
+  std::filesystem::path ini() const { return dataDir() / kConfigFileName; }
+  void writeIni(const std::string& text) const {
+    std::ofstream(ini(), std::ios::binary) << text;
+  }
+  Settings stored() const { return loadSettings(ini()); }
+
+  MainWindow& start(char decimal = ',') { return startIn(dataDir(), decimal); }
+  MainWindow& startIn(const std::filesystem::path& data, char decimal = ',') {
+    MainWindowSetup setup;
+    setup.format = NumberFormat(decimal);
+    setup.dataDir = {data, DataDirSource::CommandLine};
+    setup.dialogs = &dialogs;
+    window = std::make_unique<MainWindow>(setup);
+    return *window;
+  }
+
+  template <class W>
+  W* find(const char* name) const {
+    W* w = window->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  // The item `caption` of the main menu `menu`.
+  QAction* menuItem(const QString& menu, const QString& caption) const {
+    for (QAction* m : window->menuBar()->actions())
+      if (m->menu() && m->text() == menu)
+        for (QAction* a : m->menu()->actions())
+          if (a->text() == caption) return a;
+    ADD_FAILURE() << "no item " << caption.toStdString();
+    return nullptr;
+  }
+
+  // A reading through the receive path, as the port delivers it.
+  void receive(const std::vector<std::uint8_t>& frame) { window->station().ComPort1RxChar(frame); }
+
+  // Today's daily log file (the window keeps the system's clock).
+  std::filesystem::path todaysLogFile() const {
+    return dataDir() / "log" / (formatIsoDate(SystemClock().now()) + ".txt");
+  }
+};
+
+// Triggers `open`, which shows a modal window of type W; `inspect` runs on it while it is up
+// and must close it. Fails when no such window came up.
+template <class W>
+void whileModal(const std::function<void()>& open, const std::function<void(W*)>& inspect) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
+    if (w == nullptr) {
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+      return;
+    }
+    seen = true;
+    inspect(w);
+  });
+  open();
+  EXPECT_TRUE(seen) << "no modal window of the expected kind";
+}
+
+// A telemetry frame from its fields.
+inline std::vector<std::uint8_t> frame(std::uint8_t outputs, unsigned t1, unsigned t2, unsigned t3,
+                                       std::uint8_t hm) {
+  const std::uint8_t data[9] = {0x00,
+                                outputs,
+                                static_cast<std::uint8_t>(t1 & 0xFF), static_cast<std::uint8_t>(t1 >> 8),
+                                static_cast<std::uint8_t>(t2 & 0xFF), static_cast<std::uint8_t>(t2 >> 8),
+                                static_cast<std::uint8_t>(t3 & 0xFF), static_cast<std::uint8_t>(t3 >> 8),
+                                hm};
+  return encodeFrame(data);
+}
+
+// T1 37.5, T2 37.4, T3 25.1, HM 55, water heating on.
+inline std::vector<std::uint8_t> exampleFrame() { return frame(0x02, 600, 598, 251, 55); }
+
+}  // namespace inc::gui::test
