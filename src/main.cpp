@@ -6,6 +6,7 @@
 
 #ifdef INCUBATOR_WITH_GUI
 #include "gui/app.h"
+#include "headless/monitor.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   if (cl.command == "analyze") return runAnalyze(cl, std::cout, std::cerr);
   if (cl.command == "export") return runExport(cl, std::cout, std::cerr);
 #ifdef INCUBATOR_WITH_GUI
+  if (cl.command == "monitor") return inc::headless::runMonitor(cl, argc, argv);
   if (cl.command.empty() && cl.demo && !inc::gui::displayAvailable())
     return runTerminalDemo(cl, std::cout, std::cerr);
   if (cl.command.empty()) return inc::gui::runGui(cl, argc, argv);
