@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/alarm/alarm_bands.h"
 #include "core/graph/chart_colors.h"
 #include "core/log/reading_line.h"
 
@@ -22,6 +23,12 @@ class SystemClock final : public Clock {
  public:
   LocalDateTime now() const override;
 };
+
+// The three value panels, which also blink for an alarm: Panel1 (T1), Panel2 (T2) and Panel3
+// (T3 and humidity, the label LbT3HM inside it).
+enum class ValuePanel { Panel1, Panel2, Panel3 };
+// A value panel's background: the normal face of a button, or red in an alarm's red phase.
+enum class PanelColor { Normal, Red };
 
 // What the main window shows.
 class Display {
@@ -52,6 +59,14 @@ class Display {
   virtual void setAllGrafLargeChange(int /*step*/) {}
   virtual void setOutputCurveEditsEnabled(bool /*enabled*/) {}
   virtual void setLegendColor(ColorTarget /*target*/, Rgb /*color*/) {}
+  // A band edit's text as a check of the program puts it there (the change rule is the
+  // caller's to run).
+  virtual void setBandEditText(BandEdit /*edit*/, std::string_view /*text*/) {}
+  // Alarm signalling: a value panel's colour, and one flash of the application's taskbar
+  // button (nothing when the window is the active one).
+  virtual void setPanelColor(ValuePanel /*panel*/, PanelColor /*color*/) {}
+  virtual void flashTaskbarButton() {}
+
   // Top-left corner of the main window's outer frame on the screen.
   struct ScreenPoint {
     int x = 0, y = 0;
@@ -66,6 +81,17 @@ class Timers {
   // TimerSignalOFFData: stopped while a batch is handled, started afresh after it.
   virtual void stopWatchdog() {}
   virtual void startWatchdog() {}
+  // TimerAlarmSound: fires every `ms` milliseconds, counted afresh from now; 0 stops it.
+  // (TimerAlarm ticks at a fixed pace from creation on: Station::kAlarmTickMs.)
+  virtual void setAlarmSoundInterval(int /*ms*/) {}
+};
+
+// Plays a sound by name (a sound file or a system sound) without waiting for its end; a sound
+// still playing is cut off. A name that cannot be played is not reported.
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+  virtual void play(std::string_view /*name*/) {}
 };
 
 // The serial connection to the controller. Settings live with the implementation; the program

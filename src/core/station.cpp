@@ -14,6 +14,7 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   if (ports_.serial == nullptr) ports_.serial = &nullSerial_;
   if (ports_.dialogs == nullptr) ports_.dialogs = &nullDialogs_;
   if (ports_.clipboard == nullptr) ports_.clipboard = &nullClipboard_;
+  if (ports_.sound == nullptr) ports_.sound = &nullSound_;
   line_.reserve(160);
   caption_.reserve(64);
   graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_.get(), ports_.display,

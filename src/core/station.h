@@ -2,6 +2,7 @@
 // The program's state and the logic of every handler of the main window. The Qt window, the
 // headless commands and the tests drive it through the same methods; it reaches the outside
 // only through the ports.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,7 @@ class Station final : private FrameSink {
     Dialogs* dialogs = nullptr;
     Clipboard* clipboard = nullptr;
     SerialLink* serial = nullptr;
+    SoundPlayer* sound = nullptr;
   };
 
   Station(Ports ports, NumberFormat format);
@@ -92,6 +94,29 @@ class Station final : private FrameSink {
   void BuildCurves(long a);
   // Any band edit's text changed: the bounds follow the six texts (see parseBandTexts).
   void EditT1HChange(const BandTexts& texts);
+
+  // ---- alarm bands and alarm signalling (station_alarms.cpp) ----
+  // The focus left a temperature (EditT1HExit) or humidity (EditT3HExit) band edit; `texts` are
+  // the six texts as they stand. Every text the check puts into the edit is shown through the
+  // Display and runs EditT1HChange; its messages go to the Dialogs.
+  void EditT1HExit(BandEdit edit, BandTexts texts);
+  void EditT3HExit(BandEdit edit, BandTexts texts);
+  // TimerAlarm, every kAlarmTickMs: each signalled latch (set, and its option on) blinks its
+  // panel, shows its balloon and flashes the taskbar button; every other panel is normal.
+  void TimerAlarmTimer();
+  // TimerAlarmSound, every TimeSound seconds: the alarm sound while any latch is signalled.
+  void TimerAlarmSoundTimer();
+  // The operator's resets: a double click on a value panel clears its latch, so does a click
+  // on LbT3HM for the humidity; "Сброс тревоги" clears all three (not the no-data latch).
+  void Panel1DblClick(ValuePanel panel);
+  void LbT3HMClick();
+  void N21Click();
+  // TimeSound: seconds between two alarm sounds; sets TimerAlarmSound's interval (0 or less:
+  // the sound timer does not run).
+  void setTimeSound(int seconds);
+  int timeSound() const { return timeSound_; }
+  PanelColor panelColor(ValuePanel panel) const { return panelColors_[static_cast<std::size_t>(panel)]; }
+  static constexpr int kAlarmTickMs = 700;
   // Closing requested: the periodic save, then - when the log holds unsaved changes - the
   // question "Сохранить статистику?". Yes runs `saveAs` and closes whatever came of it; Cancel
   // returns false and everything goes on. When closing goes ahead the serial connection is
@@ -143,6 +168,7 @@ class Station final : private FrameSink {
   Dialogs nullDialogs_;
   Clipboard nullClipboard_;
   SerialLink nullSerial_;
+  SoundPlayer nullSound_;
   NumberFormat format_;
   FrameReceiver receiver_;
   std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();
@@ -153,6 +179,9 @@ class Station final : private FrameSink {
   std::string line_;     // reused for every reading line
   std::string caption_;  // reused for the panel captions
   std::unique_ptr<GraphView> graph_;
+  // Alarm signalling: the panels' colours as last set, and TimeSound.
+  std::array<PanelColor, 3> panelColors_{};
+  int timeSound_ = 3;
 };
 
 }  // namespace inc

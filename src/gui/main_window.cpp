@@ -1,8 +1,11 @@
 #include "gui/main_window.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStatusBar>
+
+#include "core/text/paths.h"
 
 namespace inc::gui {
 namespace {
@@ -22,6 +25,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   // The log lives in the text view, so the view comes before the Station that keeps it.
   memo_ = new QPlainTextEdit(this);
   log_ = std::make_unique<MemoReadingLog>(memo_);
+  sound_ = std::make_unique<platform::AlarmSoundPlayer>(
+      QStringList{QString::fromStdString(pathText(dataDir_.path)), QCoreApplication::applicationDirPath()});
   Station::Ports ports;
   ports.log = log_.get();
   ports.clock = &clock_;
@@ -30,6 +35,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   ports.serial = &serial_;
   ports.dialogs = dialogs_;
   ports.clipboard = dialogs_;
+  ports.sound = sound_.get();
   station_ = std::make_unique<Station>(ports, setup.format);
 
   buildLayout();
@@ -54,6 +60,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   watchdog_.setInterval(3000);
   connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
   connect(&saveTimer_, &QTimer::timeout, this, [this] { station_->TimerSaveFileTimer(); });
+  connectAlarms();
 
   FormCreate();
 }
@@ -61,6 +68,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 MainWindow::~MainWindow() {
   watchdog_.stop();
   saveTimer_.stop();
+  alarmTimer_.stop();
+  alarmSoundTimer_.stop();
   serial_.setBytesHandler(nullptr);
   serial_.close();
   // The chart widget draws the Station's chart model: it goes before the Station does.
@@ -140,6 +149,7 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
 // ---- events of the window's own surface and of a few controls ----
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (alarmEvent(watched, event)) return true;
   if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonRelease) {
     station_->graph().Memo1Click(static_cast<std::size_t>(memo_->textCursor().blockNumber()));
   } else if ((watched == edOfsetNagreCurve_ || watched == edHeightNagreCurve_) &&

@@ -7,6 +7,7 @@
 //   main_window_layout.cpp     the widgets and their places
 //   main_window_menu.cpp       the main menu and the windows it opens
 //   main_window_lifecycle.cpp  the start-up sequence and the closing sequence
+//   main_window_alarms.cpp     the band edits' keys and checks, the alarm timers, panels, resets
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "gui/memo_log.h"
 #include "gui/qt_dialogs.h"
 #include "gui/widgets.h"
+#include "platform/alarm_sound.h"
 #include "platform/serial_port.h"
 
 namespace inc::gui {
@@ -56,6 +58,8 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   const DataDirectory& dataDirectory() const { return dataDir_; }
   std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
   QtDialogs& dialogs() { return *dialogs_; }
+  // The alarm sound, also for a test play of a sound name.
+  platform::AlarmSoundPlayer& soundPlayer() { return *sound_; }
 
   // --demo: the simulated controller's port, opened through Start like any port. Closing
   // stores the port that was configured, not the simulator's.
@@ -95,6 +99,17 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   void stopWatchdog() override { watchdog_.stop(); }
   void startWatchdog() override { watchdog_.start(); }
 
+  // main_window_alarms.cpp: Display and Timers for the alarms, and the events of the band
+  // edits, the value panels and LbT3HM (true when the event was taken).
+  void setBandEditText(BandEdit edit, std::string_view text) override;
+  void setPanelColor(ValuePanel panel, PanelColor color) override;
+  void flashTaskbarButton() override;
+  void setAlarmSoundInterval(int ms) override;
+  void connectAlarms();
+  bool alarmEvent(QObject* watched, QEvent* event);
+  bool bandEditKeyPress(BandEdit edit, QKeyEvent* key);
+  void bandEditExit(BandEdit edit);
+
   // main_window_layout.cpp
   void buildLayout();
   QWidget* buildChartArea(QWidget* parent);
@@ -133,6 +148,9 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   platform::SerialPort serial_;
   QTimer watchdog_{this};   // TimerSignalOFFData
   QTimer saveTimer_{this};  // TimerSaveFile
+  QTimer alarmTimer_{this};       // TimerAlarm
+  QTimer alarmSoundTimer_{this};  // TimerAlarmSound
+  std::unique_ptr<platform::AlarmSoundPlayer> sound_;
   QPlainTextEdit* memo_ = nullptr;
   std::unique_ptr<MemoReadingLog> log_;
   std::unique_ptr<Station> station_;

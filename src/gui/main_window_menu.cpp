@@ -33,9 +33,7 @@ void MainWindow::buildMainMenu() {
   item(file, "Выход", [this] { close(); });                                        // N1Click
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
-  // N21Click clears the alarm latches; it comes with the alarm signalling, which blinks the
-  // panels it would reset. Until then the item is shown but not offered.
-  item(edit, "Сброс тревоги", [] {})->setEnabled(false);
+  item(edit, "Сброс тревоги", [&st] { st.N21Click(); });
   edit->addSeparator();
   item(edit, "Копировать в буфер обмена Т1", [&st] { st.NCopyT1Click(); });
   item(edit, "Копировать в буфер обмена Т2", [&st] { st.NCopyT2Click(); });

@@ -77,6 +77,16 @@ class RecordingDisplay final : public Display {
   void setOutputCurveEditsEnabled(bool on) override { outputEditsEnabled = on; }
   void setLegendColor(ColorTarget t, Rgb c) override { legend[t] = c; }
   ScreenPoint mainWindowFramePos() const override { return framePos; }
+
+  // Alarms: the band edits' texts as checks set them, the panels' colours, taskbar flashes.
+  std::vector<std::pair<BandEdit, std::string>> bandTextSets;
+  std::map<ValuePanel, PanelColor> panels{{ValuePanel::Panel1, PanelColor::Normal},
+                                          {ValuePanel::Panel2, PanelColor::Normal},
+                                          {ValuePanel::Panel3, PanelColor::Normal}};
+  int flashes = 0;
+  void setBandEditText(BandEdit e, std::string_view t) override { bandTextSets.emplace_back(e, t); }
+  void setPanelColor(ValuePanel p, PanelColor c) override { panels[p] = c; }
+  void flashTaskbarButton() override { ++flashes; }
 };
 
 // The floating window as the chart's readout leaves it.
@@ -123,8 +133,16 @@ class CountingTimers final : public Timers {
  public:
   int stops = 0, starts = 0;
   bool running = true;
+  std::vector<int> alarmSoundIntervals;  // every interval TimerAlarmSound was given
   void stopWatchdog() override { ++stops, running = false; }
   void startWatchdog() override { ++starts, running = true; }
+  void setAlarmSoundInterval(int ms) override { alarmSoundIntervals.push_back(ms); }
+};
+
+class RecordingSoundPlayer final : public SoundPlayer {
+ public:
+  std::vector<std::string> played;
+  void play(std::string_view name) override { played.emplace_back(name); }
 };
 
 // A serial link that opens or refuses as told and counts what was asked of it.
@@ -201,7 +219,8 @@ struct StationRig {
   CountingTimers timers;
   RecordingDialogs dialogs;
   RecordingClipboard clipboard;
-  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard},
+  RecordingSoundPlayer sound;
+  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, nullptr, &sound},
                   NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }

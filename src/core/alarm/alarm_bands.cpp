@@ -48,4 +48,85 @@ void parseBandTexts(const BandTexts& texts, AlarmBands& bands, const NumberForma
   }
 }
 
+int boundOf(const AlarmBands& bands, BandEdit edit) { return bands.*kBounds[edit]; }
+
+// ---- typing into the band edits ----
+
+namespace {
+
+constexpr bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Whether the character before the last one of the UTF-8 `text` is `mark`.
+bool secondToLastIs(std::string_view text, char mark) {
+  std::size_t last = text.size();
+  if (last < 2) return false;
+  do --last;  // back over continuation bytes to the start of the last character
+  while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80);
+  return last > 0 && text[last - 1] == mark;
+}
+
+std::string quoted(std::string_view prefix, std::string_view text) {
+  std::string m(prefix);
+  m += '"';
+  m += text;
+  m += '"';
+  return m;
+}
+
+}  // namespace
+
+char32_t temperatureKeyPress(char32_t typed, std::string_view text, bool hasSelection, char separator) {
+  if (typed == U'.' || typed == U',') typed = static_cast<unsigned char>(separator);
+  if (typed != kBackspace && typed != static_cast<unsigned char>(separator) && !isDigit(typed))
+    return kDiscarded;
+  // One digit after the separator is all a bound has: nothing more goes in anywhere until
+  // something is deleted or selected.
+  if (typed != kBackspace && !hasSelection && secondToLastIs(text, separator)) return kDiscarded;
+  return typed;
+}
+
+char32_t humidityKeyPress(char32_t typed) {
+  return typed == kBackspace || isDigit(typed) ? typed : kDiscarded;
+}
+
+BandEdit nextBandEdit(std::optional<BandEdit> focused) {
+  if (!focused || *focused + 1 >= kBandEditCount) return EditT1H;
+  return static_cast<BandEdit>(*focused + 1);
+}
+
+std::pair<std::string, std::string> completeTemperatureText(std::string text, char separator) {
+  if (text.empty() || (text.size() == 1 && text[0] == separator)) {
+    text.assign(1, '0');  // (assigning a literal here trips a false GCC 12 warning)
+  } else if (text[0] == separator) {
+    text.insert(text.begin(), '0');
+  }
+  std::string completed = text;
+  if (completed.find(separator) == std::string::npos) {
+    completed += separator;
+    completed += '0';
+  }
+  return {std::move(text), std::move(completed)};
+}
+
+std::optional<int> exitTextTenths(std::string_view text) {
+  if (text.size() < 2) return std::nullopt;
+  std::string digits(text);
+  digits.erase(digits.size() - 2, 1);
+  const auto v = parseDecimalInt(digits);
+  if (!v || *v < kIntMin || *v > kIntMax) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+std::string temperatureResetText(char separator) { return std::string{'0', separator, '0'}; }
+
+std::string temperatureRangeMessage(std::string_view text) {
+  return quoted("Не в диапазоне (0..50.0)  ", text);
+}
+
+std::string humidityRangeMessage(std::string_view text) {
+  return quoted("Не в диапазоне (0..99)  ", text);
+}
+
+std::string notANumberMessage(std::string_view text) { return quoted("Неверное число  ", text); }
+
 }  // namespace inc

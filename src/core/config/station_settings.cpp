@@ -17,6 +17,7 @@ void applySettings(const Settings& s, Station& station) {
   o.FloatingWindowEnabled = s.Temperature.ShowWindow;
   o.AlarmSoundName = s.Alarm.Sound;
   o.SaveIntervalMinutes = s.LogFile.Time;
+  station.setTimeSound(s.Alarm.TimeSound);
 
   AlarmBands& b = station.bands;
   b.T1High = s.Alarm.T1_HI;

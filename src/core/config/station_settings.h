@@ -6,7 +6,8 @@
 
 namespace inc {
 
-// Start-up: options, alarm bands and the controller parameter block from the settings.
+// Start-up: options (with TimeSound, the alarm sound timer's pace), alarm bands and the
+// controller parameter block from the settings.
 void applySettings(const Settings& settings, Station& station);
 
 // Start-up of the main window, the chart's part, in the order the start-up sequence takes it:

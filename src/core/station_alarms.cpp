@@ -1,0 +1,131 @@
+// The alarms as the operator meets them: the band edits' exit checks, the blinking panels with
+// their balloons and taskbar flashes, the repeated sound, and the resets.
+#include <exception>
+
+#include "core/alarm/alarm_signals.h"
+#include "core/station.h"
+
+namespace inc {
+namespace {
+
+using Latch = std::uint8_t AlarmLatches::*;
+
+// One quantity as TimerAlarmTimer signals it. Its taskbar flash is left out while one of the
+// `quieter` latches is set, whether that one is signalled or not: the humidity flashes before
+// T2, T2 before T1, so one flash per red phase is enough for all of them.
+struct Quantity {
+  Latch latch;
+  bool Options::*enabled;
+  ValuePanel panel;
+  const char* balloonTitle;
+  std::array<Latch, 2> quieter;
+};
+
+// In the order of the tick: the balloon shown last (T1's) is the one that stays.
+constexpr Quantity kQuantities[] = {
+    {&AlarmLatches::HmAlarmLatch, &Options::HmAlarmEnabled, ValuePanel::Panel3, "Влажность",
+     {nullptr, nullptr}},
+    {&AlarmLatches::T2AlarmLatch, &Options::T2AlarmEnabled, ValuePanel::Panel2, "Температура T2",
+     {&AlarmLatches::HmAlarmLatch, nullptr}},
+    {&AlarmLatches::T1AlarmLatch, &Options::T1AlarmEnabled, ValuePanel::Panel1, "Температура T1",
+     {&AlarmLatches::T2AlarmLatch, &AlarmLatches::HmAlarmLatch}},
+};
+
+bool signalled(std::uint8_t latch, bool enabled) { return latch != 0 && enabled; }
+
+}  // namespace
+
+void Station::EditT1HExit(BandEdit edit, BandTexts texts) {
+  const char sep = format_.separator();
+  const auto setText = [&](std::string text) {
+    if (text == texts[edit]) return;
+    texts[edit] = std::move(text);
+    ports_.display->setBandEditText(edit, texts[edit]);
+    EditT1HChange(texts);
+  };
+  auto [started, completed] = completeTemperatureText(texts[edit], sep);
+  setText(std::move(started));
+  setText(std::move(completed));
+
+  const auto tenths = exitTextTenths(texts[edit]);
+  if (!tenths) {
+    // A text such as "39," or "39,55" is no number of tenths: told, and left as it is. The
+    // bound it gave through the change rule still has to be in range, or a "99," would take
+    // the alarm above anything an incubator reaches.
+    ports_.dialogs->showMessage(notANumberMessage(texts[edit]));
+    if (boundOf(bands, edit) <= kMaxTemperatureTenths) return;
+  } else if (*tenths <= kMaxTemperatureTenths) {
+    return;
+  }
+  ports_.dialogs->showMessage(temperatureRangeMessage(texts[edit]));
+  setText(temperatureResetText(sep));
+}
+
+void Station::EditT3HExit(BandEdit edit, BandTexts texts) {
+  const auto percent = parseDecimalInt(texts[edit]);
+  if (!percent || *percent <= kMaxHumidityPercent) return;  // no number: nothing is told
+  ports_.dialogs->showMessage(humidityRangeMessage(texts[edit]));
+  texts[edit] = kHumidityResetText;
+  ports_.display->setBandEditText(edit, texts[edit]);
+  EditT1HChange(texts);
+}
+
+void Station::TimerAlarmTimer() {
+  try {
+    for (const Quantity& q : kQuantities) {
+      PanelColor& color = panelColors_[static_cast<std::size_t>(q.panel)];
+      PanelColor next = PanelColor::Normal;
+      if (signalled(latches.*q.latch, options.*q.enabled)) {
+        ports_.display->showBalloon(q.balloonTitle, kAlarmBalloonText, kAlarmBalloonSeconds);
+        if (color == PanelColor::Normal) {
+          bool quiet = false;
+          for (Latch other : q.quieter) quiet = quiet || (other != nullptr && latches.*other != 0);
+          if (!quiet) ports_.display->flashTaskbarButton();
+          next = PanelColor::Red;
+        }
+      }
+      color = next;
+      ports_.display->setPanelColor(q.panel, next);
+    }
+  } catch (const std::exception&) {
+    // Balloons and flashes report nothing, whatever comes of them.
+  }
+}
+
+void Station::TimerAlarmSoundTimer() {
+  const bool anySignalled = signalled(latches.T1AlarmLatch, options.T1AlarmEnabled) ||
+                            signalled(latches.T2AlarmLatch, options.T2AlarmEnabled) ||
+                            signalled(latches.HmAlarmLatch, options.HmAlarmEnabled) ||
+                            signalled(latches.NoDataLatch, options.NoDataSoundEnabled);
+  if (!anySignalled) return;
+  try {
+    ports_.sound->play(options.AlarmSoundName);
+  } catch (const std::exception&) {
+    // A sound that cannot be played is not reported.
+  }
+}
+
+void Station::Panel1DblClick(ValuePanel panel) {
+  // The panel's colour is left to the next tick.
+  switch (panel) {
+    case ValuePanel::Panel1: latches.T1AlarmLatch = 0; break;
+    case ValuePanel::Panel2: latches.T2AlarmLatch = 0; break;
+    case ValuePanel::Panel3: latches.HmAlarmLatch = 0; break;
+  }
+}
+
+void Station::LbT3HMClick() { Panel1DblClick(ValuePanel::Panel3); }
+
+void Station::N21Click() {
+  // The no-data latch stays: only bytes from the controller clear it.
+  Panel1DblClick(ValuePanel::Panel1);
+  Panel1DblClick(ValuePanel::Panel2);
+  Panel1DblClick(ValuePanel::Panel3);
+}
+
+void Station::setTimeSound(int seconds) {
+  timeSound_ = seconds;
+  ports_.timers->setAlarmSoundInterval(alarmSoundIntervalMs(seconds));
+}
+
+}  // namespace inc
