@@ -19,7 +19,9 @@ namespace inc::headless {
 namespace {
 
 std::atomic<bool> gStopRequested{false};
+std::atomic<bool> gResetRequested{false};
 extern "C" void onMonitorStopSignal(int) { gStopRequested = true; }
+extern "C" void onMonitorResetSignal(int) { gResetRequested = true; }
 
 constexpr int kWatchdogMs = 3000;
 constexpr int kReconnectMs = 5000;
@@ -50,6 +52,8 @@ class TerminalDisplay final : public Display, public StationObserver {
     // Failures of a handler land in the status bar; the monitor tells them.
     if (text.rfind("Ошибка", 0) == 0) report(std::string(text));
   }
+
+  void forgetShown() { lastShown_.clear(); }
 
   static void report(const std::string& message) {
     std::cerr << "[" << stamp() << "] " << message << std::endl;
@@ -103,7 +107,7 @@ int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
   VectorReadingLog log;
   SystemClock clock;
   TerminalDisplay display;
-  QTimer watchdog, saveTimer, reconnect, stopPoll;
+  QTimer watchdog, saveTimer, reconnect, stopPoll, alarmTick;
   QtTimers timers(watchdog);
   platform::SerialPort serial;
   ComPortSettings port = settings.ComPort1.port;
@@ -133,6 +137,12 @@ int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
   QObject::connect(&watchdog, &QTimer::timeout, [&] { station.TimerSignalOFFDataTimer(); });
   watchdog.start();
 
+  // The alarm tick as the window runs it: its balloons are told here (once a minute while an
+  // alarm stays latched); SIGUSR1 is the operator's "Сброс тревоги".
+  alarmTick.setInterval(Station::kAlarmTickMs);
+  QObject::connect(&alarmTick, &QTimer::timeout, [&] { station.TimerAlarmTimer(); });
+  alarmTick.start();
+
   if (station.options.SaveIntervalMinutes > 0) {
     saveTimer.setInterval(station.options.SaveIntervalMinutes * 60000);
     QObject::connect(&saveTimer, &QTimer::timeout, [&] { station.TimerSaveFileTimer(); });
@@ -156,8 +166,16 @@ int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
 
   std::signal(SIGINT, onMonitorStopSignal);
   std::signal(SIGTERM, onMonitorStopSignal);
+#ifdef SIGUSR1
+  std::signal(SIGUSR1, onMonitorResetSignal);
+#endif
   stopPoll.setInterval(100);
   QObject::connect(&stopPoll, &QTimer::timeout, [&] {
+    if (gResetRequested.exchange(false)) {
+      station.N21Click();
+      display.forgetShown();  // a new alarm after the reset is told at once
+      TerminalDisplay::report("Сброс тревоги");
+    }
     if (!gStopRequested) return;
     station.TimerSaveFileTimer();  // the closing save: pending readings reach the daily file
     serial.close();

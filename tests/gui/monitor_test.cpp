@@ -93,3 +93,47 @@ TEST(Monitor, UnknownArgumentIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Monitor, AlarmIsToldOnceAndSigusr1ResetsIt) {
+  QTemporaryDir dir;
+  // A T1 band the simulated incubator is always above.
+  std::ofstream(dir.filePath("incubator.ini").toStdString(), std::ios::binary)
+      << "[Alarm]\r\nT1_HI=300\r\nT1_LOW=100\r\n";
+  QProcess sim;
+  sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "50"});
+  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  const QString port = QString::fromUtf8(sim.readLine()).trimmed();
+  QProcess monitor;
+  monitor.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path(), "monitor", "--port", port});
+  QByteArray err;
+  auto told = [&](const char* text) {
+    return waitFor([&] {
+      err += monitor.readAllStandardError();
+      return err.contains(text);
+    }, 5000);
+  };
+  ASSERT_TRUE(told("Температура T1")) << err.toStdString();
+  // The tick repeats the balloon every 700 ms; the terminal hears it once a minute.
+  waitFor([] { return false; }, 1600);
+  err += monitor.readAllStandardError();
+  EXPECT_EQ(err.count("Температура T1"), 1) << err.toStdString();
+
+  ::kill(static_cast<pid_t>(monitor.processId()), SIGUSR1);
+  ASSERT_TRUE(told("Сброс тревоги")) << err.toStdString();
+  const qsizetype afterReset = err.indexOf("Сброс тревоги");
+  // The next reading above the band latches again and is told at once.
+  ASSERT_TRUE(waitFor([&] {
+    err += monitor.readAllStandardError();
+    return err.indexOf("Температура T1", afterReset) >= 0;
+  }, 5000)) << err.toStdString();
+
+  monitor.terminate();
+  ASSERT_TRUE(monitor.waitForFinished(5000));
+  EXPECT_EQ(monitor.exitCode(), 0);
+  sim.terminate();
+  sim.waitForFinished(5000);
+}
+
+}  // namespace
