@@ -22,7 +22,8 @@ bool displayAvailable() {
 int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("incubator"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Инкубатор"));
+  // No application display name: Qt would append it to every dialog's caption ("О программе —
+  // Инкубатор"), and each window has its caption of its own.
 
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
@@ -35,7 +36,7 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
     if (demo->start(&error)) {
       window.useDemoPort(demo->portPath());
     } else {
-      QMessageBox::warning(&window, QStringLiteral("Инкубатор"), error);
+      QMessageBox::warning(&window, kProgramTitle, error);
     }
   }
   window.show();

@@ -19,7 +19,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     dialogs_ = ownDialogs_.get();
   }
   dialogs_->setParentWidget(this);
-  setWindowTitle(QStringLiteral("Инкубатор"));
+  setWindowTitle(kProgramTitle);
   setMinimumSize(FormSettings::kMinWidth, FormSettings::kMinHeight);
 
   // The log lives in the text view, so the view comes before the Station that keeps it.
@@ -51,10 +51,10 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 
   serial_.setBytesHandler([this](std::span<const std::uint8_t> b) { station_->ComPort1RxChar(b); });
   connect(&serial_, &platform::SerialPort::connectionChanged, comLed1_, &ConnectionLamp::setLit);
-  connect(&serial_, &platform::SerialPort::lost, this, [this](const QString& reason) {
-    spBtnOpenCom_->setText(QStringLiteral("Старт"));
-    statusText_->setText(reason);
-  });
+  // A port that vanishes (adapter pulled out) is closed: "Старт" and the dark lamp say so, and
+  // the no-data watchdog names the closed port when its warning is on.
+  connect(&serial_, &platform::SerialPort::lost, this,
+          [this](const QString&) { spBtnOpenCom_->setText(QStringLiteral("Старт")); });
   watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
   saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
   watchdog_.setInterval(3000);

@@ -31,6 +31,7 @@
 #include "gui/chart_widget.h"
 #include "gui/floating_window.h"
 #include "gui/memo_log.h"
+#include "gui/program_title.h"
 #include "gui/qt_dialogs.h"
 #include "gui/widgets.h"
 #include "platform/alarm_sound.h"

@@ -1,5 +1,7 @@
 #include "gui/qt_dialogs.h"
 
+#include "gui/program_title.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -31,7 +33,7 @@ Dialogs::Answer QtDialogs::askYesNoCancel(std::string_view text, std::string_vie
 }
 
 void QtDialogs::showMessage(std::string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text),
+  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, displayText(text),
                   QMessageBox::Ok, parent_);
   box.exec();
 }
