@@ -10,7 +10,11 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
-    : QMainWindow(parent), dialogs_(setup.dialogs), dataDir_(setup.dataDir) {
+    : QMainWindow(parent),
+      dialogs_(setup.dialogs),
+      dataDir_(setup.dataDir),
+      sound_(setup.sound != nullptr ? setup.sound : &silentSound_),
+      autostart_(setup.autostart) {
   if (dialogs_ == nullptr) {
     ownDialogs_ = std::make_unique<QtDialogs>();
     dialogs_ = ownDialogs_.get();
@@ -51,9 +55,14 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   });
   watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
   saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
+  alarmSoundTimer_.setObjectName(QStringLiteral("TimerAlarmSound"));
   watchdog_.setInterval(3000);
   connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
   connect(&saveTimer_, &QTimer::timeout, this, [this] { station_->TimerSaveFileTimer(); });
+
+  // TrayIcon1Startup runs while the window is built, before the start-up sequence.
+  tray_ = new TrayIcon(this, setup.trayAvailable.value_or(TrayIcon::systemTrayAvailable()));
+  startHidden_ = !tray_->TrayIcon1Startup(loadSettings(configFile()).Form.StartInTrey);
 
   FormCreate();
 }
@@ -84,7 +93,11 @@ void MainWindow::SpBtnOpenComClick() { station_->SpBtnOpenComClick(); }
 
 void MainWindow::showT1(std::string_view caption) { panel1_->setText(qs(caption)); }
 void MainWindow::showT2(std::string_view caption) { panel2_->setText(qs(caption)); }
-void MainWindow::showT3Hm(std::string_view caption) { lbT3HM_->setText(displayText(caption)); }
+void MainWindow::showT3Hm(std::string_view caption) {
+  lbT3HM_->setText(displayText(caption));
+  // The last panel a reading sets: the tray's hint shows the three as they now stand.
+  tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
+}
 void MainWindow::setStatusText(std::string_view text) { statusText_->setText(qs(text)); }
 void MainWindow::setOpenComCaption(std::string_view caption) { spBtnOpenCom_->setText(qs(caption)); }
 
@@ -94,8 +107,9 @@ void MainWindow::setAllGrafScrollBar(int maximum, int position) {
 }
 
 void MainWindow::showBalloon(std::string_view title, std::string_view text, int seconds) {
-  // No tray icon yet: the balloon is a notice inside the window for as long as it would stay.
-  notice_->showNotice(displayText(title), displayText(text), seconds);
+  // Without a tray the balloon is a notice inside the window for as long as it would stay.
+  if (!tray_->showBalloon(title, text, seconds))
+    notice_->showNotice(displayText(title), displayText(text), seconds);
 }
 
 void MainWindow::setLabelBeginPoint(std::string_view caption, std::string_view hint) {
@@ -136,6 +150,23 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
   const QPoint p = frameGeometry().topLeft();
   return {p.x(), p.y()};
 }
+
+// ---- Timers ----
+
+namespace {
+// A timer's interval as the program sets it: 0 stops the timer, a new interval restarts it from
+// now, the interval it already runs with keeps its pace.
+void setTimerInterval(QTimer& timer, int ms) {
+  if (ms <= 0) {
+    timer.stop();
+  } else if (!timer.isActive() || timer.interval() != ms) {
+    timer.start(ms);
+  }
+}
+}  // namespace
+
+void MainWindow::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }
+void MainWindow::setAlarmSoundInterval(int ms) { setTimerInterval(alarmSoundTimer_, ms); }
 
 // ---- events of the window's own surface and of a few controls ----
 

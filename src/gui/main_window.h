@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/config/color_store.h"
 #include "core/config/data_dir.h"
@@ -31,6 +32,7 @@
 #include "gui/floating_window.h"
 #include "gui/memo_log.h"
 #include "gui/qt_dialogs.h"
+#include "gui/tray_icon.h"
 #include "gui/widgets.h"
 #include "platform/serial_port.h"
 
@@ -40,6 +42,9 @@ struct MainWindowSetup {
   NumberFormat format{','};
   DataDirectory dataDir;         // holds incubator.ini and the daily log directory "log"
   QtDialogs* dialogs = nullptr;  // message boxes and file and font choices; none: Qt's own
+  SoundPlayer* sound = nullptr;  // the alarm sound (the settings dialog's test play); none: silent
+  Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
+  std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
 };
 
 class MainWindow final : public QMainWindow, private Display, private Timers {
@@ -56,6 +61,9 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   const DataDirectory& dataDirectory() const { return dataDir_; }
   std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
   QtDialogs& dialogs() { return *dialogs_; }
+  TrayIcon& trayIcon() { return *tray_; }
+  // The tray start-up decision: the window stays hidden, only the icon shows.
+  bool startsHidden() const { return startHidden_; }
 
   // --demo: the simulated controller's port, opened through Start like any port. Closing
   // stores the port that was configured, not the simulator's.
@@ -64,11 +72,16 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   // Handlers of the window's controls and menu items.
   void SpBtnOpenComClick();
   void NComPortClick();
+  void N3Click();
   void NFontClick();
   void NAboutClick();
   void NMegaEepClick();
   // N13Click ... N19Click: the analysis window with the analysis of `code`.
   void openAnalysis(char code);
+
+ signals:
+  // The closing sequence went through: the program ends.
+  void closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -94,6 +107,8 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   // Timers
   void stopWatchdog() override { watchdog_.stop(); }
   void startWatchdog() override { watchdog_.start(); }
+  void setSaveFileInterval(int ms) override;
+  void setAlarmSoundInterval(int ms) override;
 
   // main_window_layout.cpp
   void buildLayout();
@@ -133,6 +148,12 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   platform::SerialPort serial_;
   QTimer watchdog_{this};   // TimerSignalOFFData
   QTimer saveTimer_{this};  // TimerSaveFile
+  QTimer alarmSoundTimer_{this};  // TimerAlarmSound
+  SoundPlayer silentSound_;
+  SoundPlayer* sound_;
+  Autostart* autostart_;  // none: the system's, opened for each use
+  TrayIcon* tray_ = nullptr;
+  bool startHidden_ = false;
   QPlainTextEdit* memo_ = nullptr;
   std::unique_ptr<MemoReadingLog> log_;
   std::unique_ptr<Station> station_;
