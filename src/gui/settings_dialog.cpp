@@ -139,6 +139,7 @@ QWidget* TFormSettings::buildSoundGroup() {
   grid->addWidget(spBtnPlayAlarm_, 0, 2);
 
   auto* repeat = new QHBoxLayout;
+  repeat->setSpacing(6);
   editTimSound_ = numberField(SettingsFormControls::kSoundSecondsMin,
                               SettingsFormControls::kSoundSecondsMax, "EditTimSound", box);
   repeat->addWidget(new QLabel(QStringLiteral("Повтор звука через"), box));

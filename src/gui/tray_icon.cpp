@@ -74,6 +74,7 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::showIcon() {
   if (!trayAvailable()) return;
   shown_ = true;
+  icon_.setToolTip(hintText_);
   // A test that pretends to have a tray on a desktop without one shows nothing.
   if (systemTrayAvailable()) icon_.show();
 }
@@ -89,7 +90,11 @@ bool TrayIcon::showBalloon(std::string_view title, std::string_view text, int se
 }
 
 void TrayIcon::updateHint(std::string_view panel1, std::string_view panel2, std::string_view lbT3HM) {
-  icon_.setToolTip(utf8(logic_.TrayIcon1MouseMove(panel1, panel2, lbT3HM)));
+  const std::string& hint = logic_.TrayIcon1MouseMove(panel1, panel2, lbT3HM);
+  if (!hintText_.isNull() && hint == lastHint_) return;  // steady readings: nothing to tell the icon
+  lastHint_ = hint;
+  hintText_ = utf8(hint);
+  if (shown_) icon_.setToolTip(hintText_);
 }
 
 void TrayIcon::N7Click() {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <string>
 #include <string_view>
 
 #include "core/tray/tray_icon.h"
@@ -44,8 +45,10 @@ class TrayIcon final : public QObject, private MainWindowShell {
   // A balloon with the warning icon for `seconds`, replacing one still shown; false where there
   // is no tray to show it.
   bool showBalloon(std::string_view title, std::string_view text, int seconds);
-  // The hint from the value panels' texts as the decoder set them.
+  // The hint from the value panels' texts as the decoder set them. The icon gets it only when
+  // it changed and only where the icon is shown.
   void updateHint(std::string_view panel1, std::string_view panel2, std::string_view lbT3HM);
+  QString hint() const { return hintText_; }
 
   // The events of the icon and its menu.
   void TrayIcon1Click() { logic_.TrayIcon1Click(); }
@@ -75,6 +78,8 @@ class TrayIcon final : public QObject, private MainWindowShell {
   QSystemTrayIcon icon_;
   QMenu menu_;
   QTimer singleClick_;  // a click counts once the double-click time has passed without another
+  std::string lastHint_;
+  QString hintText_;
   bool shown_ = false;
 };
 

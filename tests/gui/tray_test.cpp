@@ -135,11 +135,18 @@ TEST(TrayIconTest, ExitWhileHiddenAsksAndCancelLeavesItRunningAndHidden) {
 }
 
 TEST(TrayIconTest, HintShowsTheReadingsOnFourLines) {
-  WindowRig rig;
-  MainWindow& w = rig.start();
-  EXPECT_EQ(w.trayIcon().icon().toolTip(), QStringLiteral("T1=\nT2=\nT3="));
-  rig.receive(test::exampleFrame());
-  EXPECT_EQ(w.trayIcon().icon().toolTip(), QStringLiteral("T1=37,5°C\nT2=37,4°C\nT3=25,1°C\n55%"));
+  for (const bool tray : {false, true}) {
+    WindowRig rig;
+    rig.trayAvailable = tray;
+    MainWindow& w = rig.start();
+    EXPECT_EQ(w.trayIcon().hint(), QStringLiteral("T1=\nT2=\nT3="));
+    rig.receive(test::exampleFrame());
+    const QString hint = QStringLiteral("T1=37,5°C\nT2=37,4°C\nT3=25,1°C\n55%");
+    EXPECT_EQ(w.trayIcon().hint(), hint);
+    EXPECT_EQ(w.trayIcon().icon().toolTip(), tray ? hint : QString());
+    rig.receive(test::frame(0x02, 608, 598, 251, 56));
+    EXPECT_EQ(w.trayIcon().hint(), QStringLiteral("T1=38°C\nT2=37,4°C\nT3=25,1°C\n56%"));
+  }
 }
 
 }  // namespace
