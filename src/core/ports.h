@@ -3,6 +3,7 @@
 // plug in their own implementations; every method has a do-nothing default so that each of
 // them overrides only what it shows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,17 +82,33 @@ class Timers {
   // TimerSignalOFFData: stopped while a batch is handled, started afresh after it.
   virtual void stopWatchdog() {}
   virtual void startWatchdog() {}
-  // TimerAlarmSound: fires every `ms` milliseconds, counted afresh from now; 0 stops it.
-  // (TimerAlarm ticks at a fixed pace from creation on: Station::kAlarmTickMs.)
+  // TimerSaveFile: 0 stops it; a new interval restarts it, counting from now; the interval it
+  // already runs with keeps its pace.
+  virtual void setSaveFileInterval(int /*ms*/) {}
+  // TimerAlarmSound: 0 stops it (no alarm sound is repeated); otherwise it runs with this interval.
   virtual void setAlarmSoundInterval(int /*ms*/) {}
 };
 
-// Plays a sound by name (a sound file or a system sound) without waiting for its end; a sound
-// still playing is cut off. A name that cannot be played is not reported.
+// Plays the alarm sound (a sound file or a system sound name) without waiting for its end; a
+// new play cuts off the one still playing.
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
   virtual void play(std::string_view /*name*/) {}
+  virtual void stop() {}
+};
+
+// The entry that starts the program when the user logs in, named "Инкубатор": the Run value of
+// the registry on Windows, an XDG autostart entry elsewhere. Its data is the quoted command.
+class Autostart {
+ public:
+  virtual ~Autostart() = default;
+  // The entry's data as stored; nothing when there is no entry.
+  virtual std::optional<std::string> read() const { return std::nullopt; }
+  // Creates the entry or replaces its data; false with the system's reason when it cannot.
+  virtual bool set(std::string_view /*data*/, std::string& /*error*/) { return true; }
+  // Removes the entry; an entry that is not there or cannot be reached is left alone.
+  virtual void remove() {}
 };
 
 // The serial connection to the controller. Settings live with the implementation; the program

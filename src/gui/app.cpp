@@ -39,7 +39,11 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
       QMessageBox::warning(&window, kProgramTitle, error);
     }
   }
-  window.show();
+  // The program ends with its closing sequence, not when its last window disappears: a window
+  // hidden in the tray is still open, and a box shown meanwhile may be the only window.
+  app.setQuitOnLastWindowClosed(false);
+  QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  if (!window.startsHidden()) window.show();
   return QApplication::exec();
 }
 

@@ -13,7 +13,11 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
-    : QMainWindow(parent), dialogs_(setup.dialogs), dataDir_(setup.dataDir) {
+    : QMainWindow(parent),
+      dialogs_(setup.dialogs),
+      dataDir_(setup.dataDir),
+      sound_(setup.sound),
+      autostart_(setup.autostart) {
   if (dialogs_ == nullptr) {
     ownDialogs_ = std::make_unique<QtDialogs>();
     dialogs_ = ownDialogs_.get();
@@ -25,8 +29,11 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   // The log lives in the text view, so the view comes before the Station that keeps it.
   memo_ = new QPlainTextEdit(this);
   log_ = std::make_unique<MemoReadingLog>(memo_);
-  sound_ = std::make_unique<platform::AlarmSoundPlayer>(
-      QStringList{QString::fromStdString(pathText(dataDir_.path)), QCoreApplication::applicationDirPath()});
+  if (sound_ == nullptr) {
+    ownSound_ = std::make_unique<platform::AlarmSoundPlayer>(QStringList{
+        QString::fromStdString(pathText(dataDir_.path)), QCoreApplication::applicationDirPath()});
+    sound_ = ownSound_.get();
+  }
   Station::Ports ports;
   ports.log = log_.get();
   ports.clock = &clock_;
@@ -35,7 +42,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   ports.serial = &serial_;
   ports.dialogs = dialogs_;
   ports.clipboard = dialogs_;
-  ports.sound = sound_.get();
+  ports.sound = sound_;
   station_ = std::make_unique<Station>(ports, setup.format);
 
   buildLayout();
@@ -57,10 +64,15 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
           [this](const QString&) { spBtnOpenCom_->setText(QStringLiteral("Старт")); });
   watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
   saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
+  alarmSoundTimer_.setObjectName(QStringLiteral("TimerAlarmSound"));
   watchdog_.setInterval(3000);
   connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
   connect(&saveTimer_, &QTimer::timeout, this, [this] { station_->TimerSaveFileTimer(); });
   connectAlarms();
+
+  // TrayIcon1Startup runs while the window is built, before the start-up sequence.
+  tray_ = new TrayIcon(this, setup.trayAvailable.value_or(TrayIcon::systemTrayAvailable()));
+  startHidden_ = !tray_->TrayIcon1Startup(loadSettings(configFile()).Form.StartInTrey);
 
   FormCreate();
 }
@@ -93,7 +105,11 @@ void MainWindow::SpBtnOpenComClick() { station_->SpBtnOpenComClick(); }
 
 void MainWindow::showT1(std::string_view caption) { panel1_->setText(qs(caption)); }
 void MainWindow::showT2(std::string_view caption) { panel2_->setText(qs(caption)); }
-void MainWindow::showT3Hm(std::string_view caption) { lbT3HM_->setText(displayText(caption)); }
+void MainWindow::showT3Hm(std::string_view caption) {
+  lbT3HM_->setText(displayText(caption));
+  // The last panel a reading sets: the tray's hint shows the three as they now stand.
+  tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
+}
 void MainWindow::setStatusText(std::string_view text) { statusText_->setText(qs(text)); }
 void MainWindow::setOpenComCaption(std::string_view caption) { spBtnOpenCom_->setText(qs(caption)); }
 
@@ -103,8 +119,9 @@ void MainWindow::setAllGrafScrollBar(int maximum, int position) {
 }
 
 void MainWindow::showBalloon(std::string_view title, std::string_view text, int seconds) {
-  // No tray icon yet: the balloon is a notice inside the window for as long as it would stay.
-  notice_->showNotice(displayText(title), displayText(text), seconds);
+  // Without a tray the balloon is a notice inside the window for as long as it would stay.
+  if (!tray_->showBalloon(title, text, seconds))
+    notice_->showNotice(displayText(title), displayText(text), seconds);
 }
 
 void MainWindow::setLabelBeginPoint(std::string_view caption, std::string_view hint) {
@@ -145,6 +162,23 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
   const QPoint p = frameGeometry().topLeft();
   return {p.x(), p.y()};
 }
+
+// ---- Timers ----
+
+namespace {
+// A timer's interval as the program sets it: 0 stops the timer, a new interval restarts it from
+// now, the interval it already runs with keeps its pace.
+void setTimerInterval(QTimer& timer, int ms) {
+  if (ms <= 0) {
+    timer.stop();
+  } else if (!timer.isActive() || timer.interval() != ms) {
+    timer.start(ms);
+  }
+}
+}  // namespace
+
+void MainWindow::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }
+void MainWindow::setAlarmSoundInterval(int ms) { setTimerInterval(alarmSoundTimer_, ms); }
 
 // ---- events of the window's own surface and of a few controls ----
 

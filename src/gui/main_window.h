@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/config/color_store.h"
 #include "core/config/data_dir.h"
@@ -33,6 +34,7 @@
 #include "gui/memo_log.h"
 #include "gui/program_title.h"
 #include "gui/qt_dialogs.h"
+#include "gui/tray_icon.h"
 #include "gui/widgets.h"
 #include "platform/alarm_sound.h"
 #include "platform/serial_port.h"
@@ -43,6 +45,9 @@ struct MainWindowSetup {
   NumberFormat format{','};
   DataDirectory dataDir;         // holds incubator.ini and the daily log directory "log"
   QtDialogs* dialogs = nullptr;  // message boxes and file and font choices; none: Qt's own
+  SoundPlayer* sound = nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
+  Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
+  std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
 };
 
 class MainWindow final : public QMainWindow, private Display, private Timers {
@@ -59,8 +64,11 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   const DataDirectory& dataDirectory() const { return dataDir_; }
   std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
   QtDialogs& dialogs() { return *dialogs_; }
-  // The alarm sound, also for a test play of a sound name.
-  platform::AlarmSoundPlayer& soundPlayer() { return *sound_; }
+  // The program's own alarm sound (not there when the setup brought a player of its own).
+  platform::AlarmSoundPlayer& soundPlayer() { return *ownSound_; }
+  TrayIcon& trayIcon() { return *tray_; }
+  // The tray start-up decision: the window stays hidden, only the icon shows.
+  bool startsHidden() const { return startHidden_; }
 
   // --demo: the simulated controller's port, opened through Start like any port. Closing
   // stores the port that was configured, not the simulator's.
@@ -69,11 +77,16 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   // Handlers of the window's controls and menu items.
   void SpBtnOpenComClick();
   void NComPortClick();
+  void N3Click();
   void NFontClick();
   void NAboutClick();
   void NMegaEepClick();
   // N13Click ... N19Click: the analysis window with the analysis of `code`.
   void openAnalysis(char code);
+
+ signals:
+  // The closing sequence went through: the program ends.
+  void closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -99,13 +112,14 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   // Timers
   void stopWatchdog() override { watchdog_.stop(); }
   void startWatchdog() override { watchdog_.start(); }
+  void setSaveFileInterval(int ms) override;
+  void setAlarmSoundInterval(int ms) override;
 
   // main_window_alarms.cpp: Display and Timers for the alarms, and the events of the band
   // edits, the value panels and LbT3HM (true when the event was taken).
   void setBandEditText(BandEdit edit, std::string_view text) override;
   void setPanelColor(ValuePanel panel, PanelColor color) override;
   void flashTaskbarButton() override;
-  void setAlarmSoundInterval(int ms) override;
   void connectAlarms();
   bool alarmEvent(QObject* watched, QEvent* event);
   bool bandEditKeyPress(BandEdit edit, QKeyEvent* key);
@@ -151,7 +165,11 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   QTimer saveTimer_{this};  // TimerSaveFile
   QTimer alarmTimer_{this};       // TimerAlarm
   QTimer alarmSoundTimer_{this};  // TimerAlarmSound
-  std::unique_ptr<platform::AlarmSoundPlayer> sound_;
+  std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
+  SoundPlayer* sound_;  // the setup's player, or ownSound_
+  Autostart* autostart_;  // none: the system's, opened for each use
+  TrayIcon* tray_ = nullptr;
+  bool startHidden_ = false;
   QPlainTextEdit* memo_ = nullptr;
   std::unique_ptr<MemoReadingLog> log_;
   std::unique_ptr<Station> station_;

@@ -119,12 +119,4 @@ void MainWindow::setPanelColor(ValuePanel panel, PanelColor color) {
 
 void MainWindow::flashTaskbarButton() { QApplication::alert(this, Station::kAlarmTickMs); }
 
-void MainWindow::setAlarmSoundInterval(int ms) {
-  if (ms <= 0) {
-    alarmSoundTimer_.stop();
-  } else {
-    alarmSoundTimer_.start(ms);  // the count starts afresh, as with every new interval
-  }
-}
-
 }  // namespace inc::gui

@@ -25,6 +25,7 @@ QString dataDirectoryNote(const DataDirectory& dir) {
 
 void MainWindow::FormCreate() {
   const std::filesystem::path ini = configFile();
+  tray_->showIcon();  // where there is a notification area
   settings_ = loadSettings(ini);  // every key with its default; never fails
 
   // The serial component's own settings, before anything may open the port.
@@ -33,6 +34,7 @@ void MainWindow::FormCreate() {
   const FormSettings& form = settings_.Form;
   move(form.Left, form.Top);
   resize(form.Width, form.Height);
+  tray_->setMinimizeToTray(form.MinToTrey);
   if (form.InitMax) setWindowState(windowState() | Qt::WindowMaximized);
 
   applySettings(settings_, *station_);  // options, alarm bands, controller parameters
@@ -53,12 +55,8 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::startSaveTimer() {
-  const int ms = saveTimerIntervalMs(station_->options.SaveIntervalMinutes);
-  if (ms == 0) {
-    saveTimer_.stop();
-  } else {
-    saveTimer_.start(ms);  // the first save one full interval from now
-  }
+  // The first save one full interval from now.
+  setSaveFileInterval(saveTimerIntervalMs(station_->options.SaveIntervalMinutes));
 }
 
 // The chart's controls show what the chart's part of the start-up left in the GraphView; the
@@ -88,6 +86,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     floating_->hide();
     event->accept();
+    emit closed();
   } else {
     event->ignore();
   }

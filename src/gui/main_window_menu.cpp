@@ -1,4 +1,6 @@
 // The main menu, in its order, and the windows and dialogs its items open.
+#include <QCoreApplication>
+#include <QDir>
 #include <QMenuBar>
 
 #include "core/analysis/output_analysis.h"
@@ -10,6 +12,8 @@
 #include "gui/main_window.h"
 #include "gui/params_window.h"
 #include "gui/port_setup_dialog.h"
+#include "gui/settings_dialog.h"
+#include "platform/autostart.h"
 
 namespace inc::gui {
 namespace {
@@ -54,9 +58,7 @@ void MainWindow::buildMainMenu() {
 
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройки"));
   item(settings, "Ком порт", [this] { NComPortClick(); });
-  // N3Click opens the settings dialog, which comes with the options it edits; until then the
-  // item is shown but not offered.
-  item(settings, "Настройки", [] {})->setEnabled(false);
+  item(settings, "Настройки", [this] { N3Click(); });
   item(settings, "Шрифт", [this] { NFontClick(); });
   settings->addSeparator();
   item(settings, "Данные регулятора", [this] { NMegaEepClick(); });
@@ -69,6 +71,23 @@ void MainWindow::NComPortClick() {
   // closing.
   PortSetupDialog d(serial_.settings(), this);
   if (d.exec() == QDialog::Accepted) serial_.setSettings(d.settings());
+}
+
+void MainWindow::N3Click() {
+  // The autostart entry is opened for this dialog only, as it stands now.
+  std::unique_ptr<Autostart> systemEntry;
+  if (autostart_ == nullptr) systemEntry = platform::systemAutostart();
+  SettingsForm::Deps deps;
+  deps.iniPath = configFile();
+  const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()));
+  deps.options = &station_->options;
+  deps.timers = this;
+  deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();
+  deps.dialogs = dialogs_;
+  deps.minimizeToTray = &tray_->logic().MinimizeToTray;
+  TFormSettings d(deps, *sound_, *dialogs_, this);
+  d.exec();
 }
 
 void MainWindow::NFontClick() {

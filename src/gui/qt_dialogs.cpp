@@ -58,6 +58,16 @@ QString QtDialogs::chooseOpenFile() {
   return QFileDialog::getOpenFileName(parent_, QString(), QString(), QStringLiteral("txt (*.txt)"));
 }
 
+QString QtDialogs::chooseSoundFile(const QString& currentName) {
+  QFileDialog d(parent_);
+  d.setAcceptMode(QFileDialog::AcceptOpen);
+  d.setFileMode(QFileDialog::ExistingFile);
+  d.setNameFilter(QStringLiteral("wav (*.wav)"));
+  d.selectFile(currentName);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().constFirst();
+}
+
 std::optional<QFont> QtDialogs::chooseFont(const QFont& initial) {
   bool ok = false;
   const QFont f = QFontDialog::getFont(&ok, initial, parent_);

@@ -34,6 +34,9 @@ class QtDialogs : public Dialogs, public Clipboard {
   virtual QString chooseSaveFile(const QString& proposedName);
   // OpenDialog1: one filter "txt" (*.txt). Empty when cancelled.
   virtual QString chooseOpenFile();
+  // OpenDialog1 for the alarm sound: one filter "wav" (*.wav), the file name preset to
+  // `currentName`. Empty when cancelled.
+  virtual QString chooseSoundFile(const QString& currentName);
   // A font dialog loaded with `initial`; nothing on Cancel. Qt's font dialog has no Apply
   // button, so nothing is applied before OK.
   virtual std::optional<QFont> chooseFont(const QFont& initial);

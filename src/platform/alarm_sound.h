@@ -20,6 +20,7 @@ class AlarmSoundPlayer final : public QObject, public SoundPlayer {
   // SoundPlayer: starts the sound and returns; one still playing is cut off.
   void play(std::string_view name) override;
   void play(const QString& name);
+  void stop() override { effect_.stop(); }
 
   // What play(name) plays: the file the name finds, or the built-in sound.
   QUrl sourceFor(const QString& name) const;

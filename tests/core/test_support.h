@@ -133,16 +133,41 @@ class CountingTimers final : public Timers {
  public:
   int stops = 0, starts = 0;
   bool running = true;
-  std::vector<int> alarmSoundIntervals;  // every interval TimerAlarmSound was given
+  std::vector<int> saveFileIntervals, alarmSoundIntervals;  // every interval set, in order
   void stopWatchdog() override { ++stops, running = false; }
   void startWatchdog() override { ++starts, running = true; }
+  void setSaveFileInterval(int ms) override { saveFileIntervals.push_back(ms); }
   void setAlarmSoundInterval(int ms) override { alarmSoundIntervals.push_back(ms); }
 };
 
 class RecordingSoundPlayer final : public SoundPlayer {
  public:
   std::vector<std::string> played;
+  int stops = 0;
   void play(std::string_view name) override { played.emplace_back(name); }
+  void stop() override { ++stops; }
+};
+
+// An autostart entry in memory; `failure` makes setting it fail with that reason.
+class FakeAutostart final : public Autostart {
+ public:
+  std::optional<std::string> data;
+  std::optional<std::string> failure;
+  int sets = 0, removes = 0;
+  std::optional<std::string> read() const override { return data; }
+  bool set(std::string_view d, std::string& error) override {
+    ++sets;
+    if (failure) {
+      error = *failure;
+      return false;
+    }
+    data = std::string(d);
+    return true;
+  }
+  void remove() override {
+    ++removes;
+    data.reset();
+  }
 };
 
 // A serial link that opens or refuses as told and counts what was asked of it.

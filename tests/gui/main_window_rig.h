@@ -48,6 +48,12 @@ class AnsweringDialogs final : public QtDialogs {
     return saveFile;
   }
   QString chooseOpenFile() override { return openFile; }
+  QString soundFile;  // the sound file dialog's answer; empty: Cancel
+  std::vector<QString> proposedSoundNames;
+  QString chooseSoundFile(const QString& currentName) override {
+    proposedSoundNames.push_back(currentName);
+    return soundFile;
+  }
   std::optional<QFont> chooseFont(const QFont&) override { return font; }
 };
 
@@ -67,6 +73,9 @@ inline std::filesystem::path toPath(const QString& s) {
 struct WindowRig {
   QTemporaryDir dir;
   AnsweringDialogs dialogs;
+  SoundPlayer* sound = nullptr;         // none: silent
+  Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
+  std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -82,6 +91,9 @@ struct WindowRig {
     setup.format = NumberFormat(decimal);
     setup.dataDir = {data, DataDirSource::CommandLine};
     setup.dialogs = &dialogs;
+    setup.sound = sound;
+    setup.autostart = autostart;
+    setup.trayAvailable = trayAvailable;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }

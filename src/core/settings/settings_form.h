@@ -1,0 +1,105 @@
+#pragma once
+// TFormSettings, the settings dialog: the options of the configuration file and the autostart
+// entry as its controls show them, and what its button "Да" writes and changes in the running
+// program. The Qt dialog only shows the controls and hands their state over.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/alarm/alarm_signals.h"
+#include "core/ports.h"
+#include "core/station.h"
+
+namespace inc {
+
+// The state of the dialog's controls.
+struct SettingsFormControls {
+  static constexpr int kMinutesMin = 0, kMinutesMax = 60;      // UpDwTimeSaveFile
+  static constexpr int kSoundSecondsMin = 1, kSoundSecondsMax = 99;  // UpDown1
+
+  bool ChBoxAutorun = false;
+  bool ChBoxStartInTrey = false;
+  bool ChBoxMinToTrey = false;
+  bool ChBoxOpenComStart = false;
+  bool ChBoxVerSHT10 = false;  // never visible; kept as the file holds it
+  bool ChBxOkruglenie = true;
+  bool ChBoxShowWinTemper = false;
+  bool ChBoxSignalOffData = false;
+  bool SignalOffDataSound = false;
+  bool SignalOffDataSoundEnabled = true;
+  int UpDwTimeSaveFile = 10;  // minutes between periodic saves, 0 = none (field Edit2)
+  bool ChBoxT1_en = true;
+  bool ChBoxT2_en = true;
+  bool ChBoxHM_en = true;
+  std::string EditFileAlarmSound;
+  int UpDown1 = 3;  // seconds between alarm sounds (field EditTimSound)
+
+  // A change of ChBoxSignalOffData's check mark: the sound box is offered only with it, and
+  // unchecked without it.
+  void ChBoxSignalOffDataClick();
+  // Edit2Change: Label3 turns red while the minutes are 0.
+  bool label3IsRed() const { return UpDwTimeSaveFile == 0; }
+};
+
+class SettingsForm {
+ public:
+  struct Deps {
+    std::filesystem::path iniPath;
+    std::string autostartCommand;  // the entry's data for this executable (autostartCommand())
+    Options* options = nullptr;
+    Timers* timers = nullptr;
+    Autostart* autostart = nullptr;
+    Dialogs* dialogs = nullptr;
+    bool* minimizeToTray = nullptr;  // the tray icon's minimise-to-tray option
+  };
+
+  explicit SettingsForm(Deps deps);
+
+  // FormCreate: the controls from the configuration file (each key with its default), the
+  // autostart entry and the alarm sound name in memory.
+  SettingsFormControls FormCreate() const;
+
+  // "Да": writes the options and applies them; true when the dialog may close. A file that
+  // cannot be written is told and changes nothing; an autostart entry that cannot be set is
+  // told after the options took effect, and the sound name and its repeat stay as they were.
+  bool Button1Click(const SettingsFormControls& controls);
+
+ private:
+  void applyOptions(const SettingsFormControls& c);
+  bool applyAutostart(bool on);
+
+  Deps deps_;
+  Timers nullTimers_;
+  Autostart nullAutostart_;
+  Dialogs nullDialogs_;
+};
+
+// The test play of the alarm sound behind the toggle button SpBtnPlayAlarm, repeated by the
+// dialog's Timer1. Each play hands the text of EditFileAlarmSound to the sound player exactly as
+// an alarm does, then sets Timer1's interval from the seconds as they stand, so that a change of
+// the seconds counts from the next repetition.
+class AlarmSoundTestPlay {
+ public:
+  class Timer {
+   public:
+    virtual ~Timer() = default;
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
+    virtual void setInterval(int ms) = 0;
+  };
+
+  AlarmSoundTestPlay(SoundPlayer& player, Timer& timer) : player_(player), timer_(timer) {}
+
+  // The button went down (play now, then every `seconds`) or up (no more repetitions; a sound
+  // already playing plays on).
+  void SpBtnPlayAlarmClick(bool down, std::string_view sound, int seconds);
+  void Timer1Timer(std::string_view sound, int seconds);
+
+ private:
+  void play(std::string_view sound, int seconds);
+
+  SoundPlayer& player_;
+  Timer& timer_;
+};
+
+}  // namespace inc

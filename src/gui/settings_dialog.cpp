@@ -1,0 +1,233 @@
+#include "gui/settings_dialog.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace inc::gui {
+namespace {
+
+template <class W>
+W* named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QCheckBox* checkBox(const char* caption, const char* name, QWidget* parent) {
+  return named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+}
+
+QSpinBox* numberField(int min, int max, const char* name, QWidget* parent) {
+  auto* f = named(new QSpinBox(parent), name);
+  f->setRange(min, max);
+  f->setSingleStep(1);
+  f->setAlignment(Qt::AlignRight);
+  // Wide enough for the largest number, whatever the style's arrows take.
+  f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
+  return f;
+}
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TFormSettings::TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDialogs& dialogs,
+                             QWidget* parent)
+    : QDialog(parent),
+      form_(deps),
+      options_(deps.options),
+      dialogs_(dialogs),
+      testPlay_(sound, *this) {
+  setObjectName(QStringLiteral("TFormSettings"));
+  setWindowTitle(QStringLiteral("Настойки"));
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  timer1_.setObjectName(QStringLiteral("Timer1"));
+  connect(&timer1_, &QTimer::timeout, this, &TFormSettings::Timer1Timer);
+  buildControls();
+  FormCreate();
+}
+
+// The test play ends with the dialog; a sound already playing plays on.
+TFormSettings::~TFormSettings() { timer1_.stop(); }
+
+void TFormSettings::buildControls() {
+  auto* col = new QVBoxLayout(this);
+  col->setSizeConstraint(QLayout::SetFixedSize);  // a dialog of fixed size
+  col->setContentsMargins(12, 10, 12, 10);
+  col->setSpacing(4);
+
+  chBoxAutorun_ = checkBox("Автозапуск программы", "ChBoxAutorun", this);
+  chBoxStartInTrey_ = checkBox("Скрывать в трей при запуске", "ChBoxStartInTrey", this);
+  chBoxMinToTrey_ = checkBox("Сворачивать в трей", "ChBoxMinToTrey", this);
+  chBoxOpenComStart_ = checkBox("Открывать порт при запуске", "ChBoxOpenComStart", this);
+  chBoxVerSHT10_ = checkBox("Программа", "ChBoxVerSHT10", this);
+  chBoxVerSHT10_->setToolTip(QStringLiteral("Программа используется для прошивки с датчиком SHT10"));
+  chBoxVerSHT10_->setVisible(false);  // kept in the file, never offered
+  chBxOkruglenie_ = checkBox("Округлять температуру до десятых", "ChBxOkruglenie", this);
+  chBoxShowWinTemper_ = checkBox("Показывать плавающее окно ", "ChBoxShowWinTemper", this);
+  chBoxSignalOffData_ =
+      checkBox("Сигнализировать при отсутствии данных от инкубатора", "ChBoxSignalOffData", this);
+  signalOffDataSound_ = checkBox("Подавать звуковой сигнал", "SignalOffDataSound", this);
+  for (QCheckBox* b : {chBoxAutorun_, chBoxStartInTrey_, chBoxMinToTrey_, chBoxOpenComStart_,
+                       chBoxVerSHT10_, chBxOkruglenie_, chBoxShowWinTemper_, chBoxSignalOffData_})
+    col->addWidget(b);
+  auto* indented = new QHBoxLayout;
+  indented->setContentsMargins(20, 0, 0, 0);
+  indented->addWidget(signalOffDataSound_);
+  col->addLayout(indented);
+  col->addWidget(buildMinutesRow());
+  col->addWidget(buildAlarmGroup());
+  col->addWidget(buildSoundGroup());
+
+  button1_ = named(new QPushButton(QStringLiteral("Да"), this), "Button1");
+  button1_->setMinimumWidth(button1_->fontMetrics().horizontalAdvance(QStringLiteral("Да")) + 60);
+  col->addSpacing(4);
+  col->addWidget(button1_, 0, Qt::AlignHCenter);
+
+  connect(chBoxSignalOffData_, &QCheckBox::toggled, this, &TFormSettings::ChBoxSignalOffDataClick);
+  connect(edit2_, &QSpinBox::valueChanged, this, &TFormSettings::Edit2Change);
+  connect(spBtnFileAlarmSound_, &QToolButton::clicked, this, &TFormSettings::SpBtnFileAlarmSoundClick);
+  connect(spBtnPlayAlarm_, &QToolButton::toggled, this, &TFormSettings::SpBtnPlayAlarmClick);
+  connect(button1_, &QPushButton::clicked, this, &TFormSettings::Button1Click);
+}
+
+QWidget* TFormSettings::buildMinutesRow() {
+  auto* w = new QWidget(this);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 4, 0, 4);
+  edit2_ = numberField(SettingsFormControls::kMinutesMin, SettingsFormControls::kMinutesMax, "Edit2", w);
+  label3_ = named(new QLabel(QStringLiteral("Через сколько минут сохранять статистику"), w), "Label3");
+  // The field's arrows are its up-down UpDwTimeSaveFile: one hint for the three.
+  for (QWidget* x : {static_cast<QWidget*>(edit2_), static_cast<QWidget*>(label3_)})
+    x->setToolTip(QStringLiteral("0 - не сохранять"));
+  row->addWidget(edit2_);
+  row->addWidget(label3_);
+  row->addStretch(1);
+  return w;
+}
+
+QWidget* TFormSettings::buildAlarmGroup() {
+  auto* box = new QGroupBox(QStringLiteral("Разрешить тревогу от"), this);
+  auto* row = new QHBoxLayout(box);
+  chBoxT1_en_ = checkBox("Т1", "ChBoxT1_en", box);
+  chBoxT2_en_ = checkBox("Т2", "ChBoxT2_en", box);
+  chBoxHM_en_ = checkBox("Влажности", "ChBoxHM_en", box);
+  row->addWidget(chBoxT1_en_);
+  row->addWidget(chBoxT2_en_);
+  row->addWidget(chBoxHM_en_);
+  row->addStretch(1);
+  return box;
+}
+
+QWidget* TFormSettings::buildSoundGroup() {
+  auto* box = new QGroupBox(QStringLiteral("Звук тревоги"), this);
+  auto* grid = new QGridLayout(box);
+  grid->setHorizontalSpacing(4);
+  editFileAlarmSound_ = named(new QLineEdit(box), "EditFileAlarmSound");
+  editFileAlarmSound_->setMinimumWidth(
+      editFileAlarmSound_->fontMetrics().horizontalAdvance(QStringLiteral("Windows XP - ошибка.wav")) + 60);
+  spBtnFileAlarmSound_ = named(new QToolButton(box), "SpBtnFileAlarmSound");
+  spBtnFileAlarmSound_->setText(QStringLiteral("..."));
+  spBtnPlayAlarm_ = named(new QToolButton(box), "SpBtnPlayAlarm");
+  spBtnPlayAlarm_->setCheckable(true);  // stays down until pressed again
+  spBtnPlayAlarm_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  grid->addWidget(editFileAlarmSound_, 0, 0);
+  grid->addWidget(spBtnFileAlarmSound_, 0, 1);
+  grid->addWidget(spBtnPlayAlarm_, 0, 2);
+
+  auto* repeat = new QHBoxLayout;
+  repeat->setSpacing(6);
+  editTimSound_ = numberField(SettingsFormControls::kSoundSecondsMin,
+                              SettingsFormControls::kSoundSecondsMax, "EditTimSound", box);
+  repeat->addWidget(new QLabel(QStringLiteral("Повтор звука через"), box));
+  repeat->addWidget(editTimSound_);
+  repeat->addWidget(new QLabel(QStringLiteral("сек."), box));
+  repeat->addStretch(1);
+  grid->addLayout(repeat, 1, 0, 1, 3);
+  return box;
+}
+
+void TFormSettings::FormCreate() {
+  const SettingsFormControls c = form_.FormCreate();
+  chBoxAutorun_->setChecked(c.ChBoxAutorun);
+  chBoxOpenComStart_->setChecked(c.ChBoxOpenComStart);
+  chBoxSignalOffData_->setChecked(c.ChBoxSignalOffData);
+  signalOffDataSound_->setChecked(c.SignalOffDataSound);
+  signalOffDataSound_->setEnabled(c.SignalOffDataSoundEnabled);
+  chBoxMinToTrey_->setChecked(c.ChBoxMinToTrey);
+  chBoxStartInTrey_->setChecked(c.ChBoxStartInTrey);
+  chBxOkruglenie_->setChecked(c.ChBxOkruglenie);
+  chBoxShowWinTemper_->setChecked(c.ChBoxShowWinTemper);
+  chBoxVerSHT10_->setChecked(c.ChBoxVerSHT10);
+  chBoxT1_en_->setChecked(c.ChBoxT1_en);
+  chBoxT2_en_->setChecked(c.ChBoxT2_en);
+  chBoxHM_en_->setChecked(c.ChBoxHM_en);
+  editTimSound_->setValue(c.UpDown1);
+  edit2_->setValue(c.UpDwTimeSaveFile);
+  editFileAlarmSound_->setText(qs(c.EditFileAlarmSound));
+  Edit2Change();
+}
+
+SettingsFormControls TFormSettings::controls() const {
+  SettingsFormControls c;
+  c.ChBoxAutorun = chBoxAutorun_->isChecked();
+  c.ChBoxStartInTrey = chBoxStartInTrey_->isChecked();
+  c.ChBoxMinToTrey = chBoxMinToTrey_->isChecked();
+  c.ChBoxOpenComStart = chBoxOpenComStart_->isChecked();
+  c.ChBoxVerSHT10 = chBoxVerSHT10_->isChecked();
+  c.ChBxOkruglenie = chBxOkruglenie_->isChecked();
+  c.ChBoxShowWinTemper = chBoxShowWinTemper_->isChecked();
+  c.ChBoxSignalOffData = chBoxSignalOffData_->isChecked();
+  c.SignalOffDataSound = signalOffDataSound_->isChecked();
+  c.SignalOffDataSoundEnabled = signalOffDataSound_->isEnabled();
+  // The up-downs' positions: what was last a valid number in their fields.
+  c.UpDwTimeSaveFile = edit2_->value();
+  c.ChBoxT1_en = chBoxT1_en_->isChecked();
+  c.ChBoxT2_en = chBoxT2_en_->isChecked();
+  c.ChBoxHM_en = chBoxHM_en_->isChecked();
+  c.EditFileAlarmSound = editFileAlarmSound_->text().toStdString();
+  c.UpDown1 = editTimSound_->value();
+  return c;
+}
+
+void TFormSettings::ChBoxSignalOffDataClick() {
+  SettingsFormControls c = controls();
+  c.ChBoxSignalOffDataClick();
+  signalOffDataSound_->setChecked(c.SignalOffDataSound);
+  signalOffDataSound_->setEnabled(c.SignalOffDataSoundEnabled);
+}
+
+void TFormSettings::Edit2Change() {
+  SettingsFormControls c;
+  c.UpDwTimeSaveFile = edit2_->value();
+  QPalette pal;  // the normal window text colour, as the dialog has it
+  if (c.label3IsRed()) {
+    pal = label3_->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+  }
+  label3_->setPalette(pal);
+}
+
+void TFormSettings::Button1Click() {
+  if (form_.Button1Click(controls())) accept();  // else a failure was told: the dialog stays
+}
+
+void TFormSettings::SpBtnFileAlarmSoundClick() {
+  // Only the edit changes; AlarmSoundName follows on "Да".
+  const QString current = options_ != nullptr ? qs(options_->AlarmSoundName) : QString();
+  const QString chosen = dialogs_.chooseSoundFile(current);
+  if (!chosen.isEmpty()) editFileAlarmSound_->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TFormSettings::SpBtnPlayAlarmClick(bool down) {
+  testPlay_.SpBtnPlayAlarmClick(down, editFileAlarmSound_->text().toStdString(), editTimSound_->value());
+}
+
+void TFormSettings::Timer1Timer() {
+  testPlay_.Timer1Timer(editFileAlarmSound_->text().toStdString(), editTimSound_->value());
+}
+
+}  // namespace inc::gui

@@ -1,0 +1,153 @@
+#include "gui/tray_icon.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "gui/qt_dialogs.h"
+
+namespace inc::gui {
+namespace {
+
+// An egg, drawn at the size the tray asks for.
+QIcon eggIcon() {
+  QIcon icon;
+  for (const int size : {16, 22, 32, 48, 64}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size * 0.62, h = size * 0.86;
+    const QRectF r((size - w) / 2, (size - h) / 2, w, h);
+    QPainterPath egg;
+    egg.moveTo(r.center().x(), r.top());
+    egg.cubicTo(r.right(), r.top(), r.right() + w * 0.05, r.bottom() - h * 0.25, r.center().x(), r.bottom());
+    egg.cubicTo(r.left() - w * 0.05, r.bottom() - h * 0.25, r.left(), r.top(), r.center().x(), r.top());
+    QRadialGradient g(r.center() - QPointF(w * 0.18, h * 0.2), w * 0.8);
+    g.setColorAt(0, QColor(255, 252, 240));
+    g.setColorAt(1, QColor(222, 184, 135));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(120, 80, 40), std::max(1.0, size / 24.0)));
+    p.drawPath(egg);
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+QString utf8(std::string_view s) { return displayText(s); }
+
+}  // namespace
+
+TrayIcon::TrayIcon(QMainWindow* window, bool trayAvailable)
+    : QObject(window), window_(window), logic_(*this, trayAvailable) {
+  setObjectName(QStringLiteral("TrayIcon1"));
+  menu_.setObjectName(QStringLiteral("PopupMenu1"));
+  const auto item = [this](const char* caption, const char* name, void (TrayIcon::*handler)()) {
+    QAction* a = menu_.addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, handler);
+  };
+  item("Показать", "N4", &TrayIcon::N4Click);
+  item("Скрыть", "N5", &TrayIcon::N5Click);
+  menu_.addSeparator();
+  item("Выход", "N7", &TrayIcon::N7Click);
+
+  icon_.setIcon(eggIcon());
+  icon_.setContextMenu(&menu_);
+  updateHint({}, {}, {});
+  connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
+  connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::TrayIcon1BalloonHintClick);
+
+  singleClick_.setSingleShot(true);
+  connect(&singleClick_, &QTimer::timeout, this, &TrayIcon::TrayIcon1Click);
+  if (window_) window_->installEventFilter(this);
+}
+
+TrayIcon::~TrayIcon() {
+  if (window_) window_->removeEventFilter(this);
+  icon_.hide();  // the icon goes with the program
+}
+
+void TrayIcon::showIcon() {
+  if (!trayAvailable()) return;
+  shown_ = true;
+  icon_.setToolTip(hintText_);
+  // A test that pretends to have a tray on a desktop without one shows nothing.
+  if (systemTrayAvailable()) icon_.show();
+}
+
+bool TrayIcon::showBalloon(std::string_view title, std::string_view text, int seconds) {
+  if (!shown_) return false;
+  const QString t = utf8(firstCharacters(title, TrayIconLogic::kBalloonTitleLength));
+  const QString x = utf8(firstCharacters(text, TrayIconLogic::kBalloonTextLength));
+  const int ms = std::max(1, seconds) * 1000;
+  icon_.showMessage(t, x, QSystemTrayIcon::Warning, ms);  // replaces a balloon still shown
+  emit balloonShown(t, x, ms);
+  return true;
+}
+
+void TrayIcon::updateHint(std::string_view panel1, std::string_view panel2, std::string_view lbT3HM) {
+  const std::string& hint = logic_.TrayIcon1MouseMove(panel1, panel2, lbT3HM);
+  if (!hintText_.isNull() && hint == lastHint_) return;  // steady readings: nothing to tell the icon
+  lastHint_ = hint;
+  hintText_ = utf8(hint);
+  if (shown_) icon_.setToolTip(hintText_);
+}
+
+void TrayIcon::N7Click() {
+  // The closing sequence, with its question, also while the window is hidden.
+  if (window_) window_->close();
+}
+
+void TrayIcon::iconActivated(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      // The first click of a double click is no click of its own.
+      singleClick_.start(QApplication::doubleClickInterval());
+      break;
+    case QSystemTrayIcon::DoubleClick:
+      singleClick_.stop();
+      TrayIcon1DblClick();
+      break;
+    case QSystemTrayIcon::Context:
+      bringToForeground();  // Qt opens PopupMenu1 at the pointer
+      break;
+    default: break;
+  }
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::WindowStateChange && window_->isMinimized()) {
+    // Hidden once the minimising has finished, not in the middle of it.
+    QTimer::singleShot(0, this, [this] {
+      if (window_ && window_->isMinimized()) logic_.applicationMinimized();
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TrayIcon::showMainWindow() {
+  if (!window_) return;
+  if (window_->isMinimized()) {
+    window_->showNormal();
+  } else {
+    window_->show();
+  }
+  window_->raise();
+  window_->activateWindow();
+}
+
+void TrayIcon::hideMainWindow() {
+  if (window_) window_->hide();
+}
+
+void TrayIcon::bringToForeground() {
+  if (!window_ || !window_->isVisible() || window_->isMinimized()) return;
+  window_->raise();
+  window_->activateWindow();
+}
+
+}  // namespace inc::gui
