@@ -41,15 +41,9 @@ bool parseAnalyze(const CommandLine& cl, AnalyzeOptions& o, std::string& error) 
 int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   AnalyzeOptions o;
   std::string error;
-  if (!parseAnalyze(cl, o, error)) {
-    err << "incubator: " << error << "\n";
-    return 2;
-  }
+  if (!parseAnalyze(cl, o, error)) return failWith(err, error);
   auto loaded = readLogFile(o.logFile, error);
-  if (!loaded) {
-    err << "incubator: cannot read log file: " << error << "\n";
-    return 2;
-  }
+  if (!loaded) return failWith(err, "cannot read log file: " + error);
   OutputAnalysis analysis(*findAnalysis(o.kind[0]), loaded->lines.size());
   for (const auto& line : loaded->lines) analysis.feed(line);
   out << analysis.text();

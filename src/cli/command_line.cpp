@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <ostream>
 
 #include "core/text/number_format.h"
 
@@ -38,6 +39,11 @@ std::optional<long long> parseWholeNumber(const std::string& text) {
   if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size())
     return std::nullopt;
   return v;
+}
+
+int failWith(std::ostream& err, const std::string& message) {
+  err << "incubator: " << message << "\n";
+  return 2;
 }
 
 std::optional<std::string> ArgReader::value(const std::string& option, std::string& error) {

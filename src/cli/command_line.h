@@ -1,5 +1,6 @@
 #pragma once
 // Parsing of the command line shared by the GUI and the subcommands.
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class ArgReader {
 };
 
 std::optional<long long> parseWholeNumber(const std::string& text);
+
+// Tells a usage or input error on stderr the way every command does; returns exit status 2.
+int failWith(std::ostream& err, const std::string& message);
 
 extern const char* const kUsage;
 

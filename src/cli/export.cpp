@@ -41,15 +41,9 @@ bool parseExport(const CommandLine& cl, ExportOptions& o, std::string& error) {
 int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   ExportOptions o;
   std::string error;
-  if (!parseExport(cl, o, error)) {
-    err << "incubator: " << error << "\n";
-    return 2;
-  }
+  if (!parseExport(cl, o, error)) return failWith(err, error);
   auto loaded = readLogFile(o.logFile, error);
-  if (!loaded) {
-    err << "incubator: cannot read log file: " << error << "\n";
-    return 2;
-  }
+  if (!loaded) return failWith(err, "cannot read log file: " + error);
   std::string csv;
   appendReadingsCsv(csv, loaded->lines);
   if (o.output.empty()) {

@@ -104,10 +104,7 @@ class ReplayPrinter final : public StationObserver {
 int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   ReplayOptions o;
   std::string error;
-  if (!parseReplay(cl, o, error)) {
-    err << "incubator: " << error << "\n";
-    return 2;
-  }
+  if (!parseReplay(cl, o, error)) return failWith(err, error);
   std::string readError;
   const auto capture = readFileBytes(pathFromUtf8(o.capture), readError);
   if (!capture) {

@@ -128,28 +128,19 @@ int streamFrames(const SimulateOptions& o, int fd) {
 int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   SimulateOptions o;
   std::string error;
-  if (!parseSimulate(cl, o, error)) {
-    err << "incubator: " << error << "\n";
-    return 2;
-  }
+  if (!parseSimulate(cl, o, error)) return failWith(err, error);
   if (o.target == SimulateOptions::Target::Output) return writeCapture(o, err);
 #ifndef _WIN32
   if (o.target == SimulateOptions::Target::Pty) {
     PtyPair pty;
-    if (!openRawPty(pty, error)) {
-      err << "incubator: " << error << "\n";
-      return 2;
-    }
+    if (!openRawPty(pty, error)) return failWith(err, error);
     out << pty.portPath << std::endl;
     const int rc = streamFrames(o, pty.master);
     closePty(pty);
     return rc;
   }
   const int fd = openSerialForWriting(o.path, error);
-  if (fd < 0) {
-    err << "incubator: " << error << "\n";
-    return 2;
-  }
+  if (fd < 0) return failWith(err, error);
   const int rc = streamFrames(o, fd);
   close(fd);
   return rc;

@@ -39,8 +39,7 @@ int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err)
   PtyPair pty;
   std::string error;
   if (!openRawPty(pty, error)) {
-    err << "incubator: " << error << "\n";
-    return 2;
+    return failWith(err, error);
   }
   std::signal(SIGINT, onDemoSignal);
   std::signal(SIGTERM, onDemoSignal);
