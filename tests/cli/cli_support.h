@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace clitest {
 
@@ -42,10 +43,11 @@ inline std::string readFile(const fs::path& p) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Suite and test name: tests of different suites run side by side under ctest -j.
+    // Suite, test name and process: tests run side by side under ctest -j, and two checkouts
+    // may run their suites at the same time.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("incubator-cli-" + std::string(info->test_suite_name()) + "-" + info->name());
+    dir = fs::temp_directory_path() / ("incubator-cli-" + std::string(info->test_suite_name()) + "-" +
+                                       info->name() + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -256,7 +257,9 @@ class TempDir {
  public:
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("incubator-") + info->test_suite_name() + "-" + info->name();
+    // A random tag too: two checkouts may run their suites at the same time.
+    std::string name = std::string("incubator-") + info->test_suite_name() + "-" + info->name() +
+                       "-" + std::to_string(std::random_device{}());
     for (char& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / name;
