@@ -12,12 +12,6 @@
 namespace inc::gui {
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
 QScrollBar* scrollBar(Qt::Orientation o, int max, int position, QWidget* parent, const char* name) {
   auto* bar = named(new QScrollBar(o, parent), name);
   bar->setRange(0, max);

@@ -7,14 +7,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "gui/widgets.h"
+
 namespace inc::gui {
 namespace {
-
-template <class W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
 
 QCheckBox* checkBox(const char* caption, const char* name, QWidget* parent) {
   return named(new QCheckBox(QString::fromUtf8(caption), parent), name);

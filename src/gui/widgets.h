@@ -7,6 +7,13 @@
 
 namespace inc::gui {
 
+// A widget with its object name (the control's name, which tests and style sheets find).
+template <class W>
+W* named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
 class ClickableLabel final : public QLabel {
   Q_OBJECT
  public:

@@ -19,6 +19,7 @@
 #include "core/log/reading_line.h"
 #include "core/sim/controller_sim.h"
 #include "gui/main_window.h"
+#include "../core/test_support.h"
 
 namespace inc::gui::test {
 
@@ -145,13 +146,7 @@ void whileModal(const std::function<void()>& open, const std::function<void(W*)>
 // A telemetry frame from its fields.
 inline std::vector<std::uint8_t> frame(std::uint8_t outputs, unsigned t1, unsigned t2, unsigned t3,
                                        std::uint8_t hm) {
-  const std::uint8_t data[9] = {0x00,
-                                outputs,
-                                static_cast<std::uint8_t>(t1 & 0xFF), static_cast<std::uint8_t>(t1 >> 8),
-                                static_cast<std::uint8_t>(t2 & 0xFF), static_cast<std::uint8_t>(t2 >> 8),
-                                static_cast<std::uint8_t>(t3 & 0xFF), static_cast<std::uint8_t>(t3 >> 8),
-                                hm};
-  return encodeFrame(data);
+  return inc::test::telemetryFrame(0x00, outputs, t1, t2, t3, hm);
 }
 
 // T1 37.5, T2 37.4, T3 25.1, HM 55, water heating on.
