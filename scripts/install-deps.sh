@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config make
   googletest libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-translations-l10n
   fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick socat
 )
 

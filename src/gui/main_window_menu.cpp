@@ -91,7 +91,8 @@ void MainWindow::N3Click() {
 }
 
 void MainWindow::NFontClick() {
-  const auto chosen = dialogs_->chooseFont(memo_->font());
+  // FontDialog1Apply: the memo takes the font at once and keeps it for the run; nothing is written.
+  const auto chosen = dialogs_->chooseFont(memo_->font(), [this](const QFont& f) { setLogFont(f); });
   if (!chosen) return;  // Cancel writes nothing
   if (auto failure = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()))
     dialogs_->showMessage(*failure);

@@ -106,6 +106,17 @@ TEST(LogFont, OkWritesNameAndSizeCancelWritesNothing) {
   EXPECT_EQ(rig.stored().Font.Size, 14);
 }
 
+TEST(LogFont, ApplyThenCancelKeepsTheFontForTheRunAndWritesNothing) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  auto* memo = rig.find<QPlainTextEdit>("Memo1");
+  rig.dialogs.appliedFonts = {QFont(QStringLiteral("DejaVu Serif"), 14), QFont(QStringLiteral("DejaVu Sans Mono"), 12)};
+  w.NFontClick();  // Apply twice, then Cancel
+  EXPECT_EQ(memo->font().family(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(memo->font().pointSize(), 12);
+  EXPECT_FALSE(std::filesystem::exists(rig.ini()));
+}
+
 // ---------- "О программе" ----------
 
 TEST(About, ShowsVersionComponentsAndDataDirectoryAndClosesOnAClick) {

@@ -55,7 +55,14 @@ class AnsweringDialogs final : public QtDialogs {
     proposedSoundNames.push_back(currentName);
     return soundFile;
   }
-  std::optional<QFont> chooseFont(const QFont&) override { return font; }
+  std::vector<QFont> appliedFonts;  // Apply pressed with each of these before the answer
+  std::optional<QFont> chooseFont(const QFont&, const FontApply& apply) override {
+    for (const QFont& f : appliedFonts) {
+      EXPECT_TRUE(apply) << "the dialog has no Apply";
+      if (apply) apply(f);
+    }
+    return font;
+  }
 };
 
 // Spins the event loop until `done` or the time is up.
