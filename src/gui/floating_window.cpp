@@ -1,5 +1,7 @@
 #include "gui/floating_window.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 
 namespace inc::gui {
@@ -9,8 +11,8 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 }  // namespace
 
 FloatingWindow::FloatingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::WindowTransparentForInput) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setWindowOpacity(kOpacity);
@@ -32,6 +34,16 @@ FloatingWindow::FloatingWindow(QWidget* parent)
   rows_[2]->setText(QStringLiteral("T2="));
   rows_[3]->setText(QStringLiteral("T3="));
   fitToContents();
+}
+
+void FloatingWindow::setShown(bool shown) {
+  // A modal window (a message box, the colour dialog) covers the readout's use: it stays away.
+  setVisible(shown && QApplication::activeModalWidget() == nullptr);
+}
+
+bool FloatingWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowBlocked) hide();  // a modal window of the program opened
+  return QWidget::event(e);
 }
 
 void FloatingWindow::setLineTexts(std::string_view time, std::string_view t1, std::string_view t2,

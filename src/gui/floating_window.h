@@ -1,7 +1,10 @@
 #pragma once
 // TFormHint: the floating window that follows the pointer over the chart. Borderless, black,
 // drawn at opacity 153 of 255, five rows of white text 16 pixels apart: the time, T1, T2 and T3
-// of the reading under the pointer and the Y value at the pointer. It never takes the focus.
+// of the reading under the pointer and the Y value at the pointer. It never takes the focus
+// and lets every click, wheel step and movement through to what lies beneath (the chart): the
+// pointer may pass over it. It is a tool window of the main window: above the main window, not
+// above other programs, and hidden while one of the program's modal windows is open.
 #include <QLabel>
 #include <QWidget>
 #include <array>
@@ -26,8 +29,11 @@ class FloatingWindow final : public QWidget, public FloatingWindowPort {
                     std::string_view t3) override;
   void setValueText(std::string_view text) override;
   void moveTo(int left, int top) override { move(left, top); }
-  void setShown(bool shown) override { setVisible(shown); }
+  void setShown(bool shown) override;
   int windowHeight() const override { return height(); }
+
+ protected:
+  bool event(QEvent* event) override;
 
  private:
   void fitToContents();

@@ -84,6 +84,9 @@ MainWindow::~MainWindow() {
   alarmSoundTimer_.stop();
   serial_.setBytesHandler(nullptr);
   serial_.close();
+  // The tray lets go of the window while it is still whole.
+  delete tray_;
+  tray_ = nullptr;
   // The chart widget draws the Station's chart model: it goes before the Station does.
   delete chart_;
   chart_ = nullptr;
@@ -125,16 +128,14 @@ void MainWindow::showBalloon(std::string_view title, std::string_view text, int 
 }
 
 void MainWindow::setLabelBeginPoint(std::string_view caption, std::string_view hint) {
-  labelBeginPoint_->setText(qs(caption));
-  labelBeginPoint_->setToolTip(qs(hint));
+  labelBeginPoint_->setFullText(qs(caption), qs(hint));
 }
 
 void MainWindow::setLabelEndPoint(std::string_view caption, std::string_view hint) {
-  labelEndPoint_->setText(qs(caption));
-  labelEndPoint_->setToolTip(qs(hint));
+  labelEndPoint_->setFullText(qs(caption), qs(hint));
 }
 
-void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setText(qs(text)); }
+void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setFullText(qs(text)); }
 void MainWindow::setAllGrafHint(std::string_view text) { scrollBarAllGraf_->setToolTip(displayText(text)); }
 void MainWindow::setAllGrafLargeChange(int step) { scrollBarAllGraf_->setPageStep(std::max(1, step)); }
 

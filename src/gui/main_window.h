@@ -187,10 +187,10 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   QScrollBar* scrollBarPosY_ = nullptr;
   QScrollBar* scrollBarAllGraf_ = nullptr;
   QScrollBar* scrollBarXScale_ = nullptr;
-  QLabel* labelBeginPoint_ = nullptr;
-  QLabel* labelEndPoint_ = nullptr;
+  ElidedLabel* labelBeginPoint_ = nullptr;
+  ElidedLabel* labelEndPoint_ = nullptr;
   QToolButton* spBtnDetails_ = nullptr;
-  QLabel* lbCurrentStr_ = nullptr;
+  ElidedLabel* lbCurrentStr_ = nullptr;
   QCheckBox* chBoxGrafNagrev_ = nullptr;
   QLineEdit* edOfsetNagreCurve_ = nullptr;
   QLineEdit* edHeightNagreCurve_ = nullptr;

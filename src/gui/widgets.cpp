@@ -14,6 +14,54 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
 }
 
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent), mode_(mode) {
+  setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString& text, const QString& hint) {
+  if (text == full_ && hint == hint_ && !text.isNull()) return;
+  full_ = text;
+  hint_ = hint;
+  updateGeometry();
+  fit();
+}
+
+QSize ElidedLabel::sizeHint() const {
+  const int textWidth = fontMetrics().horizontalAdvance(full_);
+  const int w = preferredMax_ > 0 ? std::min(textWidth, preferredMax_) : textWidth;
+  const QMargins m = contentsMargins();
+  return {w + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  fit();
+}
+
+void ElidedLabel::fit() {
+  const QFontMetrics fm = fontMetrics();
+  const int room = contentsRect().width() - 2 * margin();
+  QString shown = full_;
+  // Blank text (the readout's initial caption) stays as it is.
+  if (fm.horizontalAdvance(full_) > room && !full_.trimmed().isEmpty()) {
+    const qsizetype tailAt = keptTail_.isEmpty() ? -1 : full_.lastIndexOf(keptTail_);
+    const QString tail = tailAt < 0 ? QString() : full_.mid(tailAt);
+    const QString head = tailAt < 0 ? full_ : full_.left(tailAt);
+    shown = fm.elidedText(head, mode_, std::max(0, room - fm.horizontalAdvance(tail))) + tail;
+  }
+  setText(shown);
+  if (shown == full_) {
+    setToolTip(hint_);
+  } else {
+    setToolTip(hint_.isEmpty() ? full_ : full_ + QLatin1Char('\n') + hint_);
+  }
+}
+
 ConnectionLamp::ConnectionLamp(QWidget* parent) : QWidget(parent) {
   setFixedSize(sizeHint());
 }

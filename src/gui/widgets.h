@@ -26,6 +26,38 @@ class ClickableLabel final : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A label whose text is cut to the width the layout gives it instead of widening the window or
+// squeezing its neighbours: cut at the end or in the middle, with a tail that may be kept whole
+// (the part from the last `keptTail` marker on). A cut text's full form is the tooltip, with the
+// label's own hint under it.
+class ElidedLabel final : public QLabel {
+  Q_OBJECT
+ public:
+  ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent = nullptr);
+
+  void setFullText(const QString& text, const QString& hint = {});
+  QString fullText() const { return full_; }
+  bool isElided() const { return text() != full_; }
+  void setKeptTail(const QString& marker) { keptTail_ = marker; }
+  // The width the label asks for at most (0: its whole text); a longer text is cut to it.
+  void setPreferredMaximumWidth(int px) { preferredMax_ = px; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void fit();
+
+  QString full_;
+  QString hint_;
+  QString keptTail_;
+  Qt::TextElideMode mode_;
+  int preferredMax_ = 0;
+};
+
 // ComLed1: a round green lamp, lit while the serial port is open.
 class ConnectionLamp final : public QWidget {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -52,6 +53,35 @@ TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesThe
 
   moveMouse(rig.w->centralWidget(), QPoint(1, 1));  // FormMouseMove
   EXPECT_FALSE(floating->isVisible());
+}
+
+// The readout lets the pointer, clicks and the wheel through to the chart, keeps above the main
+// window only, and stays away while a modal window of the program is open.
+TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
+  ChartRig rig;
+  rig.w->station().options.FloatingWindowEnabled = true;
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  auto* floating = rig.w->findChild<FloatingWindow*>();
+  ASSERT_NE(floating, nullptr);
+  EXPECT_TRUE(floating->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_FALSE(floating->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(floating->windowType(), Qt::Tool);
+  EXPECT_EQ(floating->parentWidget(), rig.w);
+
+  const ChartModel& m = rig.graph().chart();
+  const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
+  moveMouse(chart, at);
+  ASSERT_TRUE(floating->isVisible());
+  test::whileModal<QMessageBox>([&] { QMessageBox::information(rig.w, QStringLiteral("Инкубатор"), QStringLiteral("x")); },
+                                [&](QMessageBox* box) {
+                                  QApplication::processEvents();
+                                  EXPECT_FALSE(floating->isVisible());
+                                  moveMouse(chart, at);  // a move that reaches the chart all the same
+                                  EXPECT_FALSE(floating->isVisible());
+                                  box->accept();
+                                });
+  moveMouse(chart, at);
+  EXPECT_TRUE(floating->isVisible());
 }
 
 TEST(MainWindowChart, ScrollBarsMoveTheWindowAndTheRanges) {
