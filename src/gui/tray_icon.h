@@ -35,7 +35,10 @@ class TrayIcon final : public QObject, private MainWindowShell {
   // kTrayWatchMs); by default the system is asked where it had a tray at start, and a tray that
   // a test pretends stays.
   static constexpr int kTrayWatchMs = 2000;
-  void setTrayPresenceCheck(std::function<bool()> check) { trayPresent_ = std::move(check); }
+  void setTrayPresenceCheck(std::function<bool()> check, int intervalMs = kTrayWatchMs) {
+    trayPresent_ = std::move(check);
+    trayWatch_.setInterval(intervalMs);
+  }
 
   TrayIconLogic& logic() { return logic_; }
   bool trayAvailable() const { return logic_.trayAvailable(); }

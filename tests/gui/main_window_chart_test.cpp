@@ -84,6 +84,37 @@ TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
   EXPECT_TRUE(floating->isVisible());
 }
 
+// A reading line is wider than the label: it is cut in the middle, "    Стр. N" stays whole
+// and the full line is the tooltip. Long time captions leave the bar between them its room.
+TEST(MainWindowChart, LongTextsAreCutToTheirRoom) {
+  ChartRig rig;
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  auto* current = rig.find<ElidedLabel>("LbCurrentStr");
+  rig.w->resize(420, 700);
+  QApplication::processEvents();
+  const ChartModel& m = rig.graph().chart();
+  moveMouse(chart, QPoint(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40))));
+  EXPECT_TRUE(current->isElided());
+  EXPECT_TRUE(current->text().endsWith(QStringLiteral("    Стр. 61")));
+  EXPECT_TRUE(current->text().contains(QStringLiteral("…")));
+  EXPECT_LE(current->fontMetrics().horizontalAdvance(current->text()), current->contentsRect().width());
+  EXPECT_TRUE(current->fullText().startsWith(QStringLiteral("T1=")));
+  EXPECT_EQ(current->toolTip(), current->fullText());
+
+  // Status words after both times.
+  for (int i = 0; i < 200; ++i) rig.receive(inc::test::telemetryFrame(0x1F, 0x00, 590, 598, 251, 55));
+  QApplication::processEvents();
+  auto* begin = rig.find<ElidedLabel>("LabelBeginPoint");
+  auto* end = rig.find<ElidedLabel>("LabelEndPoint");
+  auto* bar = rig.find<QScrollBar>("ScrollBarXScale");
+  ASSERT_GT(end->fullText().size(), 40) << end->fullText().toStdString();
+  EXPECT_TRUE(end->isElided());
+  EXPECT_TRUE(end->text().startsWith(end->fullText().left(8)));  // the time stays readable
+  EXPECT_TRUE(end->toolTip().startsWith(end->fullText()));
+  EXPECT_GE(bar->width(), rig.w->width() / 3);
+  EXPECT_LE(begin->width(), bar->width());
+}
+
 TEST(MainWindowChart, ScrollBarsMoveTheWindowAndTheRanges) {
   ChartRig rig;
   auto* all = rig.find<QScrollBar>("ScrollBarAllGraf");

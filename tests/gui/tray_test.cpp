@@ -112,6 +112,50 @@ TEST(TrayIconTest, HideWorksWithoutTheOptionAndOnlyShowOrABalloonClickUndoIt) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// While a balloon is up, Qt reports a click on the icon as a balloon click as well, right
+// before the icon's own: the right click must still open the menu, a single click must not show
+// the window. A click on the balloon alone shows it.
+TEST(TrayIconTest, ClickOnTheIconWhileABalloonIsUpIsNoBalloonClick) {
+  WindowRig rig;
+  rig.trayAvailable = true;
+  rig.writeIni("[Form]\r\nStartInTrey=1\r\n");
+  MainWindow& w = rig.start();
+  QSystemTrayIcon& icon = w.trayIcon().icon();
+  for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger}) {
+    emit icon.messageClicked();
+    emit icon.activated(reason);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_FALSE(w.isVisible()) << reason;
+  }
+  emit icon.messageClicked();
+  EXPECT_TRUE(test::waitFor([&] { return w.isVisible(); }, 1000));
+}
+
+// The panel restarts or is removed while the window is hidden: the window comes back, balloons
+// show inside it, and it does not hide into the missing tray; with the tray back, it can.
+TEST(TrayIconTest, ATrayThatGoesAwayBringsTheHiddenWindowBack) {
+  WindowRig rig;
+  rig.trayAvailable = true;
+  rig.writeIni("[Form]\r\nStartInTrey=1\r\nMinToTrey=1\r\n");
+  MainWindow& w = rig.start();
+  bool trayThere = true;
+  w.trayIcon().setTrayPresenceCheck([&] { return trayThere; }, 20);
+  QTest::qWait(60);
+  EXPECT_FALSE(w.isVisible());
+
+  trayThere = false;
+  ASSERT_TRUE(test::waitFor([&] { return w.isVisible(); }, 1000));
+  balloonOfAMissingPort(w);
+  EXPECT_TRUE(notice(rig)->isVisible());
+  w.trayIcon().N5Click();
+  EXPECT_TRUE(w.isVisible());
+
+  trayThere = true;
+  QTest::qWait(60);
+  w.trayIcon().N5Click();
+  EXPECT_FALSE(w.isVisible());
+}
+
 TEST(TrayIconTest, ExitWhileHiddenAsksAndCancelLeavesItRunningAndHidden) {
   WindowRig rig;
   rig.trayAvailable = true;
