@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "core/autostart/autostart_entry.h"
 #include "core/config/data_dir.h"
 #include "core/config/ini_file.h"
 #include "gui/main_window.h"
@@ -30,6 +31,8 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
+  setup.autostartOptions =
+      autostartOptions(setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {

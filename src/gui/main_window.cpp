@@ -17,7 +17,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       dialogs_(setup.dialogs),
       dataDir_(setup.dataDir),
       sound_(setup.sound),
-      autostart_(setup.autostart) {
+      autostart_(setup.autostart),
+      autostartOptions_(setup.autostartOptions) {
   if (dialogs_ == nullptr) {
     ownDialogs_ = std::make_unique<QtDialogs>();
     dialogs_ = ownDialogs_.get();

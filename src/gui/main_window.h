@@ -48,6 +48,7 @@ struct MainWindowSetup {
   SoundPlayer* sound = nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
   Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
   std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
+  std::vector<std::string> autostartOptions;  // what the autostart entry repeats of this run's command line
 };
 
 class MainWindow final : public QMainWindow, private Display, private Timers {
@@ -168,6 +169,7 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;  // the setup's player, or ownSound_
   Autostart* autostart_;  // none: the system's, opened for each use
+  std::vector<std::string> autostartOptions_;
   TrayIcon* tray_ = nullptr;
   bool startHidden_ = false;
   QPlainTextEdit* memo_ = nullptr;

@@ -42,9 +42,11 @@ void MainWindow::buildLayout() {
   auto* root = new QVBoxLayout(central);
   root->setContentsMargins(4, 4, 4, 2);
   root->setSpacing(2);
-  notice_ = named(new NoticeBar(central), "Notice");
-  root->addWidget(notice_);
-  root->addWidget(buildChartArea(central), 1);
+  QWidget* chartArea = buildChartArea(central);
+  root->addWidget(chartArea, 1);
+  // Over the top of the chart: a notice that comes and goes does not move the plot.
+  notice_ = named(new NoticeBar(chartArea), "Notice");
+  notice_->overlay(chart_);
   scrollBarAllGraf_ = scrollBar(Qt::Horizontal, 1, 0, central, "ScrollBarAllGraf");
   scrollBarAllGraf_->setPageStep(100);
   root->addWidget(scrollBarAllGraf_);

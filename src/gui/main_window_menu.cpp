@@ -80,7 +80,7 @@ void MainWindow::N3Click() {
   SettingsForm::Deps deps;
   deps.iniPath = configFile();
   const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()));
+  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()), autostartOptions_);
   deps.options = &station_->options;
   deps.timers = this;
   deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();

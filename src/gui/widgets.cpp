@@ -4,10 +4,20 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
 namespace inc::gui {
+
+std::vector<ScreenRect> availableScreenRects() {
+  std::vector<ScreenRect> rects;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect r = s->availableGeometry();
+    rects.push_back({r.x(), r.y(), r.width(), r.height()});
+  }
+  return rects;
+}
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
@@ -114,11 +124,29 @@ NoticeBar::NoticeBar(QWidget* parent)
   hide();
 }
 
+void NoticeBar::overlay(QWidget* anchor) {
+  anchor_ = anchor;
+  anchor->installEventFilter(this);  // follows the anchor's place and width
+}
+
 void NoticeBar::showNotice(const QString& title, const QString& text, int seconds) {
   title_->setText(title);
   text_->setText(text);
+  place();
   show();
+  raise();
   hideTimer_.start(std::max(1, seconds) * 1000);
+}
+
+bool NoticeBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == anchor_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NoticeBar::place() {
+  if (anchor_ == nullptr) return;
+  const int w = anchor_->width();
+  setGeometry(anchor_->x(), anchor_->y(), w, hasHeightForWidth() ? heightForWidth(w) : sizeHint().height());
 }
 
 }  // namespace inc::gui

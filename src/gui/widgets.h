@@ -2,16 +2,30 @@
 // Small widgets of the main window: a label that reports clicks, the connection lamp, and the
 // notice strip that carries the balloons while there is no tray icon.
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
+
+#include "core/config/window_place.h"
 
 namespace inc::gui {
+
+// The areas of the screens there are now that windows may take (without panels).
+std::vector<ScreenRect> availableScreenRects();
 
 // A widget with its object name (the control's name, which tests and style sheets find).
 template <class W>
 W* named(W* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
+}
+
+// A hint (tooltip) that wraps at a readable width instead of running across the screen and over
+// the rows below: Qt wraps a hint given as rich text. Blanks and line breaks stay as written.
+inline QString wrappedHint(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 class ClickableLabel final : public QLabel {
@@ -75,7 +89,9 @@ class ConnectionLamp final : public QWidget {
 };
 
 // A balloon shown inside the window: a warning strip with the title and the text that hides
-// itself after the balloon's seconds. A newer balloon replaces the one shown.
+// itself after the balloon's seconds. A newer balloon replaces the one shown. It lies over the
+// top of its anchor (a sibling), as wide as the anchor, so that nothing moves when it comes and
+// goes.
 class NoticeBar final : public QWidget {
   Q_OBJECT
  public:
@@ -83,12 +99,19 @@ class NoticeBar final : public QWidget {
   void showNotice(const QString& title, const QString& text, int seconds);
   QString title() const { return title_->text(); }
   QString text() const { return text_->text(); }
+  void overlay(QWidget* anchor);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void place();
+
   QLabel* icon_;
   QLabel* title_;
   QLabel* text_;
   QTimer hideTimer_;
+  QPointer<QWidget> anchor_;
 };
 
 }  // namespace inc::gui

@@ -84,6 +84,7 @@ struct WindowRig {
   SoundPlayer* sound = nullptr;         // none: silent
   Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
   std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
+  std::vector<std::string> autostartOptions;
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -102,6 +103,7 @@ struct WindowRig {
     setup.sound = sound;
     setup.autostart = autostart;
     setup.trayAvailable = trayAvailable;
+    setup.autostartOptions = autostartOptions;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }

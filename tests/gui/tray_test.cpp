@@ -45,6 +45,28 @@ TEST(TrayFallback, WithoutATrayTheWindowStaysReachableAndBalloonsShowInIt) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// A warning that comes and goes without a tray must not make the plot jump.
+TEST(TrayFallback, NoticeLiesOverTheChartWithoutMovingIt) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  w.resize(600, 700);
+  w.show();
+  QApplication::processEvents();
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  const QRect before = chart->geometry();
+  balloonOfAMissingPort(w);
+  QApplication::processEvents();
+  ASSERT_TRUE(notice(rig)->isVisible());
+  EXPECT_EQ(chart->geometry(), before);
+  const QRect over(notice(rig)->mapTo(&w, QPoint(0, 0)), notice(rig)->size());
+  EXPECT_EQ(over.topLeft(), chart->mapTo(&w, QPoint(0, 0)));
+  EXPECT_EQ(over.width(), chart->width());
+  EXPECT_LT(over.height(), chart->height() / 3);
+  w.resize(700, 700);  // the notice follows the chart's width
+  QApplication::processEvents();
+  EXPECT_EQ(notice(rig)->width(), chart->width());
+}
+
 TEST(TrayIconTest, StartInTrayShowsOnlyTheIconAndBalloonsGoToIt) {
   WindowRig rig;
   rig.trayAvailable = true;
