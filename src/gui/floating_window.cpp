@@ -11,8 +11,8 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 }  // namespace
 
 FloatingWindow::FloatingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowTransparentForInput) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setWindowOpacity(kOpacity);
@@ -30,6 +30,7 @@ FloatingWindow::FloatingWindow(QWidget* parent)
     rows_[i]->setPalette(pal);
     rows_[i]->move(kMargin, kMargin + static_cast<int>(i) * kRowSpacing);
   }
+  if (parent != nullptr) parent->installEventFilter(this);
   rows_[1]->setText(QStringLiteral("T1="));
   rows_[2]->setText(QStringLiteral("T2="));
   rows_[3]->setText(QStringLiteral("T3="));
@@ -38,7 +39,21 @@ FloatingWindow::FloatingWindow(QWidget* parent)
 
 void FloatingWindow::setShown(bool shown) {
   // A modal window (a message box, the colour dialog) covers the readout's use: it stays away.
-  setVisible(shown && QApplication::activeModalWidget() == nullptr);
+  if (!shown || QApplication::activeModalWidget() != nullptr) {
+    hide();
+    return;
+  }
+  show();
+  raise();  // the window manager may have raised the main window over it meanwhile
+}
+
+bool FloatingWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == parent()) {
+    const bool away = e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide ||
+                      (e->type() == QEvent::WindowStateChange && parentWidget()->isMinimized());
+    if (away) hide();
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 bool FloatingWindow::event(QEvent* e) {

@@ -3,8 +3,11 @@
 // drawn at opacity 153 of 255, five rows of white text 16 pixels apart: the time, T1, T2 and T3
 // of the reading under the pointer and the Y value at the pointer. It never takes the focus
 // and lets every click, wheel step and movement through to what lies beneath (the chart): the
-// pointer may pass over it. It is a tool window of the main window: above the main window, not
-// above other programs, and hidden while one of the program's modal windows is open.
+// pointer may pass over it. A window manager would put a frame around it that takes the input
+// all the same, so it goes without one (as a tooltip does), raised over the main window each
+// time it is shown. It keeps out of the way of the rest: hidden while one of the program's
+// modal windows is open, and when the main window is hidden, minimised or loses the focus to
+// another window.
 #include <QLabel>
 #include <QWidget>
 #include <array>
@@ -34,6 +37,7 @@ class FloatingWindow final : public QWidget, public FloatingWindowPort {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitToContents();

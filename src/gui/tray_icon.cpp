@@ -125,7 +125,9 @@ void TrayIcon::N7Click() {
 void TrayIcon::balloonClicked() {
   // While a balloon is up, Qt reports any click on the icon as a click on the balloon too,
   // just before the icon's own click: a right click must open the menu and a single click must
-  // not show the window. A click on the balloon is one that no click on the icon follows.
+  // not show the window. A click on the balloon is one that no click on the icon follows (or,
+  // on a system that tells the two the other way round, that none just preceded).
+  if (sinceIconClick_.isValid() && sinceIconClick_.elapsed() < 50) return;
   balloonClickPending_ = true;
   QTimer::singleShot(0, this, [this] {
     if (std::exchange(balloonClickPending_, false)) TrayIcon1BalloonHintClick();
@@ -134,6 +136,7 @@ void TrayIcon::balloonClicked() {
 
 void TrayIcon::iconActivated(QSystemTrayIcon::ActivationReason reason) {
   balloonClickPending_ = false;  // the click was on the icon
+  sinceIconClick_.start();
   switch (reason) {
     case QSystemTrayIcon::Trigger:
       // The first click of a double click is no click of its own.

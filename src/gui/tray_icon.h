@@ -7,6 +7,7 @@
 // as under offscreen or a bare X server) no icon is shown, balloons are left to the caller
 // (the window's own notice) and the window is never hidden: nothing could bring it back.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -93,6 +94,7 @@ class TrayIcon final : public QObject, private MainWindowShell {
   QTimer trayWatch_;
   std::function<bool()> trayPresent_;
   bool balloonClickPending_ = false;
+  QElapsedTimer sinceIconClick_;
   std::string lastHint_;
   QString hintText_;
   bool shown_ = false;

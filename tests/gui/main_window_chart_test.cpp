@@ -82,6 +82,10 @@ TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
                                 });
   moveMouse(chart, at);
   EXPECT_TRUE(floating->isVisible());
+
+  QEvent deactivate(QEvent::WindowDeactivate);  // another window took the focus
+  QApplication::sendEvent(rig.w, &deactivate);
+  EXPECT_FALSE(floating->isVisible());
 }
 
 // A reading line is wider than the label: it is cut in the middle, "    Стр. N" stays whole

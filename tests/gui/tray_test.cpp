@@ -143,11 +143,14 @@ TEST(TrayIconTest, ClickOnTheIconWhileABalloonIsUpIsNoBalloonClick) {
   rig.writeIni("[Form]\r\nStartInTrey=1\r\n");
   MainWindow& w = rig.start();
   QSystemTrayIcon& icon = w.trayIcon().icon();
-  for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger}) {
-    emit icon.messageClicked();
-    emit icon.activated(reason);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    EXPECT_FALSE(w.isVisible()) << reason;
+  for (const bool balloonFirst : {true, false}) {
+    for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger}) {
+      if (balloonFirst) emit icon.messageClicked();
+      emit icon.activated(reason);
+      if (!balloonFirst) emit icon.messageClicked();
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      EXPECT_FALSE(w.isVisible()) << reason << balloonFirst;
+    }
   }
   emit icon.messageClicked();
   EXPECT_TRUE(test::waitFor([&] { return w.isVisible(); }, 1000));
