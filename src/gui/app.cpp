@@ -7,6 +7,9 @@
 #include "core/config/ini_file.h"
 #include "gui/main_window.h"
 #include "platform/demo_controller.h"
+#include "platform/signal_watcher.h"
+
+#include <csignal>
 
 namespace inc::gui {
 
@@ -43,8 +46,14 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   // hidden in the tray is still open, and a box shown meanwhile may be the only window.
   app.setQuitOnLastWindowClosed(false);
   QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  // Logout, shutdown or a service stop end the program as a confirmed close does, without the
+  // question nobody is there to answer.
+  platform::SignalWatcher stopSignals(platform::stopSignals());
+  QObject::connect(&stopSignals, &platform::SignalWatcher::received, &window,
+                   [&window] { window.closeWithoutQuestion(); });
   if (!window.startsHidden()) window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : window.exitStatus();
 }
 
 }  // namespace inc::gui

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <fstream>
+
 #include <unistd.h>
 
 #include "cli/pty.h"
@@ -323,7 +325,9 @@ TEST(MainWindowClose, MaximisedKeepsTheLastNormalSizeAndStartsMaximisedNextTime)
 
 TEST(MainWindowClose, ConfigurationThatCannotBeWrittenIsToldAndTheProgramEnds) {
   WindowRig rig;
-  MainWindow& w = rig.startIn(rig.dataDir() / "not-there");
+  const auto notADirectory = rig.dataDir() / "a-file";
+  std::ofstream(notADirectory) << "x";
+  MainWindow& w = rig.startIn(notADirectory);
   w.show();
   EXPECT_TRUE(w.close());
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
