@@ -48,6 +48,7 @@ check_tree() {
   if [ -f "$metainfo" ]; then
     local said
     said=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $said"
+    grep -qE '^[EWI]: ' <<<"$said" && fail "appstreamcli validate is not clean: $said"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo's release is not $version"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
       || fail "metainfo does not launch $id.desktop"
