@@ -6,6 +6,7 @@
 #include "core/config/data_dir.h"
 #include "core/config/ini_file.h"
 #include "gui/main_window.h"
+#include "gui/program_icon.h"
 #include "platform/demo_controller.h"
 #include "platform/signal_watcher.h"
 
@@ -24,9 +25,7 @@ bool displayAvailable() {
 
 int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("incubator"));
-  // No application display name: Qt would append it to every dialog's caption ("О программе —
-  // Инкубатор"), and each window has its caption of its own.
+  setProgramIdentity();
 
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
