@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
   fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick socat
+  libmosquitto-dev mosquitto mosquitto-clients openssl
 )
 
 missing=()

@@ -1,0 +1,243 @@
+// Publishing against a real mosquitto: a station decoding a simulated run, the publisher as its
+// observer, the libmosquitto client on its own thread, and a subscriber that records what the
+// broker delivers.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/log/reading_log.h"
+#include "core/mqtt/mqtt_publisher.h"
+#include "core/sim/controller_sim.h"
+#include "core/station.h"
+#include "mqtt_broker.h"
+#include "platform/mqtt_client.h"
+
+namespace inc {
+namespace {
+
+using test::MosquittoBroker;
+using test::RecordingSubscriber;
+using test::waitUntil;
+
+MqttConfig plainConfig(const MosquittoBroker& broker) {
+  MqttConfig c;
+  c.Host = "127.0.0.1";
+  c.Port = broker.plainPort();
+  c.ClientId = "incubator-test";
+  c.Username = MosquittoBroker::kUser;
+  c.PasswordFile = broker.path("password.txt").toStdString();
+  return c;
+}
+
+// A station fed by a simulated controller, publishing through a client.
+class PublishingStation {
+ public:
+  explicit PublishingStation(MqttConfig config) : client(std::move(config)) {
+    publisher = std::make_unique<MqttPublisher>(station, client.outbox());
+  }
+  ~PublishingStation() { client.stop(); }
+
+  void feedReadings(int count) {
+    for (int i = 0; i < count; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+  }
+  // The reading messages the log's lines make, in order.
+  std::vector<std::string> expectedReadings() const {
+    std::vector<std::string> r;
+    for (std::size_t i = 0; i < log.lineCount(); ++i) {
+      std::string json;
+      appendReadingJson(json, log.line(i), &localUtcOffsetSeconds);
+      r.push_back(json);
+    }
+    return r;
+  }
+
+  struct Forward final : StationObserver {
+    explicit Forward(std::unique_ptr<MqttPublisher>* p) : to(p) {}
+    std::unique_ptr<MqttPublisher>* to;
+    void readingAppended(std::size_t i, std::string_view l) override { (*to)->readingAppended(i, l); }
+    void latchesChanged(const AlarmLatches& l) override { (*to)->latchesChanged(l); }
+    void paramsReceived(bool ok) override { (*to)->paramsReceived(ok); }
+  };
+
+  ControllerSimulator sim{SimOptions{}};
+  VectorReadingLog log;
+  SystemClock clock;
+  MqttClient client;
+  std::unique_ptr<MqttPublisher> publisher;
+  Forward forward{&publisher};
+  Station station{{&log, &clock, nullptr, nullptr, &forward, nullptr, nullptr, nullptr, nullptr},
+                  NumberFormat(',')};
+};
+
+std::vector<std::string> payloads(const std::vector<test::ReceivedMessage>& messages) {
+  std::vector<std::string> r;
+  for (const auto& m : messages) r.push_back(m.payload);
+  return r;
+}
+
+bool online(const RecordingSubscriber& sub) {
+  const auto status = sub.on("incubator/status");
+  return !status.empty() && status.back().payload == "online";
+}
+
+TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
+  MosquittoBroker broker;
+  broker.start();
+  RecordingSubscriber sub(broker, {"incubator/#"});
+  PublishingStation p(plainConfig(broker));
+  p.station.bands.HmLow = 70;  // the simulated humidity is below: the humidity alarm latches
+  p.client.start();
+  ASSERT_TRUE(waitUntil([&] { return online(sub); }, 5000)) << broker.log();
+
+  p.station.ComPort1RxChar(p.sim.parameterPacket());
+  p.feedReadings(60);
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 60; }, 10000));
+  EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
+
+  // A dashboard that connects now gets the retained messages at once.
+  RecordingSubscriber late(broker, {"incubator/#", "homeassistant/#"}, "late-dashboard", false);
+  ASSERT_TRUE(waitUntil([&] { return late.messages().size() >= 4 + 8; }, 5000));
+  const auto retained = [&](const std::string& topic) {
+    const auto m = late.on(topic);
+    EXPECT_EQ(m.size(), 1u) << topic;
+    EXPECT_TRUE(!m.empty() && m[0].retained) << topic;
+    return m.empty() ? std::string() : m[0].payload;
+  };
+  EXPECT_EQ(retained("incubator/status"), "online");
+  EXPECT_EQ(retained("incubator/state"), p.expectedReadings().back());
+  EXPECT_EQ(retained("incubator/alarm"), R"({"t1":false,"t2":false,"hm":true,"nodata":false})");
+  EXPECT_EQ(retained("incubator/params"), paramsJson(p.station.params, NumberFormat(',')));
+  for (const char* object : {"sensor/incubator-test/t1", "sensor/incubator-test/t2", "sensor/incubator-test/t3",
+                             "sensor/incubator-test/hm", "binary_sensor/incubator-test/alarm_t1",
+                             "binary_sensor/incubator-test/alarm_t2", "binary_sensor/incubator-test/alarm_hm",
+                             "binary_sensor/incubator-test/alarm_nodata"}) {
+    EXPECT_NE(retained(std::string("homeassistant/") + object + "/config").find("\"unique_id\""),
+              std::string::npos);
+  }
+  EXPECT_TRUE(late.on("incubator/reading").empty());  // readings are not retained
+
+  // A clean end says "offline".
+  p.client.stop();
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+}
+
+TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
+  MosquittoBroker broker;
+  {
+    // The dashboard's session is known to the broker before it goes away.
+    broker.start();
+    RecordingSubscriber once(broker, {"incubator/reading"});
+  }
+  broker.stop();
+  PublishingStation p(plainConfig(broker));
+  QSignalSpy lost(&p.client, &MqttClient::brokerLost);
+  QSignalSpy back(&p.client, &MqttClient::brokerBack);
+  p.client.start();
+  p.feedReadings(5);
+  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+  EXPECT_EQ(lost.at(0).at(0).toString(),
+            QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort()));
+  p.feedReadings(5);
+  broker.start();
+  RecordingSubscriber sub(broker, {"incubator/reading"});
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 10; }, 10000));
+  EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
+  ASSERT_TRUE(waitUntil([&] { return back.size() == 1; }, 2000));
+  EXPECT_EQ(back.at(0).at(0).toString(), "Связь с брокером MQTT восстановлена");
+  EXPECT_EQ(lost.size(), 1);  // several failed tries, one outage
+}
+
+TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
+  MosquittoBroker broker;
+  broker.start();
+  RecordingSubscriber sub(broker, {"incubator/reading"});
+  PublishingStation p(plainConfig(broker));
+  QSignalSpy lost(&p.client, &MqttClient::brokerLost);
+  QSignalSpy back(&p.client, &MqttClient::brokerBack);
+  p.client.start();
+  p.feedReadings(10);
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 10; }, 5000));
+  QTest::qWait(1500);  // the broker saves the dashboard's session every second
+  broker.kill();
+  p.feedReadings(10);
+  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+  broker.start();
+  p.feedReadings(10);
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 30; }, 40000));
+  QTest::qWait(300);  // nothing more comes
+  EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
+  EXPECT_EQ(lost.size(), 1);
+  EXPECT_EQ(back.size(), 1);
+}
+
+TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
+  MosquittoBroker broker;
+  broker.start();
+  MqttConfig config = plainConfig(broker);
+  config.PasswordFile = broker.path("wrong-password.txt").toStdString();
+  PublishingStation p(config);
+  QTemporaryDir dataDir;
+  p.station.setDailyLogDirectory(std::filesystem::path(dataDir.path().toStdString()));
+  QSignalSpy lost(&p.client, &MqttClient::brokerLost);
+  p.client.start();
+  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+  EXPECT_TRUE(lost.at(0).at(1).toString().contains("not authorised")) << lost.at(0).at(1).toString().toStdString();
+  p.feedReadings(5);
+  QTest::qWait(3500);  // two more refused tries
+  EXPECT_EQ(lost.size(), 1);
+  EXPECT_EQ(p.client.outbox().size(), 1u + 5u);  // the alarm flags and the readings wait
+  // The daily file is written as ever.
+  p.station.TimerSaveFileTimer();
+  const QStringList files = QDir(dataDir.path()).entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  QFile f(dataDir.filePath(files[0]));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().count("T1="), 5);
+}
+
+TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
+  MosquittoBroker broker;
+  broker.start();
+  RecordingSubscriber sub(broker, {"incubator/reading"});
+  struct Case {
+    const char* name;
+    const char* host;
+    const char* caFile;
+    bool delivers;
+  };
+  const Case cases[] = {
+      {"trusted certificate for the host", "localhost", "ca.crt", true},
+      {"certificate of an unknown CA", "localhost", "other-ca.crt", false},
+      {"certificate for another host name", "127.0.0.1", "ca.crt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MqttConfig config;
+    config.Host = c.host;
+    config.Port = broker.tlsPort();
+    config.ClientId = std::string("tls-") + c.caFile + c.host;
+    config.CAFile = broker.path(c.caFile).toStdString();
+    PublishingStation p(config);
+    QSignalSpy lost(&p.client, &MqttClient::brokerLost);
+    p.client.start();
+    const std::size_t before = sub.on("incubator/reading").size();
+    p.feedReadings(3);
+    if (c.delivers) {
+      EXPECT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() == before + 3; }, 5000));
+      EXPECT_EQ(lost.size(), 0);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+      EXPECT_EQ(lost.at(0).at(0).toString(), QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(broker.tlsPort()));
+      QTest::qWait(500);
+      EXPECT_EQ(sub.on("incubator/reading").size(), before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace inc
