@@ -1,11 +1,12 @@
 # make demo : install what is missing, build, start the program with a simulated controller
 # make test : install what is missing, build, run the whole test suite
 # make bench: build and run the benchmarks
+# make package: build the Debian package (build/incubator_<version>_<arch>.deb)
 BUILD ?= build
 BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench screenshot clean
+.PHONY: all deps build test demo bench screenshot package clean
 
 all: build
 
@@ -26,6 +27,9 @@ demo: build
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 screenshot: build
 	./scripts/screenshot.sh $(BUILD) docs/screenshot.png

@@ -34,16 +34,14 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
         QString::fromStdString(pathText(dataDir_.path)), QCoreApplication::applicationDirPath()});
     sound_ = ownSound_.get();
   }
-  Station::Ports ports;
-  ports.log = log_.get();
-  ports.clock = &clock_;
-  ports.display = this;
-  ports.timers = this;
-  ports.serial = &serial_;
-  ports.dialogs = dialogs_;
-  ports.clipboard = dialogs_;
-  ports.sound = sound_;
-  station_ = std::make_unique<Station>(ports, setup.format);
+  platform::RunHost::Face face;
+  face.log = log_.get();
+  face.display = this;
+  face.dialogs = dialogs_;
+  face.clipboard = dialogs_;
+  face.sound = sound_;
+  host_ = std::make_unique<platform::RunHost>(face, setup.format, dataDir_, this);
+  station_ = &host_->station();
 
   buildLayout();
   buildMainMenu();
@@ -56,18 +54,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   colorStore_ = std::make_unique<IniColorStore>(configFile(), *dialogs_);
   graph.setSettingsStore(colorStore_.get());
 
-  serial_.setBytesHandler([this](std::span<const std::uint8_t> b) { station_->ComPort1RxChar(b); });
-  connect(&serial_, &platform::SerialPort::connectionChanged, comLed1_, &ConnectionLamp::setLit);
-  // A port that vanishes (adapter pulled out) is closed: "Старт" and the dark lamp say so, and
-  // the no-data watchdog names the closed port when its warning is on.
-  connect(&serial_, &platform::SerialPort::lost, this,
-          [this](const QString&) { spBtnOpenCom_->setText(QStringLiteral("Старт")); });
-  watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
-  saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
-  alarmSoundTimer_.setObjectName(QStringLiteral("TimerAlarmSound"));
-  watchdog_.setInterval(3000);
-  connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
-  connect(&saveTimer_, &QTimer::timeout, this, [this] { station_->TimerSaveFileTimer(); });
+  // A port that vanishes (adapter pulled out) darkens the lamp; the host tries it again.
+  connect(host_.get(), &platform::RunHost::connectionChanged, comLed1_, &ConnectionLamp::setLit);
   connectAlarms();
 
   // TrayIcon1Startup runs while the window is built, before the start-up sequence.
@@ -78,24 +66,21 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  watchdog_.stop();
-  saveTimer_.stop();
-  alarmTimer_.stop();
-  alarmSoundTimer_.stop();
-  serial_.setBytesHandler(nullptr);
-  serial_.close();
+  host_->serial().setBytesHandler(nullptr);
+  host_->serial().close();
   // The chart widget draws the Station's chart model: it goes before the Station does.
   delete chart_;
   chart_ = nullptr;
 }
 
 void MainWindow::useDemoPort(const QString& portPath) {
-  if (serial_.isOpen()) SpBtnOpenComClick();  // a port opened at start-up makes way
-  if (demoPort_.isEmpty()) configuredPort_ = serial_.settings().port;
+  platform::SerialPort& serial = host_->serial();
+  if (serial.isOpen() || station_->reopening()) SpBtnOpenComClick();  // a port opened at start-up makes way
+  if (demoPort_.isEmpty()) configuredPort_ = serial.settings().port;
   demoPort_ = portPath;
-  ComPortSettings s = serial_.settings();
+  ComPortSettings s = serial.settings();
   s.port = portPath.toStdString();
-  serial_.setSettings(s);
+  serial.setSettings(s);
   SpBtnOpenComClick();
 }
 
@@ -162,23 +147,6 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
   const QPoint p = frameGeometry().topLeft();
   return {p.x(), p.y()};
 }
-
-// ---- Timers ----
-
-namespace {
-// A timer's interval as the program sets it: 0 stops the timer, a new interval restarts it from
-// now, the interval it already runs with keeps its pace.
-void setTimerInterval(QTimer& timer, int ms) {
-  if (ms <= 0) {
-    timer.stop();
-  } else if (!timer.isActive() || timer.interval() != ms) {
-    timer.start(ms);
-  }
-}
-}  // namespace
-
-void MainWindow::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }
-void MainWindow::setAlarmSoundInterval(int ms) { setTimerInterval(alarmSoundTimer_, ms); }
 
 // ---- events of the window's own surface and of a few controls ----
 

@@ -69,8 +69,9 @@ void MainWindow::buildMainMenu() {
 void MainWindow::NComPortClick() {
   // Only the settings in memory change: the open port stays as it is, the file gets them at
   // closing.
-  PortSetupDialog d(serial_.settings(), this);
-  if (d.exec() == QDialog::Accepted) serial_.setSettings(d.settings());
+  platform::SerialPort& serial = host_->serial();
+  PortSetupDialog d(serial.settings(), this);
+  if (d.exec() == QDialog::Accepted) serial.setSettings(d.settings());
 }
 
 void MainWindow::N3Click() {
@@ -82,7 +83,7 @@ void MainWindow::N3Click() {
   const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
   deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()));
   deps.options = &station_->options;
-  deps.timers = this;
+  deps.timers = &host_->timers();
   deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();
   deps.dialogs = dialogs_;
   deps.minimizeToTray = &tray_->logic().MinimizeToTray;

@@ -3,39 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
 
+#include "gui/program_icon.h"
 #include "gui/qt_dialogs.h"
 
 namespace inc::gui {
 namespace {
-
-// An egg, drawn at the size the tray asks for.
-QIcon eggIcon() {
-  QIcon icon;
-  for (const int size : {16, 22, 32, 48, 64}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = size * 0.62, h = size * 0.86;
-    const QRectF r((size - w) / 2, (size - h) / 2, w, h);
-    QPainterPath egg;
-    egg.moveTo(r.center().x(), r.top());
-    egg.cubicTo(r.right(), r.top(), r.right() + w * 0.05, r.bottom() - h * 0.25, r.center().x(), r.bottom());
-    egg.cubicTo(r.left() - w * 0.05, r.bottom() - h * 0.25, r.left(), r.top(), r.center().x(), r.top());
-    QRadialGradient g(r.center() - QPointF(w * 0.18, h * 0.2), w * 0.8);
-    g.setColorAt(0, QColor(255, 252, 240));
-    g.setColorAt(1, QColor(222, 184, 135));
-    p.setBrush(g);
-    p.setPen(QPen(QColor(120, 80, 40), std::max(1.0, size / 24.0)));
-    p.drawPath(egg);
-    icon.addPixmap(pm);
-  }
-  return icon;
-}
 
 QString utf8(std::string_view s) { return displayText(s); }
 
@@ -55,7 +28,7 @@ TrayIcon::TrayIcon(QMainWindow* window, bool trayAvailable)
   menu_.addSeparator();
   item("Выход", "N7", &TrayIcon::N7Click);
 
-  icon_.setIcon(eggIcon());
+  icon_.setIcon(programIcon());
   icon_.setContextMenu(&menu_);
   updateHint({}, {}, {});
   connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);

@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
+#include "cli/pty.h"
 #include "core/config/settings.h"
 #include "core/log/reading_line.h"
 #include "core/sim/controller_sim.h"
@@ -122,6 +125,22 @@ struct WindowRig {
   // Today's daily log file (the window keeps the system's clock).
   std::filesystem::path todaysLogFile() const {
     return dataDir() / "log" / (formatIsoDate(SystemClock().now()) + ".txt");
+  }
+};
+
+// A pseudo-terminal whose controller side the test writes.
+struct Pty {
+  cli::PtyPair pair;
+  Pty() {
+    std::string error;
+    EXPECT_TRUE(cli::openRawPty(pair, error)) << error;
+  }
+  ~Pty() { close(); }
+  // The controller side goes away (the adapter is unplugged).
+  void close() { cli::closePty(pair); }
+  QString path() const { return QString::fromStdString(pair.portPath); }
+  void write(const std::vector<std::uint8_t>& bytes) const {
+    ASSERT_EQ(::write(pair.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 };
 

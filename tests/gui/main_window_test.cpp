@@ -9,9 +9,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <fstream>
+
 #include <unistd.h>
 
-#include "cli/pty.h"
 #include "core/text/cp1251.h"
 #include "main_window_rig.h"
 
@@ -33,19 +34,7 @@ std::string fileBytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A pseudo-terminal whose port the window opens through Start.
-struct Pty {
-  cli::PtyPair pair;
-  Pty() {
-    std::string error;
-    EXPECT_TRUE(cli::openRawPty(pair, error)) << error;
-  }
-  ~Pty() { cli::closePty(pair); }
-  QString path() const { return QString::fromStdString(pair.portPath); }
-  void write(const std::vector<std::uint8_t>& bytes) const {
-    ASSERT_EQ(::write(pair.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-};
+using test::Pty;
 
 void usePort(MainWindow& w, const QString& port) {
   ComPortSettings s = w.serialPort().settings();
@@ -323,7 +312,9 @@ TEST(MainWindowClose, MaximisedKeepsTheLastNormalSizeAndStartsMaximisedNextTime)
 
 TEST(MainWindowClose, ConfigurationThatCannotBeWrittenIsToldAndTheProgramEnds) {
   WindowRig rig;
-  MainWindow& w = rig.startIn(rig.dataDir() / "not-there");
+  const auto notADirectory = rig.dataDir() / "a-file";
+  std::ofstream(notADirectory) << "x";
+  MainWindow& w = rig.startIn(notADirectory);
   w.show();
   EXPECT_TRUE(w.close());
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
