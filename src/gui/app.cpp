@@ -30,6 +30,7 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
+  setup.mqtt = cl.global.mqtt;
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {

@@ -50,6 +50,7 @@ struct MainWindowSetup {
   SoundPlayer* sound = nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
   Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
   std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
+  std::optional<std::string> mqtt;    // --mqtt HOST[:PORT], over the "Mqtt" section
 };
 
 class MainWindow final : public QMainWindow, private Display {
@@ -152,6 +153,7 @@ class MainWindow final : public QMainWindow, private Display {
 
   // main_window_lifecycle.cpp
   void FormCreate();
+  void startPublishing();
   void showChartStateInWidgets();
   void showBandTexts();
   bool FormCloseQuery();
@@ -165,6 +167,7 @@ class MainWindow final : public QMainWindow, private Display {
   std::unique_ptr<QtDialogs> ownDialogs_;
   QtDialogs* dialogs_;
   DataDirectory dataDir_;
+  std::optional<std::string> mqttOption_;  // --mqtt HOST[:PORT]
   Settings settings_;  // as read at start-up; closing writes its keys back from it
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;  // the setup's player, or ownSound_

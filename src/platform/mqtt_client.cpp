@@ -2,11 +2,13 @@
 
 #include <mosquitto.h>
 
+#include <QSysInfo>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
-namespace inc {
+namespace inc::platform {
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
@@ -26,6 +28,13 @@ std::string errorText(int rc) {
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
+
+MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption) {
+  MqttConfig config = readMqttConfig(IniReader(configFile), QSysInfo::machineHostName().toStdString());
+  std::string error;
+  if (mqttOption) applyMqttOption(config, *mqttOption, error);
+  return config;
+}
 
 MqttClient::MqttClient(MqttConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config)), topics_(config_) {
@@ -215,4 +224,4 @@ void MqttClient::finish() {
   mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
 }
 
-}  // namespace inc
+}  // namespace inc::platform

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,7 +22,11 @@
 
 struct mosquitto;
 
-namespace inc {
+namespace inc::platform {
+
+// The "Mqtt" section of the configuration file with `--mqtt HOST[:PORT]` over it (checked when
+// the command line was read); the default client id takes this computer's host name.
+MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption);
 
 class MqttClient final : public QObject {
   Q_OBJECT
@@ -82,4 +88,4 @@ class MqttClient final : public QObject {
   std::string line_;
 };
 
-}  // namespace inc
+}  // namespace inc::platform

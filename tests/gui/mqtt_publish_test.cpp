@@ -8,7 +8,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "core/log/reading_log.h"
 #include "core/mqtt/mqtt_publisher.h"
@@ -20,6 +24,7 @@
 namespace inc {
 namespace {
 
+using platform::MqttClient;
 using test::MosquittoBroker;
 using test::RecordingSubscriber;
 using test::waitUntil;
@@ -237,6 +242,82 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
       EXPECT_EQ(sub.on("incubator/reading").size(), before);
     }
   }
+}
+
+}  // namespace
+}  // namespace inc
+
+namespace inc {
+namespace {
+
+// `incubator monitor --mqtt` from outside, reading a simulated controller on a pseudo-terminal.
+class MonitorRun {
+ public:
+  MonitorRun(const MosquittoBroker& broker, int port) {
+    std::ofstream(dir.filePath("incubator.ini").toStdString(), std::ios::binary)
+        << "[Mqtt]\r\nUsername=" << MosquittoBroker::kUser
+        << "\r\nPasswordFile=" << broker.path("password.txt").toStdString() << "\r\nClientId=monitor\r\n";
+    sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "50"});
+    sim.waitForReadyRead(5000);
+    const QString pty = QString::fromUtf8(sim.readLine()).trimmed();
+    monitor.start(QStringLiteral(INCUBATOR_EXE),
+                  {"--decimal", ".", "--data-dir", dir.path(), "--mqtt", QString("127.0.0.1:%1").arg(port),
+                   "monitor", "--port", pty});
+  }
+  ~MonitorRun() {
+    monitor.kill();
+    monitor.waitForFinished(5000);
+    sim.kill();
+    sim.waitForFinished(5000);
+  }
+  QStringList stdoutLines() {
+    out += monitor.readAllStandardOutput();
+    QStringList lines = QString::fromUtf8(out).split('\n');
+    lines.removeLast();  // the part after the last line break
+    return lines;
+  }
+  QString stderrText() {
+    err += monitor.readAllStandardError();
+    return QString::fromUtf8(err);
+  }
+
+  QTemporaryDir dir;
+  QProcess sim, monitor;
+  QByteArray out, err;
+};
+
+TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
+  MosquittoBroker broker;
+  broker.start();
+  RecordingSubscriber sub(broker, {"incubator/#"});
+  MonitorRun run(broker, broker.plainPort());
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 5; }, 10000))
+      << run.stderrText().toStdString() << broker.log();
+  const QStringList lines = run.stdoutLines();
+  const auto readings = sub.on("incubator/reading");
+  ASSERT_GE(lines.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    std::string want;
+    appendReadingJson(want, lines[i].toStdString(), &localUtcOffsetSeconds);
+    EXPECT_EQ(readings[static_cast<std::size_t>(i)].payload, want);
+  }
+  EXPECT_EQ(sub.on("incubator/status").back().payload, "online");
+
+  ::kill(static_cast<pid_t>(run.monitor.processId()), SIGKILL);
+  EXPECT_TRUE(waitUntil([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+}
+
+TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
+  MosquittoBroker broker;  // not started yet
+  MonitorRun run(broker, broker.plainPort());
+  const QRegularExpression lost(QString(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Нет связи с брокером MQTT: 127\.0\.0\.1:%1 \(.+\)\n)")
+                                    .arg(broker.plainPort()));
+  ASSERT_TRUE(waitUntil([&] { return lost.match(run.stderrText()).hasMatch(); }, 5000))
+      << run.stderrText().toStdString();
+  broker.start();
+  ASSERT_TRUE(waitUntil([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
+      << run.stderrText().toStdString();
+  EXPECT_EQ(run.stderrText().count("Нет связи с брокером MQTT"), 1);
 }
 
 }  // namespace
