@@ -14,6 +14,9 @@ namespace {
 constexpr int kKeepAliveSeconds = 30;
 constexpr int kLoopTimeoutMs = 50;  // how soon a queued reading goes out
 constexpr auto kFlushAtExit = std::chrono::seconds(2);
+// A broker host that does not answer at all (switched off, packets dropped) counts as an
+// outage after this long, not after the system's own connect timeout of minutes.
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
 void initLibraryOnce() {
   static const int initialised = mosquitto_lib_init();
@@ -70,6 +73,10 @@ void MqttClient::run() {
   }
   while (!stopping_) {
     if (!socketUp_ && !tryConnect()) continue;
+    if (!connected_ && std::chrono::steady_clock::now() - connectStarted_ > kConnectTimeout) {
+      connectionLost(refusal_.empty() ? "no answer from the broker" : refusal_);
+      continue;
+    }
     const int rc = mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
     if (rc != MOSQ_ERR_SUCCESS) {
       connectionLost(refusal_.empty() ? errorText(rc) : refusal_);
@@ -84,7 +91,7 @@ void MqttClient::run() {
 
 bool MqttClient::setUp(std::string& error) {
   initLibraryOnce();
-  mosq_ = mosquitto_new(config_.ClientId.c_str(), true, this);
+  mosq_ = mosquitto_new(config_.ClientId.empty() ? nullptr : config_.ClientId.c_str(), true, this);
   if (mosq_ == nullptr) {
     error = "cannot create the MQTT client";
     return false;
@@ -119,7 +126,10 @@ bool MqttClient::setUp(std::string& error) {
 
 bool MqttClient::tryConnect() {
   refusal_.clear();
-  const int rc = mosquitto_connect(mosq_, config_.Host.c_str(), config_.Port, kKeepAliveSeconds);
+  // Without waiting for the TCP connection (the loop completes it), so that stopping never
+  // waits on a host that does not answer; only the host name lookup may take a moment.
+  connectStarted_ = std::chrono::steady_clock::now();
+  const int rc = mosquitto_connect_async(mosq_, config_.Host.c_str(), config_.Port, kKeepAliveSeconds);
   if (rc != MOSQ_ERR_SUCCESS) {
     connectionLost(errorText(rc));
     return false;

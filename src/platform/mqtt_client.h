@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <condition_variable>
@@ -80,6 +81,7 @@ class MqttClient final : public QObject {
   std::mutex waitMutex_;
   std::condition_variable wake_;
   bool socketUp_ = false;    // network thread only
+  std::chrono::steady_clock::time_point connectStarted_;
   bool connected_ = false;   // CONNACK accepted; network thread only
   int offlineMid_ = -1;      // the clean "offline" at the end, and whether it was acknowledged
   bool offlineAcknowledged_ = false;

@@ -184,6 +184,10 @@ TEST(MqttConfig, EveryKeyCaseInsensitiveAndCp1251) {
   EXPECT_EQ(c.DiscoveryPrefix, "ha");
 }
 
+TEST(MqttConfig, EmptyClientIdTakesTheDefault) {
+  EXPECT_EQ(configFrom("[Mqtt]\r\nHost=b\r\nClientId=\r\n").ClientId, "incubator-barn");
+}
+
 TEST(MqttConfig, TlsTakesItsOwnDefaultPort) {
   EXPECT_EQ(configFrom("[Mqtt]\r\nHost=b\r\nCAFile=ca.pem\r\n").Port, 8883);
   EXPECT_EQ(configFrom("[Mqtt]\r\nHost=b\r\nCAFile=ca.pem\r\nPort=1883\r\n").Port, 1883);

@@ -205,6 +205,32 @@ TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
   EXPECT_EQ(f.readAll().count("T1="), 5);
 }
 
+TEST(MqttBroker, ABrokerThatNeverAnswersIsAnOutageAndStoppingDoesNotWaitForIt) {
+  // A socket that listens but never accepts nor answers: the connection is made by the
+  // system, the broker's answer never comes.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+  MqttConfig config;
+  config.Host = "127.0.0.1";
+  config.Port = ntohs(a.sin_port);
+  PublishingStation p(config);
+  QSignalSpy lost(&p.client, &MqttClient::brokerLost);
+  p.client.start();
+  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 15000));
+  EXPECT_EQ(lost.at(0).at(1).toString(), "no answer from the broker");
+  QElapsedTimer stopping;
+  stopping.start();
+  p.client.stop();
+  EXPECT_LT(stopping.elapsed(), 1000);
+  ::close(silent);
+}
+
 TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
   MosquittoBroker broker;
   broker.start();

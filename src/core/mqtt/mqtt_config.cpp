@@ -27,7 +27,9 @@ MqttConfig readMqttConfig(const IniReader& ini, std::string_view hostName) {
   c.CAFile = ini.readString(kSection, "CAFile", "");
   c.Port = ini.readInteger(kSection, "Port", c.tls() ? MqttConfig::kTlsPort : MqttConfig::kPlainPort);
   c.Topic = ini.readString(kSection, "Topic", c.Topic);
-  c.ClientId = ini.readString(kSection, "ClientId", "incubator-" + std::string(hostName));
+  // An empty id would let the broker make one up, new at every connection: the default instead.
+  c.ClientId = ini.readString(kSection, "ClientId", "");
+  if (c.ClientId.empty()) c.ClientId = "incubator-" + std::string(hostName);
   c.Name = ini.readString(kSection, "Name", c.Name);
   c.Username = ini.readString(kSection, "Username", "");
   c.PasswordFile = ini.readString(kSection, "PasswordFile", "");
