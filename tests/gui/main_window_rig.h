@@ -80,6 +80,7 @@ struct WindowRig {
   SoundPlayer* sound = nullptr;         // none: silent
   Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
   std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
+  std::optional<std::string> mqtt;      // --mqtt HOST[:PORT]
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -98,6 +99,7 @@ struct WindowRig {
     setup.sound = sound;
     setup.autostart = autostart;
     setup.trayAvailable = trayAvailable;
+    setup.mqtt = mqtt;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }

@@ -18,6 +18,7 @@
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
+#include "main_window_rig.h"
 #include "mqtt_broker.h"
 #include "platform/mqtt_client.h"
 
@@ -344,6 +345,41 @@ TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
   ASSERT_TRUE(waitUntil([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
       << run.stderrText().toStdString();
   EXPECT_EQ(run.stderrText().count("Нет связи с брокером MQTT"), 1);
+}
+
+}  // namespace
+}  // namespace inc
+
+namespace inc {
+namespace {
+
+// The window publishes what it receives; the broker's outage and its end show in the status bar.
+TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsThere) {
+  MosquittoBroker broker;  // not started yet
+  gui::test::WindowRig rig;
+  rig.writeIni("[Mqtt]\r\nHost=nowhere.invalid\r\nUsername=" + std::string(MosquittoBroker::kUser) +
+               "\r\nPasswordFile=" + broker.path("password.txt").toStdString() + "\r\nClientId=window\r\n");
+  rig.mqtt = "127.0.0.1:" + std::to_string(broker.plainPort());  // over the ini's Host
+  rig.start();
+  QLabel* status = rig.find<QLabel>("StatusBar1");
+  const QString lost = QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort());
+  ASSERT_TRUE(waitUntil([&] { return status->text() == lost; }, 5000)) << status->text().toStdString();
+  rig.receive(gui::test::exampleFrame());
+
+  {
+    broker.start();
+    RecordingSubscriber once(broker, {"incubator/reading"}, "window-dashboard");
+  }
+  ASSERT_TRUE(waitUntil([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 10000))
+      << status->text().toStdString();
+  rig.receive(gui::test::exampleFrame());
+  RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");
+  std::string want;
+  appendReadingJson(want, rig.window->station().log().line(1), &localUtcOffsetSeconds);
+  EXPECT_TRUE(waitUntil([&] {
+    const auto readings = sub.on("incubator/reading");
+    return !readings.empty() && readings.back().payload == want;
+  }, 5000));
 }
 
 }  // namespace
