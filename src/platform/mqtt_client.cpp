@@ -4,6 +4,7 @@
 
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -39,8 +40,8 @@ MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::op
   return config;
 }
 
-MqttClient::MqttClient(MqttConfig config, QObject* parent)
-    : QObject(parent), config_(std::move(config)), topics_(config_) {
+MqttClient::MqttClient(MqttConfig config, std::size_t outboxCapacity, QObject* parent)
+    : QObject(parent), config_(std::move(config)), topics_(config_), outbox_(outboxCapacity) {
   payload_.reserve(1024);
   line_.reserve(256);
 }
@@ -78,6 +79,7 @@ void MqttClient::run() {
       continue;
     }
     const int rc = mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
+    if (!connected_) tellDropped(false);
     if (rc != MOSQ_ERR_SUCCESS) {
       connectionLost(refusal_.empty() ? errorText(rc) : refusal_);
       continue;
@@ -148,9 +150,25 @@ void MqttClient::connectionLost(const std::string& reason) {
 }
 
 void MqttClient::waitBeforeRetry() {
-  std::unique_lock lock(waitMutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(backoff_.nextDelayMs()),
-                 [this] { return stopping_.load(); });
+  // In slices, so that readings dropped meanwhile are told when it happens.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(backoff_.nextDelayMs());
+  while (!stopping_ && std::chrono::steady_clock::now() < until) {
+    tellDropped(false);
+    std::unique_lock lock(waitMutex_);
+    wake_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::seconds(1)),
+                     [this] { return stopping_.load(); });
+  }
+}
+
+void MqttClient::tellDropped(bool outageOver) {
+  droppedInOutage_ += outbox_.takeDropped();
+  const bool first = droppedTold_ == 0 && droppedInOutage_ > 0;
+  const bool total = outageOver && droppedInOutage_ > droppedTold_;
+  if (first || total) {
+    emit readingsDropped(droppedInOutage_);
+    droppedTold_ = droppedInOutage_;
+  }
+  if (outageOver) droppedInOutage_ = droppedTold_ = 0;
 }
 
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
@@ -162,6 +180,7 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc) {
   c->connected_ = true;
   c->backoff_.reset();
   if (auto text = c->notices_.connected()) emit c->brokerBack(qt(*text));
+  c->tellDropped(true);
   c->publishAtConnect();
 }
 
@@ -190,6 +209,7 @@ void MqttClient::publishAtConnect() {
 }
 
 void MqttClient::pump() {
+  tellDropped(false);
   while (auto entry = outbox_.handNext()) {
     payload_.clear();
     const bool reading = entry->kind == OutboxEntry::Kind::Reading;
@@ -213,7 +233,6 @@ void MqttClient::pump() {
     publish(topics_.alarm, payload_, true, nullptr);
   }
   if (auto params = outbox_.takeParams()) publish(topics_.params, *params, true, nullptr);
-  if (const std::size_t dropped = outbox_.takeDropped()) emit readingsDropped(dropped);
 }
 
 void MqttClient::finish() {

@@ -33,7 +33,8 @@ class MqttClient final : public QObject {
   Q_OBJECT
 
  public:
-  explicit MqttClient(MqttConfig config, QObject* parent = nullptr);
+  explicit MqttClient(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity,
+                      QObject* parent = nullptr);
   // Stops as stop() does.
   ~MqttClient() override;
 
@@ -52,7 +53,8 @@ class MqttClient final : public QObject {
   void brokerLost(const QString& text, const QString& reason);
   // Its end: "Связь с брокером MQTT восстановлена".
   void brokerBack(const QString& text);
-  // The outbox was full and its oldest readings went.
+  // The outbox is full and its oldest readings go unpublished: told when the first goes, and
+  // with the outage's total when the connection is back. `count`: dropped so far in the outage.
   void readingsDropped(qulonglong count);
 
  private:
@@ -65,6 +67,7 @@ class MqttClient final : public QObject {
   bool publish(const std::string& topic, const std::string& payload, bool retain, int* mid);
   void publishAtConnect();
   void finish();
+  void tellDropped(bool outageOver);
 
   static void onConnect(mosquitto*, void* self, int rc);
   static void onDisconnect(mosquitto*, void* self, int rc);
@@ -85,6 +88,8 @@ class MqttClient final : public QObject {
   bool connected_ = false;   // CONNACK accepted; network thread only
   int offlineMid_ = -1;      // the clean "offline" at the end, and whether it was acknowledged
   bool offlineAcknowledged_ = false;
+  std::size_t droppedInOutage_ = 0;  // network thread only
+  std::size_t droppedTold_ = 0;
   std::string refusal_;      // why the broker refused the last connection
   std::string payload_;      // reused for every message
   std::string line_;

@@ -43,7 +43,8 @@ MqttConfig plainConfig(const MosquittoBroker& broker) {
 // A station fed by a simulated controller, publishing through a client.
 class PublishingStation {
  public:
-  explicit PublishingStation(MqttConfig config) : client(std::move(config)) {
+  explicit PublishingStation(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity)
+      : client(std::move(config), outboxCapacity) {
     publisher = std::make_unique<MqttPublisher>(station, client.outbox());
   }
   ~PublishingStation() { client.stop(); }
@@ -156,6 +157,27 @@ TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
   ASSERT_TRUE(waitUntil([&] { return back.size() == 1; }, 2000));
   EXPECT_EQ(back.at(0).at(0).toString(), "Связь с брокером MQTT восстановлена");
   EXPECT_EQ(lost.size(), 1);  // several failed tries, one outage
+}
+
+TEST(MqttBroker, AFullOutboxDropsTheOldestReadingsAndTellsIt) {
+  MosquittoBroker broker;
+  {
+    broker.start();
+    RecordingSubscriber once(broker, {"incubator/reading"});
+  }
+  broker.stop();
+  PublishingStation p(plainConfig(broker), 6);  // the alarm flags and five readings
+  QSignalSpy dropped(&p.client, &MqttClient::readingsDropped);
+  p.client.start();
+  p.feedReadings(8);
+  ASSERT_TRUE(waitUntil([&] { return !dropped.empty(); }, 3000));
+  EXPECT_EQ(dropped.at(0).at(0).toULongLong(), 3u);
+  broker.start();
+  RecordingSubscriber sub(broker, {"incubator/reading"});
+  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 5; }, 10000));
+  const auto all = p.expectedReadings();
+  EXPECT_EQ(payloads(sub.on("incubator/reading")), std::vector<std::string>(all.begin() + 3, all.end()));
+  EXPECT_EQ(dropped.size(), 1);  // nothing more went
 }
 
 TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
