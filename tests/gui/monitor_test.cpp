@@ -226,15 +226,23 @@ std::size_t readingCount(const std::string& dailyFile) {
   return n;
 }
 
-// `monitor | head -2`: the reader goes away; receiving and saving go on, SIGTERM saves all.
-TEST(Monitor, AClosedStdoutEndsTheLinesNotTheMonitor) {
+// A monitor whose stdout is the test's pipe, fed by a simulator every `intervalMs`.
+struct PipedMonitor {
   QTemporaryDir tmp;
-  Simulator sim(10);
+  Simulator sim;
   StdoutPipe pipe;
   MonitorRun monitor;
-  pipe.attach(monitor.process);
-  monitor.start(tmp.path(), sim.port);
-  ::close(std::exchange(pipe.fds[1], -1));
+  explicit PipedMonitor(int intervalMs) : sim(intervalMs) {
+    pipe.attach(monitor.process);
+    monitor.start(tmp.path(), sim.port);
+    ::close(std::exchange(pipe.fds[1], -1));  // only the monitor writes
+  }
+};
+
+// `monitor | head -2`: the reader goes away; receiving and saving go on, SIGTERM saves all.
+TEST(Monitor, AClosedStdoutEndsTheLinesNotTheMonitor) {
+  PipedMonitor run(10);
+  auto& [tmp, sim, pipe, monitor] = run;
   EXPECT_FALSE(pipe.readSome().empty());
   pipe.closeReadEnd();
   ASSERT_TRUE(monitor.waitForErr("stdout closed")) << monitor.err.toStdString();
@@ -248,12 +256,8 @@ TEST(Monitor, AClosedStdoutEndsTheLinesNotTheMonitor) {
 
 // A reader that stops draining: lines are dropped and counted, nothing waits, SIGTERM works.
 TEST(Monitor, AStalledReaderLosesLinesButNoReadings) {
-  QTemporaryDir tmp;
-  Simulator sim(5);
-  StdoutPipe pipe;
-  MonitorRun monitor;
-  pipe.attach(monitor.process);
-  monitor.start(tmp.path(), sim.port);
+  PipedMonitor run(5);
+  auto& [tmp, sim, pipe, monitor] = run;
   waitFor([] { return false; }, 2500);  // ~500 readings: far more than the pipe holds
   monitor.signal(SIGTERM);
   ASSERT_TRUE(monitor.finish(3000)) << "the monitor hung on its stdout";
