@@ -128,6 +128,16 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   }
   EXPECT_TRUE(late.on("incubator/reading").empty());  // readings are not retained
 
+  // "Сброс тревоги" clears the latch: the change follows the readings, and stays retained.
+  p.station.N21Click();
+  const std::string cleared = R"({"t1":false,"t2":false,"hm":false,"nodata":false})";
+  ASSERT_TRUE(waitUntil([&] { return late.on("incubator/alarm").size() == 2; }, 5000));
+  EXPECT_EQ(late.on("incubator/alarm").back().payload, cleared);
+  const auto all = sub.messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().topic, "incubator/alarm");
+  EXPECT_EQ(all.back().payload, cleared);
+
   // A clean end says "offline".
   p.client.stop();
   ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
