@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "core/autostart/autostart_entry.h"
 #include "core/config/data_dir.h"
 #include "core/config/ini_file.h"
 #include "gui/main_window.h"
 #include "gui/program_icon.h"
+#include "gui/russian_qt.h"
 #include "platform/demo_controller.h"
 #include "platform/signal_watcher.h"
 
@@ -25,11 +27,14 @@ bool displayAvailable() {
 
 int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   QApplication app(argc, argv);
+  installRussianQtTexts(app);
   setProgramIdentity();
 
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
+  setup.autostartOptions =
+      autostartOptions(setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
   setup.mqtt = cl.global.mqtt;
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;

@@ -18,7 +18,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       dataDir_(setup.dataDir),
       mqttOption_(setup.mqtt),
       sound_(setup.sound),
-      autostart_(setup.autostart) {
+      autostart_(setup.autostart),
+      autostartOptions_(setup.autostartOptions) {
   if (dialogs_ == nullptr) {
     ownDialogs_ = std::make_unique<QtDialogs>();
     dialogs_ = ownDialogs_.get();
@@ -69,6 +70,9 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 MainWindow::~MainWindow() {
   host_->serial().setBytesHandler(nullptr);
   host_->serial().close();
+  // The tray lets go of the window while it is still whole.
+  delete tray_;
+  tray_ = nullptr;
   // The chart widget draws the Station's chart model: it goes before the Station does.
   delete chart_;
   chart_ = nullptr;
@@ -94,7 +98,7 @@ void MainWindow::showT2(std::string_view caption) { panel2_->setText(qs(caption)
 void MainWindow::showT3Hm(std::string_view caption) {
   lbT3HM_->setText(displayText(caption));
   // The last panel a reading sets: the tray's hint shows the three as they now stand.
-  tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
+  if (tray_ != nullptr) tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
 }
 void MainWindow::setStatusText(std::string_view text) { statusText_->setText(qs(text)); }
 void MainWindow::setOpenComCaption(std::string_view caption) { spBtnOpenCom_->setText(qs(caption)); }
@@ -106,21 +110,19 @@ void MainWindow::setAllGrafScrollBar(int maximum, int position) {
 
 void MainWindow::showBalloon(std::string_view title, std::string_view text, int seconds) {
   // Without a tray the balloon is a notice inside the window for as long as it would stay.
-  if (!tray_->showBalloon(title, text, seconds))
+  if (tray_ == nullptr || !tray_->showBalloon(title, text, seconds))
     notice_->showNotice(displayText(title), displayText(text), seconds);
 }
 
 void MainWindow::setLabelBeginPoint(std::string_view caption, std::string_view hint) {
-  labelBeginPoint_->setText(qs(caption));
-  labelBeginPoint_->setToolTip(qs(hint));
+  labelBeginPoint_->setFullText(qs(caption), qs(hint));
 }
 
 void MainWindow::setLabelEndPoint(std::string_view caption, std::string_view hint) {
-  labelEndPoint_->setText(qs(caption));
-  labelEndPoint_->setToolTip(qs(hint));
+  labelEndPoint_->setFullText(qs(caption), qs(hint));
 }
 
-void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setText(qs(text)); }
+void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setFullText(qs(text)); }
 void MainWindow::setAllGrafHint(std::string_view text) { scrollBarAllGraf_->setToolTip(displayText(text)); }
 void MainWindow::setAllGrafLargeChange(int step) { scrollBarAllGraf_->setPageStep(std::max(1, step)); }
 

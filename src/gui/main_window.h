@@ -50,6 +50,7 @@ struct MainWindowSetup {
   SoundPlayer* sound = nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
   Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
   std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
+  std::vector<std::string> autostartOptions;  // what the autostart entry repeats of this run's command line
   std::optional<std::string> mqtt;    // --mqtt HOST[:PORT], over the "Mqtt" section
 };
 
@@ -172,6 +173,7 @@ class MainWindow final : public QMainWindow, private Display {
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;  // the setup's player, or ownSound_
   Autostart* autostart_;  // none: the system's, opened for each use
+  std::vector<std::string> autostartOptions_;
   TrayIcon* tray_ = nullptr;
   bool startHidden_ = false;
   QPlainTextEdit* memo_ = nullptr;
@@ -193,10 +195,10 @@ class MainWindow final : public QMainWindow, private Display {
   QScrollBar* scrollBarPosY_ = nullptr;
   QScrollBar* scrollBarAllGraf_ = nullptr;
   QScrollBar* scrollBarXScale_ = nullptr;
-  QLabel* labelBeginPoint_ = nullptr;
-  QLabel* labelEndPoint_ = nullptr;
+  ElidedLabel* labelBeginPoint_ = nullptr;
+  ElidedLabel* labelEndPoint_ = nullptr;
   QToolButton* spBtnDetails_ = nullptr;
-  QLabel* lbCurrentStr_ = nullptr;
+  ElidedLabel* lbCurrentStr_ = nullptr;
   QCheckBox* chBoxGrafNagrev_ = nullptr;
   QLineEdit* edOfsetNagreCurve_ = nullptr;
   QLineEdit* edHeightNagreCurve_ = nullptr;

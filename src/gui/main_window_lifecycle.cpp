@@ -36,8 +36,10 @@ void MainWindow::FormCreate() {
   host_->serial().setSettings(settings_.ComPort1.port);
 
   const FormSettings& form = settings_.Form;
-  move(form.Left, form.Top);
-  resize(form.Width, form.Height);
+  // A place off every screen (a monitor that is gone) moves onto the nearest one.
+  const ScreenRect place = placeOnScreens({form.Left, form.Top, form.Width, form.Height}, availableScreenRects());
+  move(place.left, place.top);
+  resize(place.width, place.height);
   tray_->setMinimizeToTray(form.MinToTrey);
   if (form.InitMax) setWindowState(windowState() | Qt::WindowMaximized);
 

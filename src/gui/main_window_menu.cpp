@@ -81,7 +81,7 @@ void MainWindow::N3Click() {
   SettingsForm::Deps deps;
   deps.iniPath = configFile();
   const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()));
+  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()), autostartOptions_);
   deps.options = &station_->options;
   deps.timers = &host_->timers();
   deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();
@@ -92,7 +92,8 @@ void MainWindow::N3Click() {
 }
 
 void MainWindow::NFontClick() {
-  const auto chosen = dialogs_->chooseFont(memo_->font());
+  // FontDialog1Apply: the memo takes the font at once and keeps it for the run; nothing is written.
+  const auto chosen = dialogs_->chooseFont(memo_->font(), [this](const QFont& f) { setLogFont(f); });
   if (!chosen) return;  // Cancel writes nothing
   if (auto failure = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()))
     dialogs_->showMessage(*failure);

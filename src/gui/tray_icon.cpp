@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <utility>
 
 #include "gui/program_icon.h"
 #include "gui/qt_dialogs.h"
@@ -32,11 +33,19 @@ TrayIcon::TrayIcon(QMainWindow* window, bool trayAvailable)
   icon_.setContextMenu(&menu_);
   updateHint({}, {}, {});
   connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
-  connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::TrayIcon1BalloonHintClick);
+  connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
 
   singleClick_.setSingleShot(true);
   connect(&singleClick_, &QTimer::timeout, this, &TrayIcon::TrayIcon1Click);
   if (window_) window_->installEventFilter(this);
+
+  if (systemTrayAvailable()) {
+    trayPresent_ = &TrayIcon::systemTrayAvailable;
+  } else {
+    trayPresent_ = [] { return true; };  // a tray a test pretends stays
+  }
+  trayWatch_.setInterval(kTrayWatchMs);
+  connect(&trayWatch_, &QTimer::timeout, this, &TrayIcon::watchTray);
 }
 
 TrayIcon::~TrayIcon() {
@@ -50,10 +59,21 @@ void TrayIcon::showIcon() {
   icon_.setToolTip(hintText_);
   // A test that pretends to have a tray on a desktop without one shows nothing.
   if (systemTrayAvailable()) icon_.show();
+  trayWatch_.start();
+}
+
+void TrayIcon::watchTray() {
+  // Qt puts the icon back by itself when a tray appears again; the window must not stay
+  // hidden in the meantime, nor balloons go to an icon nobody sees.
+  if (trayPresent_()) {
+    logic_.trayReturned();
+  } else {
+    logic_.trayLost();
+  }
 }
 
 bool TrayIcon::showBalloon(std::string_view title, std::string_view text, int seconds) {
-  if (!shown_) return false;
+  if (!shown_ || !logic_.trayAvailable()) return false;
   const QString t = utf8(firstCharacters(title, TrayIconLogic::kBalloonTitleLength));
   const QString x = utf8(firstCharacters(text, TrayIconLogic::kBalloonTextLength));
   const int ms = std::max(1, seconds) * 1000;
@@ -75,7 +95,21 @@ void TrayIcon::N7Click() {
   if (window_) window_->close();
 }
 
+void TrayIcon::balloonClicked() {
+  // While a balloon is up, Qt reports any click on the icon as a click on the balloon too,
+  // just before the icon's own click: a right click must open the menu and a single click must
+  // not show the window. A click on the balloon is one that no click on the icon follows (or,
+  // on a system that tells the two the other way round, that none just preceded).
+  if (sinceIconClick_.isValid() && sinceIconClick_.elapsed() < 50) return;
+  balloonClickPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (std::exchange(balloonClickPending_, false)) TrayIcon1BalloonHintClick();
+  });
+}
+
 void TrayIcon::iconActivated(QSystemTrayIcon::ActivationReason reason) {
+  balloonClickPending_ = false;  // the click was on the icon
+  sinceIconClick_.start();
   switch (reason) {
     case QSystemTrayIcon::Trigger:
       // The first click of a double click is no click of its own.

@@ -58,7 +58,14 @@ class AnsweringDialogs final : public QtDialogs {
     proposedSoundNames.push_back(currentName);
     return soundFile;
   }
-  std::optional<QFont> chooseFont(const QFont&) override { return font; }
+  std::vector<QFont> appliedFonts;  // Apply pressed with each of these before the answer
+  std::optional<QFont> chooseFont(const QFont&, const FontApply& apply) override {
+    for (const QFont& f : appliedFonts) {
+      EXPECT_TRUE(apply) << "the dialog has no Apply";
+      if (apply) apply(f);
+    }
+    return font;
+  }
 };
 
 // Spins the event loop until `done` or the time is up.
@@ -80,6 +87,7 @@ struct WindowRig {
   SoundPlayer* sound = nullptr;         // none: silent
   Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
   std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
+  std::vector<std::string> autostartOptions;
   std::optional<std::string> mqtt;      // --mqtt HOST[:PORT]
   std::unique_ptr<MainWindow> window;
 
@@ -99,6 +107,7 @@ struct WindowRig {
     setup.sound = sound;
     setup.autostart = autostart;
     setup.trayAvailable = trayAvailable;
+    setup.autostartOptions = autostartOptions;
     setup.mqtt = mqtt;
     window = std::make_unique<MainWindow>(setup);
     return *window;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -117,6 +118,16 @@ TEST(MainWindowStart, StoredSettingsShowAtStart) {
   EXPECT_FALSE(rig.find<QTimer>("TimerSaveFile")->isActive());
   EXPECT_EQ(w.station().params.words[3], 600);
   EXPECT_EQ(w.station().params.Lread, "вчера");
+}
+
+// A place saved on a monitor that is gone comes back onto the screen there is.
+TEST(MainWindowStart, PlaceOffEveryScreenMovesOntoTheScreen) {
+  WindowRig rig;
+  rig.writeIni("[Form]\r\nTop=-5000\r\nLeft=9000\r\nWidth=600\r\nHeight=500\r\n");
+  MainWindow& w = rig.start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(QRect(w.pos(), w.size()))) << w.pos().x() << "," << w.pos().y();
+  EXPECT_EQ(w.size(), QSize(600, 500));
 }
 
 TEST(MainWindowStart, OpenStartWithAMissingPortTellsAndStaysClosed) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/text/cp1251.h"
+#include "core/text/system_error.h"
 
 namespace inc {
 namespace {
@@ -53,10 +54,8 @@ std::FILE* openFile(const fs::path& p, const char* mode) {
 #endif
 }
 
-std::string systemText(int error) { return std::generic_category().message(error); }
-
 std::string fileError(const char* what, const fs::path& p, int error) {
-  return std::string(what) + " \"" + pathText(p) + "\". " + systemText(error);
+  return std::string(what) + " \"" + pathText(p) + "\". " + systemErrorText(error);
 }
 
 // The line ending at the first CR or LF from `begin` (or at the end): [begin, end), and where
