@@ -11,6 +11,7 @@ struct GlobalOptions {
   std::optional<std::string> dataDir;  // --data-dir DIR
   char decimal = ',';                  // --decimal SEP (default: the locale's)
   bool decimalGiven = false;           // --decimal was on the command line
+  std::optional<std::string> mqtt;     // --mqtt HOST[:PORT] (the window and monitor)
 };
 
 struct CommandLine {

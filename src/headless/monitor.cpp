@@ -13,6 +13,7 @@
 #include "core/station.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
+#include "platform/mqtt_client.h"
 #include "platform/run_host.h"
 #include "platform/signal_watcher.h"
 
@@ -143,6 +144,16 @@ int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
   QObject::connect(&host, &platform::RunHost::portLost, [&](const QString& reason) {
     report("Порт " + port.port + " потерян: " + reason.toStdString());
   });
+  QObject::connect(&host, &platform::RunHost::brokerLost, [&](const QString& text, const QString& reason) {
+    report(text.toStdString() + " (" + reason.toStdString() + ")");
+  });
+  QObject::connect(&host, &platform::RunHost::brokerBack,
+                   [&](const QString& text) { report(text.toStdString()); });
+  QObject::connect(&host, &platform::RunHost::readingsDropped, [&](qulonglong count) {
+    report("MQTT: the outbox is full, its " + std::to_string(count) +
+           " oldest readings were dropped unpublished");
+  });
+  host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
   host.startTimers();
 
   // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later

@@ -130,6 +130,10 @@ TEST_F(CliTest, BadCallsExitTwoWithAClearMessage) {
       {"simulate --pty --faults 2", "--faults"},
       {"--decimal \"\\;\" replay x", "--decimal"},
       {"frobnicate", "unknown command"},
+      {"--mqtt broker:0 monitor", "--mqtt: the port must be a number from 1 to 65535"},
+      {"--mqtt \":1883\" monitor", "--mqtt takes HOST[:PORT]"},
+      {"--mqtt", "--mqtt needs a value"},
+      {"--mqtt broker replay x.bin", "--mqtt is for the window and monitor"},
   };
   for (const auto& c : calls) {
     const auto errFile = dir / "err.txt";

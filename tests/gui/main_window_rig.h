@@ -88,6 +88,7 @@ struct WindowRig {
   Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
   std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
   std::vector<std::string> autostartOptions;
+  std::optional<std::string> mqtt;      // --mqtt HOST[:PORT]
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -107,6 +108,7 @@ struct WindowRig {
     setup.autostart = autostart;
     setup.trayAvailable = trayAvailable;
     setup.autostartOptions = autostartOptions;
+    setup.mqtt = mqtt;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }
