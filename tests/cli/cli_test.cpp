@@ -128,6 +128,9 @@ TEST_F(CliTest, BadCallsExitTwoWithAClearMessage) {
       {"simulate --count 5", "--pty"},
       {"simulate --output /nonexistent/dir/c.bin --count 1", "/nonexistent/dir/c.bin"},
       {"simulate --pty --faults 2", "--faults"},
+      {"simulate --pty --count 0 --faults nan", "--faults"},
+      {"simulate --pty --count 0 --faults -nan", "--faults"},
+      {"simulate --pty --count 0 --faults inf", "--faults"},
       {"--decimal \"\\;\" replay x", "--decimal"},
       {"frobnicate", "unknown command"},
   };
