@@ -19,11 +19,12 @@ std::string name(FuzzedDataProvider& in) {
   return n;
 }
 
-// A value: any bytes but the line breaks, which end a line in the file.
+// A value: any bytes but the line breaks, which end a line in the file, and NUL, which the
+// writer turns into a blank like them.
 std::string value(FuzzedDataProvider& in) {
   std::string v = in.ConsumeRandomLengthString(40);
   for (char& c : v)
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   return v;
 }
 
@@ -31,7 +32,8 @@ std::string value(FuzzedDataProvider& in) {
 
 std::optional<std::string> readBack(const inc::IniDocument& doc, const std::string& section,
                                     const std::string& key) {
-  const auto v = inc::IniReader(doc).rawValue(section, key);
+  const inc::IniReader reader(doc);  // the value is a view into the reader
+  const auto v = reader.rawValue(section, key);
   return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
