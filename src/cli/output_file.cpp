@@ -24,6 +24,17 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// A link to a file not there yet is followed: the file it names is written, the link stays.
+// (A link to an existing file is resolved whole by fs::canonical.)
+void followLinks(fs::path& p) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
@@ -38,11 +49,14 @@ void OutputFile::discard() {
 bool OutputFile::open(const std::string& path, std::string& error) {
   shownPath_ = path;
   target_ = pathFromUtf8(path);
-  std::error_code ec;
-  // A link is followed: the file it names is replaced, the link stays.
-  if (const auto real = fs::canonical(target_, ec); !ec) target_ = real;
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
+  std::error_code ec;
+  if (exists && S_ISREG(st.st_mode)) {
+    if (auto real = fs::canonical(target_, ec); !ec) target_ = std::move(real);
+  } else if (!exists) {
+    followLinks(target_);
+  }
   int fd;
   if (exists && !S_ISREG(st.st_mode)) {
     fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

@@ -75,6 +75,25 @@ TEST_F(FaultsTest, AFailedWriteToStdoutIsAnErrorForEveryCommand) {
   }
 }
 
+// Writing beside the file and renaming must not replace a link or a device by a plain file.
+TEST_F(FaultsTest, OutputFilesFollowLinksAndWriteDevicesInPlace) {
+  const auto log = quoted(logFile(3));
+  std::ofstream(dir / "real.csv") << "old\n";
+  fs::create_symlink(dir / "real.csv", dir / "link.csv");
+  fs::create_symlink("later.csv", dir / "dangling.csv");
+  for (const char* name : {"link.csv", "dangling.csv"}) {
+    EXPECT_EQ(runShell("export " + log + " --output " + quoted(dir / name)), 0) << name;
+    EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+  }
+  EXPECT_EQ(readFile(dir / "real.csv").rfind("line,date,time", 0), 0u);
+  EXPECT_EQ(readFile(dir / "later.csv").rfind("line,date,time", 0), 0u);
+
+  // stdout is a pipe here: written through, as any FIFO or device.
+  const auto piped = run("simulate --output /dev/stdout --count 3");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_GT(piped.out.size(), 3 * 11u);
+}
+
 // A small tmpfs of its own: a disk that really fills up.
 class FullDiskTest : public FaultsTest {
  protected:
