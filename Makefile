@@ -1,6 +1,7 @@
 # make demo : install what is missing, build, start the program with a simulated controller
 # make test : install what is missing, build, run the whole test suite
 # make bench: build and run the benchmarks
+# make package: build the Debian package (build/incubator_<version>_<arch>.deb)
 # make asan : the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)
 # make fuzz : build the fuzz targets (clang, build-fuzz) and run each for FUZZ_SECONDS (default 60)
 BUILD ?= build
@@ -9,7 +10,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test demo bench screenshot asan fuzz clean
+.PHONY: all deps build test demo bench screenshot package asan fuzz clean
 
 all: build
 
@@ -30,6 +31,9 @@ demo: build
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 asan: deps
 	./scripts/run-sanitized-tests.sh build-asan

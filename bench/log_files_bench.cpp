@@ -38,6 +38,12 @@ class TickingClock final : public Clock {
   mutable long seconds_ = 0;
 };
 
+// A clock that stands still: every reading of one second, the retry pause never over.
+class FixedClock final : public Clock {
+ public:
+  LocalDateTime now() const override { return {2024, 12, 14, 10, 0, 0}; }
+};
+
 // A day of simulated readings, decoded as live, then laid out as the periodic save lays out a
 // daily file: an empty first line and CR LF before each reading. 99999 readings + the empty
 // line = 100000 lines, the most an Open takes without complaint.
@@ -138,6 +144,47 @@ void BM_OutputAnalysisEveryLineAnEvent(benchmark::State& state) {
   state.counters["events"] = 100000 - 1;
 }
 
+// Saves that keep failing (a full disk, a vanished folder). A periodic save that fails costs
+// one conversion of the pending text and one refused open, once per save interval; the pending
+// text keeps every reading until a save succeeds. Arg: readings pending (600: ten minutes at
+// one a second, 86400: a whole day of failures). Reports the pending bytes per reading.
+void BM_FailingPeriodicSave(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / "incubator-failing-save-bench";
+  fs::create_directories(dir / "2024-12-14.txt");  // a folder where the day's file should be
+  VectorReadingLog log;
+  FixedClock clock;
+  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  station.setDailyLogDirectory(dir);
+  ControllerSimulator sim({7, 0, 1000});
+  for (long i = 0; i < state.range(0); ++i) station.ComPort1RxChar(sim.nextTelemetry());
+  for (auto _ : state) station.TimerSaveFileTimer();
+  state.counters["pending_bytes_per_reading"] =
+      static_cast<double>(station.PendingLogText.size()) / static_cast<double>(state.range(0));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Saving off, the log full and the daily file unwritable: each further reading decodes as
+// usual; the write of the whole log is tried again once a minute, not at every reading.
+void BM_ReadingAtTheLineLimitWhileTheFileFails(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / "incubator-capacity-bench";
+  fs::create_directories(dir / "2024-12-14.txt");
+  VectorReadingLog log;
+  FixedClock clock;
+  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  station.setDailyLogDirectory(dir);
+  station.options.SaveIntervalMinutes = 0;
+  ControllerSimulator sim({7, 0, 1000});
+  for (std::size_t i = 0; i < Station::kMaxLines; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+  const auto frame = sim.nextTelemetry();
+  for (auto _ : state) station.ComPort1RxChar(frame);
+  state.SetItemsProcessed(state.iterations());
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_FailingPeriodicSave)->Arg(600)->Arg(86400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadingAtTheLineLimitWhileTheFileFails)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDailyLogFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputAnalysis)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+# Installs the Debian packages the build, the tests, the demo and the package need, when any is
+# missing.
 # Quick when everything is there: it only asks dpkg.
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build pkg-config make
-  googletest libgtest-dev libbenchmark-dev
+  # the build (rsvg-convert renders the icon sizes; gzip compresses the manual page)
+  cmake g++ ninja-build pkg-config make gzip librsvg2-bin
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
-  fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick socat
+  # the tests and the benchmarks
+  googletest libgtest-dev libbenchmark-dev
+  # what the window needs to look right: glyphs, Qt's own texts in Russian
+  fonts-dejavu-core qt6-translations-l10n
+  # the install and package checks, `make package` (dpkg-shlibdeps, file)
+  desktop-file-utils appstream man-db dpkg-dev file
+  # `make screenshot`
+  xvfb xauth imagemagick
 )
 
 missing=()

@@ -8,8 +8,8 @@ build=${1:-build-fuzz}
 seconds=${2:-60}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DINCUBATOR_FUZZ=ON -DINCUBATOR_BUILD_GUI=OFF -DINCUBATOR_BUILD_TESTS=OFF \
-    -DINCUBATOR_BUILD_BENCH=OFF ${CMAKE_FLAGS:-}
+    -DINCUBATOR_FUZZ=ON -DINCUBATOR_BUILD_GUI=OFF -DINCUBATOR_TESTS=OFF \
+    -DINCUBATOR_BENCHMARKS=OFF ${CMAKE_FLAGS:-}
 fi
 targets=(receive ini log_open analysis cp1251)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"

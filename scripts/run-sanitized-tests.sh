@@ -11,7 +11,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINCUBATOR_SANITIZE=ON \
-    -DINCUBATOR_BUILD_BENCH=OFF ${CMAKE_FLAGS:-}
+    -DINCUBATOR_BENCHMARKS=OFF ${CMAKE_FLAGS:-}
 fi
 cmake --build "$build"
 ./scripts/run-tests.sh "$build"

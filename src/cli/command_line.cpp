@@ -70,7 +70,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       if (auto v = needValue("--data-dir")) cl.global.dataDir = *v;
     } else if (a == "--decimal") {
       if (auto v = needValue("--decimal")) {
-        if (*v == "," || *v == ".") cl.global.decimal = (*v)[0];
+        if (*v == "," || *v == ".") {
+          cl.global.decimal = (*v)[0];
+          cl.global.decimalGiven = true;
+        }
         else cl.error = "--decimal takes ',' or '.', not '" + *v + "'";
       }
     } else if (cl.command.empty() && (a == "--help" || a == "-h")) {

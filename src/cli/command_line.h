@@ -10,6 +10,7 @@ namespace inc::cli {
 struct GlobalOptions {
   std::optional<std::string> dataDir;  // --data-dir DIR
   char decimal = ',';                  // --decimal SEP (default: the locale's)
+  bool decimalGiven = false;           // --decimal was on the command line
 };
 
 struct CommandLine {

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <poll.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 #include "core/text/paths.h"
+#include "core/text/system_error.h"
 
 namespace inc::cli {
 namespace {
@@ -18,7 +18,7 @@ constexpr int kQuietFifoMs = 500;
 
 std::string fileError(const char* what, const std::string& path, int error) {
   return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " +
-         std::generic_category().message(error);
+         systemErrorText(error);
 }
 
 // Waits until the FIFO has data or a writer came and went. A read end opened without waiting

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 #include "core/text/paths.h"
+#include "core/text/system_error.h"
 
 namespace inc::cli {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::string fileError(const char* what, const std::string& path, int error) {
   return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " +
-         std::generic_category().message(error);
+         systemErrorText(error);
 }
 
 mode_t newFileMode() {

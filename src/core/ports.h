@@ -87,6 +87,9 @@ class Timers {
   virtual void setSaveFileInterval(int /*ms*/) {}
   // TimerAlarmSound: 0 stops it (no alarm sound is repeated); otherwise it runs with this interval.
   virtual void setAlarmSoundInterval(int /*ms*/) {}
+  // The reconnect timer: runs while a port that failed is being tried again.
+  virtual void startReconnect(int /*ms*/) {}
+  virtual void stopReconnect() {}
 };
 
 // Plays the alarm sound (a sound file or a system sound name) without waiting for its end; a

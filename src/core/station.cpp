@@ -123,13 +123,7 @@ void Station::decodeTelemetry() {
   ports_.observer->readingAppended(n, line_);
   BuildCurves(static_cast<long>(n));
 
-  if (ports_.log->lineCount() >= kMaxLines) {
-    TimerSaveFileTimer();
-    // With saving off these readings were written nowhere: they go to the daily file first,
-    // and stay in the log while that fails.
-    if (options.SaveIntervalMinutes == 0 && !appendLogToDailyFile()) return;
-    clearLogLines();
-  }
+  if (ports_.log->lineCount() >= kMaxLines) rollOverFullLog();
 }
 
 void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {

@@ -18,6 +18,7 @@
 #include "core/log/reading_log.h"
 #include "core/params/controller_params.h"
 #include "core/ports.h"
+#include "core/schedule.h"
 #include "core/text/number_format.h"
 
 namespace inc {
@@ -66,13 +67,31 @@ class Station final : private FrameSink {
   void SpBtnOpenComClick();
   // The no-data watchdog: 3 s without a byte.
   void TimerSignalOFFDataTimer();
+  // The open port failed (device unplugged, read error, hang-up) and the link closed it. The
+  // operator still wants to listen: the balloon tells it once, the caption stays "Стоп" and
+  // the same port name is tried again every schedule::kReconnectMs until it opens or the
+  // operator presses "Стоп".
+  void ComPort1Lost();
+  // The reconnect timer's tick: one more try to open the port.
+  void TimerReconnectTimer();
+  // Listening is wanted although the port is not open now: keep trying it (the headless
+  // monitor, whose port may appear after it starts).
+  void keepReopening();
+  bool reopening() const { return reopening_; }
   // Decodes the packet buffer (kind 11 telemetry, kind 54 parameters, others ignored).
   void ParsingUartStr();
   // Takes the parameter block of a kind-54 packet.
   void RecParam();
-  // Periodic save of the pending lines to the daily log file. Reports nothing; what could not
-  // be written stays pending for the next save.
+  // Periodic save of the pending lines to the daily log file. What could not be written stays
+  // pending for the next save; the first failure of a streak is told in a balloon, the first
+  // good save after it in the status bar.
   void TimerSaveFileTimer();
+  // Closing without a question (a signal, the monitor's end): every reading of this run not yet
+  // on disk goes to the daily file - the pending lines, and with saving off the lines nothing
+  // has written yet. True when nothing is left unwritten.
+  bool closingSave();
+  // What closingSave could not write, framed as the daily file frames readings (UTF-8).
+  std::string unwrittenReadings() const;
   // Save As into the file the operator chose in the save dialog, which proposes
   // saveDialogFileName(). Asks before replacing an existing file; true when it was written.
   bool NSave1Click(const std::filesystem::path& chosenFile);
@@ -116,7 +135,7 @@ class Station final : private FrameSink {
   void setTimeSound(int seconds);
   int timeSound() const { return timeSound_; }
   PanelColor panelColor(ValuePanel panel) const { return panelColors_[static_cast<std::size_t>(panel)]; }
-  static constexpr int kAlarmTickMs = 700;
+  static constexpr int kAlarmTickMs = schedule::kAlarmTickMs;
   // Closing requested: the periodic save, then - when the log holds unsaved changes - the
   // question "Сохранить статистику?". Yes runs `saveAs` and closes whatever came of it; Cancel
   // returns false and everything goes on. When closing goes ahead the serial connection is
@@ -156,8 +175,13 @@ class Station final : private FrameSink {
   void crcMismatch() override;
   void decodeTelemetry();
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
-  std::optional<std::filesystem::path> prepareDailyLogFile();
+  std::optional<std::filesystem::path> prepareDailyLogFile(const std::filesystem::path& file);
+  std::filesystem::path dailyLogFile() const;
   bool appendLogToDailyFile();
+  std::string unwrittenLines() const;
+  void rollOverFullLog();
+  void saveFailed(const std::filesystem::path& file);
+  void saveSucceeded(const std::filesystem::path& file);
   void clearLogLines();
   void copyColumn(std::string (*extract)(std::string_view));
 
@@ -173,9 +197,14 @@ class Station final : private FrameSink {
   FrameReceiver receiver_;
   std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();
   std::optional<std::filesystem::path> logDir_;
-  // Lines before this index came from an opened file: they are no readings of this run.
+  // Lines before this index are no unwritten readings of this run: they came from an opened
+  // file, or (saving off) were appended to the daily file already.
   std::size_t firstLiveLine_ = 0;
   int mismatchRun_ = 0;
+  bool reopening_ = false;
+  bool saveFailing_ = false;  // since the last good save, every save has failed
+  // With saving off: when the last failed write at the line limit was tried (seconds).
+  std::optional<long long> capacityWriteFailedAt_;
   std::string line_;     // reused for every reading line
   std::string caption_;  // reused for the panel captions
   std::unique_ptr<GraphView> graph_;

@@ -1,13 +1,26 @@
-// The serial connection as the operator drives it: Start/Stop and the no-data watchdog.
+// The serial connection as the operator drives it: Start/Stop, the no-data watchdog, and the
+// reopening of a port that failed while it was open.
 #include <exception>
 
 #include "core/station.h"
 
 namespace inc {
+namespace {
+constexpr const char* kPortWarningTitle = "Внимание!";
+constexpr const char* kCannotOpenPort = "Не могу открыть порт: ";
+constexpr int kPortBalloonSeconds = 50;
+}  // namespace
 
 void Station::SpBtnOpenComClick() {
   receiver_.resetWritePosition();
   SerialLink& link = *ports_.serial;
+  if (reopening_) {
+    // "Стоп" while the port is being tried again: the operator no longer wants to listen.
+    reopening_ = false;
+    ports_.timers->stopReconnect();
+    ports_.display->setOpenComCaption("Старт");
+    return;
+  }
   try {
     if (link.isOpen()) {
       ports_.display->setOpenComCaption("Старт");
@@ -21,7 +34,41 @@ void Station::SpBtnOpenComClick() {
     // reported below like any port that cannot be opened
   }
   ports_.display->setOpenComCaption("Старт");
-  ports_.display->showBalloon("Внимание!", "Не могу открыть порт: " + link.portName(), 50);
+  ports_.display->showBalloon(kPortWarningTitle, kCannotOpenPort + link.portName(), kPortBalloonSeconds);
+}
+
+void Station::ComPort1Lost() {
+  if (reopening_) return;
+  receiver_.resetWritePosition();
+  ports_.display->showBalloon(kPortWarningTitle, kCannotOpenPort + ports_.serial->portName(),
+                              kPortBalloonSeconds);
+  keepReopening();
+}
+
+void Station::keepReopening() {
+  reopening_ = true;
+  ports_.display->setOpenComCaption("Стоп");
+  ports_.timers->startReconnect(schedule::kReconnectMs);
+}
+
+void Station::TimerReconnectTimer() {
+  if (!reopening_) {
+    ports_.timers->stopReconnect();
+    return;
+  }
+  SerialLink& link = *ports_.serial;
+  receiver_.resetWritePosition();  // as at every open: a reopened port starts a fresh ring
+  bool opened = false;
+  try {
+    std::string error;
+    opened = link.isOpen() || link.open(error);
+  } catch (const std::exception&) {
+    // still gone: the next tick tries again
+  }
+  if (!opened) return;
+  reopening_ = false;
+  ports_.timers->stopReconnect();
+  ports_.display->setStatusText("Порт " + link.portName() + " снова открыт");
 }
 
 void Station::TimerSignalOFFDataTimer() {

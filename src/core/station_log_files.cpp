@@ -14,16 +14,35 @@ namespace inc {
 
 namespace fs = std::filesystem;
 
-// The day's file, created (with its directory, one level) when it is missing. A new file means
-// a new day: the lines shown so far went to earlier files and are cleared - unless saving is
-// off, in which case they were never written anywhere and stay for the closing question.
-std::optional<fs::path> Station::prepareDailyLogFile() {
-  const fs::path file = *logDir_ / dailyLogFileName(ports_.clock->now());
+namespace {
+
+// Seconds since 1970-01-01 of a local date and time, for intervals between two of them.
+long long secondsOf(const LocalDateTime& t) {
+  // Days from the civil date (proleptic Gregorian calendar).
+  const int y = t.year - (t.month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+}  // namespace
+
+fs::path Station::dailyLogFile() const { return *logDir_ / dailyLogFileName(ports_.clock->now()); }
+
+// The day's file, created (with its directory) when it is missing. A new file means a new day:
+// the lines shown so far went to earlier files and are cleared - unless saving is off, in which
+// case they were never written anywhere and stay for the closing question.
+std::optional<fs::path> Station::prepareDailyLogFile(const fs::path& file) {
   std::error_code ec;
   if (fs::exists(file, ec)) return file;
   if (ec) return std::nullopt;
   if (!fs::exists(*logDir_, ec)) {
-    if (ec || !fs::create_directory(*logDir_, ec)) return std::nullopt;
+    if (ec) return std::nullopt;
+    fs::create_directories(*logDir_, ec);
+    if (ec) return std::nullopt;
   }
   std::string error;
   if (!writeFileBytes(file, {}, false, error)) return std::nullopt;
@@ -31,44 +50,112 @@ std::optional<fs::path> Station::prepareDailyLogFile() {
   return file;
 }
 
+// A streak of failing saves is told once, when it starts; its end is told too.
+void Station::saveFailed(const fs::path& file) {
+  if (saveFailing_) return;
+  saveFailing_ = true;
+  ports_.display->showBalloon("Внимание!", "Не могу записать файл: " + pathText(file), 50);
+}
+
+void Station::saveSucceeded(const fs::path& file) {
+  if (!saveFailing_) return;
+  saveFailing_ = false;
+  ports_.display->setStatusText("Файл снова записывается: " + pathText(file));
+}
+
 void Station::TimerSaveFileTimer() {
+  if (!logDir_) {
+    PendingLogText.clear();  // no daily files in this run: nothing waits for one
+    return;
+  }
+  fs::path file;
   try {
-    if (!logDir_) {
-      PendingLogText.clear();  // no daily files in this run: nothing waits for one
-      return;
-    }
-    const auto file = prepareDailyLogFile();
-    if (!file) return;
+    file = dailyLogFile();
+    if (!prepareDailyLogFile(file)) return saveFailed(file);
     if (!PendingLogText.empty()) {
       std::string error;
-      if (!writeFileBytes(*file, utf8ToCp1251(PendingLogText), true, error)) return;
+      if (!writeFileBytes(file, utf8ToCp1251(PendingLogText), true, error)) return saveFailed(file);
     }
     PendingLogText.clear();
+    // Saving on: every reading shown so far is on disk now (with saving off the lines were
+    // never pending and wait for their own write).
+    if (options.SaveIntervalMinutes != 0) firstLiveLine_ = ports_.log->lineCount();
+    saveSucceeded(file);
   } catch (const std::exception&) {
-    // Silent by design: the pending text stays whole and goes out with the next save.
+    // The pending text stays whole and goes out with the next save.
+    saveFailed(file);
   }
 }
 
-// With saving off, the lines the decoder is about to clear at the capacity limit exist nowhere
-// else: they are appended to the day's file, framed as the periodic save frames readings.
+// With saving off, the lines of this run exist nowhere else: they are appended to the day's
+// file, framed as the periodic save frames readings, and count as written once there.
 bool Station::appendLogToDailyFile() {
   if (!logDir_) return true;  // this run keeps no daily files
+  fs::path file;
   try {
-    const auto file = prepareDailyLogFile();
-    if (!file) return false;
-    std::string text;
-    const std::size_t n = ports_.log->lineCount();
-    for (std::size_t i = firstLiveLine_; i < n; ++i) {
-      const std::string line = ports_.log->line(i);
-      if (line.empty()) continue;
-      text += "\r\n";
-      text += line;
+    file = dailyLogFile();
+    if (!prepareDailyLogFile(file)) {
+      saveFailed(file);
+      return false;
     }
+    const std::size_t n = ports_.log->lineCount();
+    const std::string text = unwrittenLines();
     std::string error;
-    return writeFileBytes(*file, utf8ToCp1251(text), true, error);
+    if (!text.empty() && !writeFileBytes(file, utf8ToCp1251(text), true, error)) {
+      saveFailed(file);
+      return false;
+    }
+    firstLiveLine_ = n;
+    saveSucceeded(file);
+    return true;
   } catch (const std::exception&) {
+    saveFailed(file);
     return false;
   }
+}
+
+std::string Station::unwrittenReadings() const {
+  if (options.SaveIntervalMinutes != 0 || !logDir_) return PendingLogText;
+  return PendingLogText + unwrittenLines();
+}
+
+std::string Station::unwrittenLines() const {
+  std::string text;
+  const std::size_t n = ports_.log->lineCount();
+  for (std::size_t i = firstLiveLine_; i < n; ++i) {
+    const std::string line = ports_.log->line(i);
+    if (line.empty()) continue;
+    text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+bool Station::closingSave() {
+  TimerSaveFileTimer();
+  if (options.SaveIntervalMinutes == 0) appendLogToDailyFile();
+  return unwrittenReadings().empty();
+}
+
+// The log is full: what it holds goes to the daily file, then its lines are cleared.
+void Station::rollOverFullLog() {
+  if (options.SaveIntervalMinutes != 0) {
+    TimerSaveFileTimer();  // what fails stays pending; the log's lines are on their way
+    clearLogLines();
+    return;
+  }
+  // Saving off: the lines stay until they are written. A write that failed is not tried at
+  // every reading (each try writes the whole log), only again after a while.
+  const long long now = secondsOf(ports_.clock->now());
+  if (capacityWriteFailedAt_ && now - *capacityWriteFailedAt_ < schedule::kCapacityRetrySeconds &&
+      now >= *capacityWriteFailedAt_)
+    return;
+  if (!appendLogToDailyFile()) {
+    capacityWriteFailedAt_ = now;
+    return;
+  }
+  capacityWriteFailedAt_.reset();
+  clearLogLines();
 }
 
 void Station::clearLogLines() {

@@ -31,7 +31,9 @@ AboutDialog::AboutDialog(const QString& dataDirectory, QWidget* parent) : QDialo
   col->addWidget(version, 0, Qt::AlignHCenter);
   col->addSpacing(10);
   col->addWidget(passiveLabel(QStringLiteral("В программе использованны следующие компоненты"), this));
-  for (const char* component : {"2D графики", "ComPort Library", "CoolTrayIcon"})
+  // The parts of Qt the program is built on: the windows and the chart, the serial port, the
+  // alarm sound.
+  for (const char* component : {"Qt Widgets", "Qt Serial Port", "Qt Multimedia"})
     col->addWidget(passiveLabel(QString::fromUtf8(component), this), 0, Qt::AlignHCenter);
   col->addSpacing(12);
   col->addWidget(passiveLabel(QStringLiteral("Папка настроек и журналов:"), this));

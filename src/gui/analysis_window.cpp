@@ -74,7 +74,9 @@ void AnalysisWindow::RunAnalysis() {
 
 void AnalysisWindow::N12Click() {
   memo_->selectAll();
-  dialogs_.setText(memo_->toPlainText().toStdString());
+  // The text view keeps lines apart by LF; the clipboard gets the CR LF lines of the program's
+  // texts, as the column copies do.
+  dialogs_.setText(memo_->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString());
 }
 
 void AnalysisWindow::N13Click() {

@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "core/autostart/autostart_entry.h"
 #include "core/config/data_dir.h"
 #include "core/config/ini_file.h"
 #include "gui/main_window.h"
+#include "gui/program_icon.h"
+#include "gui/russian_qt.h"
 #include "platform/demo_controller.h"
+#include "platform/signal_watcher.h"
+
+#include <csignal>
 
 namespace inc::gui {
 
@@ -21,13 +27,14 @@ bool displayAvailable() {
 
 int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("incubator"));
-  // No application display name: Qt would append it to every dialog's caption ("О программе —
-  // Инкубатор"), and each window has its caption of its own.
+  installRussianQtTexts(app);
+  setProgramIdentity();
 
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
+  setup.autostartOptions =
+      autostartOptions(setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {
@@ -43,8 +50,14 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   // hidden in the tray is still open, and a box shown meanwhile may be the only window.
   app.setQuitOnLastWindowClosed(false);
   QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  // Logout, shutdown or a service stop end the program as a confirmed close does, without the
+  // question nobody is there to answer.
+  platform::SignalWatcher stopSignals(platform::stopSignals());
+  QObject::connect(&stopSignals, &platform::SignalWatcher::received, &window,
+                   [&window] { window.closeWithoutQuestion(); });
   if (!window.startsHidden()) window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : window.exitStatus();
 }
 
 }  // namespace inc::gui

@@ -1,6 +1,7 @@
 #include "gui/chart_painter.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/graph/clip.h"
 
@@ -9,7 +10,19 @@ namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
-void ChartPainter::paint(QPainter& p, const ChartModel& m, const QColor& textColor) {
+namespace {
+int brightness(const QColor& c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; }
+}  // namespace
+
+QColor scaleColor(const QColor& background, const QColor& preferred) {
+  constexpr int kLeastDifference = 100;  // of 255: text closer than this to the background fades
+  const int b = brightness(background);
+  if (std::abs(brightness(preferred) - b) >= kLeastDifference) return preferred;
+  return b < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void ChartPainter::paint(QPainter& p, const ChartModel& m, const QColor& preferredText) {
+  const QColor textColor = scaleColor(toQColor(m.backgroundColor()), preferredText);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(QRect(0, 0, m.width(), m.height()), toQColor(m.backgroundColor()));

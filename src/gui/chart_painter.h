@@ -13,9 +13,14 @@ namespace inc::gui {
 inline QColor toQColor(Rgb c) { return QColor(rgbRed(c), rgbGreen(c), rgbBlue(c)); }
 inline Rgb fromQColor(const QColor& c) { return makeRgb(c.red(), c.green(), c.blue()); }
 
+// The colour of the scale (tick labels and frame) on `background`: `preferred` where it stands
+// out, else white on a dark background and black on a light one.
+QColor scaleColor(const QColor& background, const QColor& preferred);
+
 class ChartPainter {
  public:
-  // Paints the whole chart area (model.width() x model.height()); labels in `textColor`.
+  // Paints the whole chart area (model.width() x model.height()); labels and frame in
+  // `textColor`, or in a colour that stands out from the background where it would not.
   // The model must have been prepared for this paint (ChartModel::prepareForPaint).
   void paint(QPainter& p, const ChartModel& model, const QColor& textColor);
 

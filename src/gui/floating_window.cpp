@@ -1,5 +1,7 @@
 #include "gui/floating_window.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 
 namespace inc::gui {
@@ -9,7 +11,7 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 }  // namespace
 
 FloatingWindow::FloatingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
@@ -28,10 +30,35 @@ FloatingWindow::FloatingWindow(QWidget* parent)
     rows_[i]->setPalette(pal);
     rows_[i]->move(kMargin, kMargin + static_cast<int>(i) * kRowSpacing);
   }
+  if (parent != nullptr) parent->installEventFilter(this);
   rows_[1]->setText(QStringLiteral("T1="));
   rows_[2]->setText(QStringLiteral("T2="));
   rows_[3]->setText(QStringLiteral("T3="));
   fitToContents();
+}
+
+void FloatingWindow::setShown(bool shown) {
+  // A modal window (a message box, the colour dialog) covers the readout's use: it stays away.
+  if (!shown || QApplication::activeModalWidget() != nullptr) {
+    hide();
+    return;
+  }
+  show();
+  raise();  // the window manager may have raised the main window over it meanwhile
+}
+
+bool FloatingWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == parent()) {
+    const bool away = e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide ||
+                      (e->type() == QEvent::WindowStateChange && parentWidget()->isMinimized());
+    if (away) hide();
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+bool FloatingWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowBlocked) hide();  // a modal window of the program opened
+  return QWidget::event(e);
 }
 
 void FloatingWindow::setLineTexts(std::string_view time, std::string_view t1, std::string_view t2,

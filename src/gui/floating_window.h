@@ -1,7 +1,13 @@
 #pragma once
 // TFormHint: the floating window that follows the pointer over the chart. Borderless, black,
 // drawn at opacity 153 of 255, five rows of white text 16 pixels apart: the time, T1, T2 and T3
-// of the reading under the pointer and the Y value at the pointer. It never takes the focus.
+// of the reading under the pointer and the Y value at the pointer. It never takes the focus
+// and lets every click, wheel step and movement through to what lies beneath (the chart): the
+// pointer may pass over it. A window manager would put a frame around it that takes the input
+// all the same, so it goes without one (as a tooltip does), raised over the main window each
+// time it is shown. It keeps out of the way of the rest: hidden while one of the program's
+// modal windows is open, and when the main window is hidden, minimised or loses the focus to
+// another window.
 #include <QLabel>
 #include <QWidget>
 #include <array>
@@ -26,8 +32,12 @@ class FloatingWindow final : public QWidget, public FloatingWindowPort {
                     std::string_view t3) override;
   void setValueText(std::string_view text) override;
   void moveTo(int left, int top) override { move(left, top); }
-  void setShown(bool shown) override { setVisible(shown); }
+  void setShown(bool shown) override;
   int windowHeight() const override { return height(); }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitToContents();

@@ -17,7 +17,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       dialogs_(setup.dialogs),
       dataDir_(setup.dataDir),
       sound_(setup.sound),
-      autostart_(setup.autostart) {
+      autostart_(setup.autostart),
+      autostartOptions_(setup.autostartOptions) {
   if (dialogs_ == nullptr) {
     ownDialogs_ = std::make_unique<QtDialogs>();
     dialogs_ = ownDialogs_.get();
@@ -34,16 +35,14 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
         QString::fromStdString(pathText(dataDir_.path)), QCoreApplication::applicationDirPath()});
     sound_ = ownSound_.get();
   }
-  Station::Ports ports;
-  ports.log = log_.get();
-  ports.clock = &clock_;
-  ports.display = this;
-  ports.timers = this;
-  ports.serial = &serial_;
-  ports.dialogs = dialogs_;
-  ports.clipboard = dialogs_;
-  ports.sound = sound_;
-  station_ = std::make_unique<Station>(ports, setup.format);
+  platform::RunHost::Face face;
+  face.log = log_.get();
+  face.display = this;
+  face.dialogs = dialogs_;
+  face.clipboard = dialogs_;
+  face.sound = sound_;
+  host_ = std::make_unique<platform::RunHost>(face, setup.format, dataDir_, this);
+  station_ = &host_->station();
 
   buildLayout();
   buildMainMenu();
@@ -56,18 +55,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   colorStore_ = std::make_unique<IniColorStore>(configFile(), *dialogs_);
   graph.setSettingsStore(colorStore_.get());
 
-  serial_.setBytesHandler([this](std::span<const std::uint8_t> b) { station_->ComPort1RxChar(b); });
-  connect(&serial_, &platform::SerialPort::connectionChanged, comLed1_, &ConnectionLamp::setLit);
-  // A port that vanishes (adapter pulled out) is closed: "Старт" and the dark lamp say so, and
-  // the no-data watchdog names the closed port when its warning is on.
-  connect(&serial_, &platform::SerialPort::lost, this,
-          [this](const QString&) { spBtnOpenCom_->setText(QStringLiteral("Старт")); });
-  watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
-  saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
-  alarmSoundTimer_.setObjectName(QStringLiteral("TimerAlarmSound"));
-  watchdog_.setInterval(3000);
-  connect(&watchdog_, &QTimer::timeout, this, [this] { station_->TimerSignalOFFDataTimer(); });
-  connect(&saveTimer_, &QTimer::timeout, this, [this] { station_->TimerSaveFileTimer(); });
+  // A port that vanishes (adapter pulled out) darkens the lamp; the host tries it again.
+  connect(host_.get(), &platform::RunHost::connectionChanged, comLed1_, &ConnectionLamp::setLit);
   connectAlarms();
 
   // TrayIcon1Startup runs while the window is built, before the start-up sequence.
@@ -78,24 +67,24 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  watchdog_.stop();
-  saveTimer_.stop();
-  alarmTimer_.stop();
-  alarmSoundTimer_.stop();
-  serial_.setBytesHandler(nullptr);
-  serial_.close();
+  host_->serial().setBytesHandler(nullptr);
+  host_->serial().close();
+  // The tray lets go of the window while it is still whole.
+  delete tray_;
+  tray_ = nullptr;
   // The chart widget draws the Station's chart model: it goes before the Station does.
   delete chart_;
   chart_ = nullptr;
 }
 
 void MainWindow::useDemoPort(const QString& portPath) {
-  if (serial_.isOpen()) SpBtnOpenComClick();  // a port opened at start-up makes way
-  if (demoPort_.isEmpty()) configuredPort_ = serial_.settings().port;
+  platform::SerialPort& serial = host_->serial();
+  if (serial.isOpen() || station_->reopening()) SpBtnOpenComClick();  // a port opened at start-up makes way
+  if (demoPort_.isEmpty()) configuredPort_ = serial.settings().port;
   demoPort_ = portPath;
-  ComPortSettings s = serial_.settings();
+  ComPortSettings s = serial.settings();
   s.port = portPath.toStdString();
-  serial_.setSettings(s);
+  serial.setSettings(s);
   SpBtnOpenComClick();
 }
 
@@ -108,7 +97,7 @@ void MainWindow::showT2(std::string_view caption) { panel2_->setText(qs(caption)
 void MainWindow::showT3Hm(std::string_view caption) {
   lbT3HM_->setText(displayText(caption));
   // The last panel a reading sets: the tray's hint shows the three as they now stand.
-  tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
+  if (tray_ != nullptr) tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
 }
 void MainWindow::setStatusText(std::string_view text) { statusText_->setText(qs(text)); }
 void MainWindow::setOpenComCaption(std::string_view caption) { spBtnOpenCom_->setText(qs(caption)); }
@@ -120,21 +109,19 @@ void MainWindow::setAllGrafScrollBar(int maximum, int position) {
 
 void MainWindow::showBalloon(std::string_view title, std::string_view text, int seconds) {
   // Without a tray the balloon is a notice inside the window for as long as it would stay.
-  if (!tray_->showBalloon(title, text, seconds))
+  if (tray_ == nullptr || !tray_->showBalloon(title, text, seconds))
     notice_->showNotice(displayText(title), displayText(text), seconds);
 }
 
 void MainWindow::setLabelBeginPoint(std::string_view caption, std::string_view hint) {
-  labelBeginPoint_->setText(qs(caption));
-  labelBeginPoint_->setToolTip(qs(hint));
+  labelBeginPoint_->setFullText(qs(caption), qs(hint));
 }
 
 void MainWindow::setLabelEndPoint(std::string_view caption, std::string_view hint) {
-  labelEndPoint_->setText(qs(caption));
-  labelEndPoint_->setToolTip(qs(hint));
+  labelEndPoint_->setFullText(qs(caption), qs(hint));
 }
 
-void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setText(qs(text)); }
+void MainWindow::setCurrentStr(std::string_view text) { lbCurrentStr_->setFullText(qs(text)); }
 void MainWindow::setAllGrafHint(std::string_view text) { scrollBarAllGraf_->setToolTip(displayText(text)); }
 void MainWindow::setAllGrafLargeChange(int step) { scrollBarAllGraf_->setPageStep(std::max(1, step)); }
 
@@ -162,23 +149,6 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
   const QPoint p = frameGeometry().topLeft();
   return {p.x(), p.y()};
 }
-
-// ---- Timers ----
-
-namespace {
-// A timer's interval as the program sets it: 0 stops the timer, a new interval restarts it from
-// now, the interval it already runs with keeps its pace.
-void setTimerInterval(QTimer& timer, int ms) {
-  if (ms <= 0) {
-    timer.stop();
-  } else if (!timer.isActive() || timer.interval() != ms) {
-    timer.start(ms);
-  }
-}
-}  // namespace
-
-void MainWindow::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }
-void MainWindow::setAlarmSoundInterval(int ms) { setTimerInterval(alarmSoundTimer_, ms); }
 
 // ---- events of the window's own surface and of a few controls ----
 

@@ -1,9 +1,10 @@
 #pragma once
-// TForm1, the main window: a thin skin over Station. Its slots forward to Station and its
-// GraphView; the core calls back through the Display and Timers ports implemented here.
+// TForm1, the main window: a thin skin over Station, one face of the run host that keeps the
+// Station running. Its slots forward to Station and its GraphView; the core calls back through
+// the Display port implemented here.
 //
 // The window's code is split by concern:
-//   main_window.cpp            construction, the Display and Timers ports, the port's lamp
+//   main_window.cpp            construction, the Display port, the port's lamp
 //   main_window_layout.cpp     the widgets and their places
 //   main_window_menu.cpp       the main menu and the windows it opens
 //   main_window_lifecycle.cpp  the start-up sequence and the closing sequence
@@ -37,6 +38,7 @@
 #include "gui/tray_icon.h"
 #include "gui/widgets.h"
 #include "platform/alarm_sound.h"
+#include "platform/run_host.h"
 #include "platform/serial_port.h"
 
 namespace inc::gui {
@@ -48,19 +50,22 @@ struct MainWindowSetup {
   SoundPlayer* sound = nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
   Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
   std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
+  std::vector<std::string> autostartOptions;  // what the autostart entry repeats of this run's command line
 };
 
-class MainWindow final : public QMainWindow, private Display, private Timers {
+class MainWindow final : public QMainWindow, private Display {
   Q_OBJECT
  public:
   static constexpr int kToolTipMs = 20000;  // hints stay up this long
+  static constexpr int kRescueMessageMs = 15000;  // the rescue message closes by itself
 
   // Builds the window and runs the start-up sequence; show() is the caller's.
   explicit MainWindow(const MainWindowSetup& setup, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   Station& station() { return *station_; }
-  platform::SerialPort& serialPort() { return serial_; }
+  platform::SerialPort& serialPort() { return host_->serial(); }
+  platform::RunHost& runHost() { return *host_; }
   const DataDirectory& dataDirectory() const { return dataDir_; }
   std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
   QtDialogs& dialogs() { return *dialogs_; }
@@ -83,6 +88,14 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   void NMegaEepClick();
   // N13Click ... N19Click: the analysis window with the analysis of `code`.
   void openAnalysis(char code);
+
+  // Closing without the close question (SIGTERM, SIGINT, SIGHUP: logout, shutdown, a service
+  // stop): every reading of this run to the daily file, the port closed, the configuration
+  // written, then closed() as after a confirmed close. False when readings could not be
+  // written; they are then in station().unwrittenReadings().
+  bool closeWithoutQuestion();
+  // The program's exit status after closing: 1 when readings had to go to a rescue file.
+  int exitStatus() const { return exitStatus_; }
 
  signals:
   // The closing sequence went through: the program ends.
@@ -109,13 +122,8 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   void setOutputCurveEditsEnabled(bool enabled) override;
   void setLegendColor(ColorTarget target, Rgb color) override;
   ScreenPoint mainWindowFramePos() const override;
-  // Timers
-  void stopWatchdog() override { watchdog_.stop(); }
-  void startWatchdog() override { watchdog_.start(); }
-  void setSaveFileInterval(int ms) override;
-  void setAlarmSoundInterval(int ms) override;
 
-  // main_window_alarms.cpp: Display and Timers for the alarms, and the events of the band
+  // main_window_alarms.cpp: Display for the alarms, and the events of the band
   // edits, the value panels and LbT3HM (true when the event was taken).
   void setBandEditText(BandEdit edit, std::string_view text) override;
   void setPanelColor(ValuePanel panel, PanelColor color) override;
@@ -145,12 +153,12 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
 
   // main_window_lifecycle.cpp
   void FormCreate();
-  void startSaveTimer();
   void showChartStateInWidgets();
   void showBandTexts();
   bool FormCloseQuery();
   void FormClose();
   WindowState currentWindowState() const;
+  void rescue(const std::string& readings);
 
   BandTexts bandTexts() const;
   void setLogFont(const QFont& font);
@@ -159,20 +167,16 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   QtDialogs* dialogs_;
   DataDirectory dataDir_;
   Settings settings_;  // as read at start-up; closing writes its keys back from it
-  SystemClock clock_;
-  platform::SerialPort serial_;
-  QTimer watchdog_{this};   // TimerSignalOFFData
-  QTimer saveTimer_{this};  // TimerSaveFile
-  QTimer alarmTimer_{this};       // TimerAlarm
-  QTimer alarmSoundTimer_{this};  // TimerAlarmSound
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;  // the setup's player, or ownSound_
   Autostart* autostart_;  // none: the system's, opened for each use
+  std::vector<std::string> autostartOptions_;
   TrayIcon* tray_ = nullptr;
   bool startHidden_ = false;
   QPlainTextEdit* memo_ = nullptr;
   std::unique_ptr<MemoReadingLog> log_;
-  std::unique_ptr<Station> station_;
+  std::unique_ptr<platform::RunHost> host_;
+  Station* station_ = nullptr;  // the host's
   std::unique_ptr<IniColorStore> colorStore_;
   std::unique_ptr<QtColorDialog> colorDialog_;
   FloatingWindow* floating_ = nullptr;
@@ -180,6 +184,7 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   std::string configuredPort_;  // the port name closing stores while the demo's port is in use
   QString demoPort_;
   bool closed_ = false;
+  int exitStatus_ = 0;
 
   // The controls, named in objectName as the program names them.
   ChartWidget* chart_ = nullptr;
@@ -187,10 +192,10 @@ class MainWindow final : public QMainWindow, private Display, private Timers {
   QScrollBar* scrollBarPosY_ = nullptr;
   QScrollBar* scrollBarAllGraf_ = nullptr;
   QScrollBar* scrollBarXScale_ = nullptr;
-  QLabel* labelBeginPoint_ = nullptr;
-  QLabel* labelEndPoint_ = nullptr;
+  ElidedLabel* labelBeginPoint_ = nullptr;
+  ElidedLabel* labelEndPoint_ = nullptr;
   QToolButton* spBtnDetails_ = nullptr;
-  QLabel* lbCurrentStr_ = nullptr;
+  ElidedLabel* lbCurrentStr_ = nullptr;
   QCheckBox* chBoxGrafNagrev_ = nullptr;
   QLineEdit* edOfsetNagreCurve_ = nullptr;
   QLineEdit* edHeightNagreCurve_ = nullptr;

@@ -28,14 +28,6 @@ std::optional<char32_t> typedCharacter(const QKeyEvent* key) {
 }  // namespace
 
 void MainWindow::connectAlarms() {
-  alarmTimer_.setObjectName(QStringLiteral("TimerAlarm"));
-  alarmSoundTimer_.setObjectName(QStringLiteral("TimerAlarmSound"));
-  connect(&alarmTimer_, &QTimer::timeout, this, [this] { station_->TimerAlarmTimer(); });
-  connect(&alarmSoundTimer_, &QTimer::timeout, this, [this] { station_->TimerAlarmSoundTimer(); });
-  // Both run from the window's creation on; start-up gives the sound its TimeSound pace.
-  alarmTimer_.start(Station::kAlarmTickMs);
-  alarmSoundTimer_.start(1000);
-
   for (QLineEdit* e : bandEdits_) e->installEventFilter(this);
   for (QWidget* w : {static_cast<QWidget*>(panel1_), static_cast<QWidget*>(panel2_),
                      static_cast<QWidget*>(panel3_), static_cast<QWidget*>(lbT3HM_)})
@@ -98,7 +90,7 @@ void MainWindow::bandEditExit(BandEdit edit) {
   }
 }
 
-// ---- Display and Timers ----
+// ---- Display ----
 
 void MainWindow::setBandEditText(BandEdit edit, std::string_view text) {
   // The Station runs the change rule itself with the text it puts in.

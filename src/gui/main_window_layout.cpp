@@ -42,9 +42,11 @@ void MainWindow::buildLayout() {
   auto* root = new QVBoxLayout(central);
   root->setContentsMargins(4, 4, 4, 2);
   root->setSpacing(2);
-  notice_ = named(new NoticeBar(central), "Notice");
-  root->addWidget(notice_);
-  root->addWidget(buildChartArea(central), 1);
+  QWidget* chartArea = buildChartArea(central);
+  root->addWidget(chartArea, 1);
+  // Over the top of the chart: a notice that comes and goes does not move the plot.
+  notice_ = named(new NoticeBar(chartArea), "Notice");
+  notice_->overlay(chart_);
   scrollBarAllGraf_ = scrollBar(Qt::Horizontal, 1, 0, central, "ScrollBarAllGraf");
   scrollBarAllGraf_->setPageStep(100);
   root->addWidget(scrollBarAllGraf_);
@@ -85,11 +87,17 @@ QWidget* MainWindow::buildNavigationRow(QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);
-  labelBeginPoint_ = named(new QLabel(QStringLiteral("00:00:00"), w), "LabelBeginPoint");
+  // A time with status words after it is cut: the bar between keeps its stretch.
+  const auto timeLabel = [w](const char* name) {
+    auto* l = named(new ElidedLabel(QStringLiteral("00:00:00"), Qt::ElideRight, w), name);
+    l->setPreferredMaximumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00_Охлажд")));
+    return l;
+  };
+  labelBeginPoint_ = timeLabel("LabelBeginPoint");
   scrollBarXScale_ = scrollBar(Qt::Horizontal, GraphView::kXScaleMax, GraphView::kXScaleInitial, w,
                                "ScrollBarXScale");
   scrollBarXScale_->setPageStep(50);
-  labelEndPoint_ = named(new QLabel(QStringLiteral("00:00:00"), w), "LabelEndPoint");
+  labelEndPoint_ = timeLabel("LabelEndPoint");
   spBtnDetails_ = named(new QToolButton(w), "SpBtnDetails");
   spBtnDetails_->setText(QStringLiteral("Тчк"));
   row->addWidget(labelBeginPoint_);
@@ -104,9 +112,10 @@ QWidget* MainWindow::buildOutputCurveRow(QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);
-  lbCurrentStr_ = named(new QLabel(QString(55, QLatin1Char(' ')), w), "LbCurrentStr");
-  // The reading under the pointer can be longer than the window is wide: it is cut, the
-  // window keeps its size.
+  // The reading under the pointer can be longer than the window is wide: it is cut in the
+  // middle, "    Стр. N" stays whole, and the window keeps its size.
+  lbCurrentStr_ = named(new ElidedLabel(QString(55, QLatin1Char(' ')), Qt::ElideMiddle, w), "LbCurrentStr");
+  lbCurrentStr_->setKeptTail(QStringLiteral("    Стр. "));
   lbCurrentStr_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   chBoxGrafNagrev_ = named(new QCheckBox(w), "ChBoxGrafNagrev");
   chBoxGrafNagrev_->setToolTip(QStringLiteral("Выводить график"));

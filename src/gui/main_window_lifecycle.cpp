@@ -1,5 +1,8 @@
 // The start-up sequence (FormCreate) and the closing sequence (FormCloseQuery, FormClose).
 #include <QCloseEvent>
+#include <QDebug>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "core/config/station_settings.h"
 #include "core/text/paths.h"
@@ -29,11 +32,13 @@ void MainWindow::FormCreate() {
   settings_ = loadSettings(ini);  // every key with its default; never fails
 
   // The serial component's own settings, before anything may open the port.
-  serial_.setSettings(settings_.ComPort1.port);
+  host_->serial().setSettings(settings_.ComPort1.port);
 
   const FormSettings& form = settings_.Form;
-  move(form.Left, form.Top);
-  resize(form.Width, form.Height);
+  // A place off every screen (a monitor that is gone) moves onto the nearest one.
+  const ScreenRect place = placeOnScreens({form.Left, form.Top, form.Width, form.Height}, availableScreenRects());
+  move(place.left, place.top);
+  resize(place.width, place.height);
   tray_->setMinimizeToTray(form.MinToTrey);
   if (form.InitMax) setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -46,17 +51,10 @@ void MainWindow::FormCreate() {
 
   if (settings_.ComPort1.OpenStart) SpBtnOpenComClick();  // a failure is told in a balloon
 
-  startSaveTimer();
-  station_->setDailyLogDirectory(dataDir_.path / "log");
-  watchdog_.start();
+  host_->startTimers();
 
   statusText_->setToolTip(dataDirectoryNote(dataDir_));
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
-}
-
-void MainWindow::startSaveTimer() {
-  // The first save one full interval from now.
-  setSaveFileInterval(saveTimerIntervalMs(station_->options.SaveIntervalMinutes));
 }
 
 // The chart's controls show what the chart's part of the start-up left in the GraphView; the
@@ -82,7 +80,12 @@ void MainWindow::showBandTexts() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closed_ || FormCloseQuery()) {
-    if (!closed_) FormClose();
+    if (!closed_) {
+      // The operator was asked about the log; what the periodic save could not write is no
+      // part of that answer.
+      rescue(station_->PendingLogText);
+      FormClose();
+    }
     closed_ = true;
     floating_->hide();
     event->accept();
@@ -92,14 +95,40 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
+bool MainWindow::closeWithoutQuestion() {
+  if (closed_) return true;
+  const bool allWritten = host_->finish();
+  if (!allWritten) rescue(station_->unwrittenReadings());
+  FormClose();
+  closed_ = true;
+  floating_->hide();
+  emit closed();
+  return allWritten;
+}
+
+// Readings the daily file could not take at the end go to a rescue file, named on stderr and in
+// a message that closes by itself (nobody may be there to answer it).
+void MainWindow::rescue(const std::string& readings) {
+  if (readings.empty()) return;
+  exitStatus_ = 1;
+  const auto file = host_->rescueUnwritten(readings);
+  const QString text = file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
+                                  .arg(qPathText(*file))
+                            : QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+  qWarning().noquote() << text;
+  auto* box = new QMessageBox(QMessageBox::Warning, kProgramTitle, text, QMessageBox::Ok, this);
+  QTimer::singleShot(kRescueMessageMs, box, &QMessageBox::accept);
+  box->exec();
+  delete box;
+}
+
 bool MainWindow::FormCloseQuery() {
   return station_->FormCloseQuery([this] { saveLogAs(*dialogs_, *station_); });
 }
 
 void MainWindow::FormClose() {
-  watchdog_.stop();
-  saveTimer_.stop();
-  ComPortSettings port = serial_.settings();
+  host_->stopTimers();
+  ComPortSettings port = host_->serial().settings();
   if (!demoPort_.isEmpty() && port.port == demoPort_.toStdString()) port.port = configuredPort_;
   settings_.ComPort1.port = port;
   const WindowState window = currentWindowState();

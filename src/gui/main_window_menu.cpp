@@ -69,8 +69,9 @@ void MainWindow::buildMainMenu() {
 void MainWindow::NComPortClick() {
   // Only the settings in memory change: the open port stays as it is, the file gets them at
   // closing.
-  PortSetupDialog d(serial_.settings(), this);
-  if (d.exec() == QDialog::Accepted) serial_.setSettings(d.settings());
+  platform::SerialPort& serial = host_->serial();
+  PortSetupDialog d(serial.settings(), this);
+  if (d.exec() == QDialog::Accepted) serial.setSettings(d.settings());
 }
 
 void MainWindow::N3Click() {
@@ -80,9 +81,9 @@ void MainWindow::N3Click() {
   SettingsForm::Deps deps;
   deps.iniPath = configFile();
   const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()));
+  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()), autostartOptions_);
   deps.options = &station_->options;
-  deps.timers = this;
+  deps.timers = &host_->timers();
   deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();
   deps.dialogs = dialogs_;
   deps.minimizeToTray = &tray_->logic().MinimizeToTray;
@@ -91,7 +92,8 @@ void MainWindow::N3Click() {
 }
 
 void MainWindow::NFontClick() {
-  const auto chosen = dialogs_->chooseFont(memo_->font());
+  // FontDialog1Apply: the memo takes the font at once and keeps it for the run; nothing is written.
+  const auto chosen = dialogs_->chooseFont(memo_->font(), [this](const QFont& f) { setLogFont(f); });
   if (!chosen) return;  // Cancel writes nothing
   if (auto failure = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()))
     dialogs_->showMessage(*failure);

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 
+#include "gui/widgets.h"
+
 namespace inc::gui {
 namespace {
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -25,7 +27,7 @@ ParamsWindow::ParamsWindow(const ControllerParams& params, const NumberFormat& f
     auto* label = new QLabel(qs(row.caption), this);
     if (!row.hintLabel.empty()) {
       label->setObjectName(qs(row.hintLabel));
-      label->setToolTip(qs(row.hint));
+      label->setToolTip(wrappedHint(qs(row.hint)));
     }
     grid->addWidget(edit, r, 0);
     grid->addWidget(label, r, 1);
@@ -34,7 +36,7 @@ ParamsWindow::ParamsWindow(const ControllerParams& params, const NumberFormat& f
   }
   lbLastRead_ = new QLabel(qs(params.Lread), this);
   lbLastRead_->setObjectName(QStringLiteral("LbLastRead"));
-  lbLastRead_->setToolTip(qs(kLastReadHint));
+  lbLastRead_->setToolTip(wrappedHint(qs(kLastReadHint)));
   grid->addWidget(lbLastRead_, r, 0, 1, 2);
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(20000);
   setFixedSize(sizeHint());

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace inc::gui {
 
@@ -48,31 +50,41 @@ QString QtDialogs::chooseSaveFile(const QString& proposedName) {
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setNameFilter(QStringLiteral("*.txt (*.txt)"));
   d.setDefaultSuffix(QStringLiteral("txt"));
-  d.setOption(QFileDialog::DontConfirmOverwrite);
+  d.setOptions(kFileDialogOptions | QFileDialog::DontConfirmOverwrite);
   d.selectFile(proposedName);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().constFirst();
 }
 
 QString QtDialogs::chooseOpenFile() {
-  return QFileDialog::getOpenFileName(parent_, QString(), QString(), QStringLiteral("txt (*.txt)"));
+  return QFileDialog::getOpenFileName(parent_, QString(), QString(), QStringLiteral("txt (*.txt)"), nullptr,
+                                      kFileDialogOptions);
 }
 
 QString QtDialogs::chooseSoundFile(const QString& currentName) {
   QFileDialog d(parent_);
   d.setAcceptMode(QFileDialog::AcceptOpen);
   d.setFileMode(QFileDialog::ExistingFile);
+  d.setOptions(kFileDialogOptions);
   d.setNameFilter(QStringLiteral("wav (*.wav)"));
   d.selectFile(currentName);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().constFirst();
 }
 
-std::optional<QFont> QtDialogs::chooseFont(const QFont& initial) {
-  bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, initial, parent_);
-  if (!ok) return std::nullopt;
-  return f;
+std::optional<QFont> QtDialogs::chooseFont(const QFont& initial, const FontApply& apply) {
+  QFontDialog d(initial, parent_);
+  if (apply) {
+    // Qt's own dialog (a desktop's dialog has no room for the button), with Apply beside OK.
+    d.setOption(QFontDialog::DontUseNativeDialog);
+    if (auto* buttons = d.findChild<QDialogButtonBox*>()) {
+      QPushButton* b = buttons->addButton(QDialogButtonBox::Apply);
+      b->setObjectName(QStringLiteral("FontDialog1Apply"));
+      QObject::connect(b, &QPushButton::clicked, &d, [&d, &apply] { apply(d.currentFont()); });
+    }
+  }
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  return d.selectedFont();
 }
 
 }  // namespace inc::gui

@@ -2,10 +2,12 @@
 // The program's dialogs over Qt: the message boxes and the clipboard that the core reaches
 // through its Dialogs and Clipboard ports, and the file and font choices of the windows. The
 // choices are virtual so that a test can answer them without a modal loop.
+#include <QFileDialog>
 #include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/ports.h"
@@ -37,13 +39,18 @@ class QtDialogs : public Dialogs, public Clipboard {
   // OpenDialog1 for the alarm sound: one filter "wav" (*.wav), the file name preset to
   // `currentName`. Empty when cancelled.
   virtual QString chooseSoundFile(const QString& currentName);
-  // A font dialog loaded with `initial`; nothing on Cancel. Qt's font dialog has no Apply
-  // button, so nothing is applied before OK.
-  virtual std::optional<QFont> chooseFont(const QFont& initial);
+  // A font dialog loaded with `initial`; nothing on Cancel. With `apply`, the dialog has an
+  // Apply button that hands it the font shown, any number of times while the dialog is open.
+  using FontApply = std::function<void(const QFont&)>;
+  virtual std::optional<QFont> chooseFont(const QFont& initial, const FontApply& apply = {});
 
  private:
   QPointer<QWidget> parent_;
 };
+
+// The file dialogs show each filter by its name alone ("*.txt", "txt", "wav"), not with its
+// patterns after it.
+inline constexpr auto kFileDialogOptions = QFileDialog::HideNameFilterDetails;
 
 // UTF-8 text of the core as Qt text; CR LF and lone CRs become line breaks.
 QString displayText(std::string_view text);

@@ -3,39 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
+#include <utility>
 
+#include "gui/program_icon.h"
 #include "gui/qt_dialogs.h"
 
 namespace inc::gui {
 namespace {
-
-// An egg, drawn at the size the tray asks for.
-QIcon eggIcon() {
-  QIcon icon;
-  for (const int size : {16, 22, 32, 48, 64}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = size * 0.62, h = size * 0.86;
-    const QRectF r((size - w) / 2, (size - h) / 2, w, h);
-    QPainterPath egg;
-    egg.moveTo(r.center().x(), r.top());
-    egg.cubicTo(r.right(), r.top(), r.right() + w * 0.05, r.bottom() - h * 0.25, r.center().x(), r.bottom());
-    egg.cubicTo(r.left() - w * 0.05, r.bottom() - h * 0.25, r.left(), r.top(), r.center().x(), r.top());
-    QRadialGradient g(r.center() - QPointF(w * 0.18, h * 0.2), w * 0.8);
-    g.setColorAt(0, QColor(255, 252, 240));
-    g.setColorAt(1, QColor(222, 184, 135));
-    p.setBrush(g);
-    p.setPen(QPen(QColor(120, 80, 40), std::max(1.0, size / 24.0)));
-    p.drawPath(egg);
-    icon.addPixmap(pm);
-  }
-  return icon;
-}
 
 QString utf8(std::string_view s) { return displayText(s); }
 
@@ -55,15 +29,23 @@ TrayIcon::TrayIcon(QMainWindow* window, bool trayAvailable)
   menu_.addSeparator();
   item("Выход", "N7", &TrayIcon::N7Click);
 
-  icon_.setIcon(eggIcon());
+  icon_.setIcon(programIcon());
   icon_.setContextMenu(&menu_);
   updateHint({}, {}, {});
   connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
-  connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::TrayIcon1BalloonHintClick);
+  connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
 
   singleClick_.setSingleShot(true);
   connect(&singleClick_, &QTimer::timeout, this, &TrayIcon::TrayIcon1Click);
   if (window_) window_->installEventFilter(this);
+
+  if (systemTrayAvailable()) {
+    trayPresent_ = &TrayIcon::systemTrayAvailable;
+  } else {
+    trayPresent_ = [] { return true; };  // a tray a test pretends stays
+  }
+  trayWatch_.setInterval(kTrayWatchMs);
+  connect(&trayWatch_, &QTimer::timeout, this, &TrayIcon::watchTray);
 }
 
 TrayIcon::~TrayIcon() {
@@ -77,10 +59,21 @@ void TrayIcon::showIcon() {
   icon_.setToolTip(hintText_);
   // A test that pretends to have a tray on a desktop without one shows nothing.
   if (systemTrayAvailable()) icon_.show();
+  trayWatch_.start();
+}
+
+void TrayIcon::watchTray() {
+  // Qt puts the icon back by itself when a tray appears again; the window must not stay
+  // hidden in the meantime, nor balloons go to an icon nobody sees.
+  if (trayPresent_()) {
+    logic_.trayReturned();
+  } else {
+    logic_.trayLost();
+  }
 }
 
 bool TrayIcon::showBalloon(std::string_view title, std::string_view text, int seconds) {
-  if (!shown_) return false;
+  if (!shown_ || !logic_.trayAvailable()) return false;
   const QString t = utf8(firstCharacters(title, TrayIconLogic::kBalloonTitleLength));
   const QString x = utf8(firstCharacters(text, TrayIconLogic::kBalloonTextLength));
   const int ms = std::max(1, seconds) * 1000;
@@ -102,7 +95,21 @@ void TrayIcon::N7Click() {
   if (window_) window_->close();
 }
 
+void TrayIcon::balloonClicked() {
+  // While a balloon is up, Qt reports any click on the icon as a click on the balloon too,
+  // just before the icon's own click: a right click must open the menu and a single click must
+  // not show the window. A click on the balloon is one that no click on the icon follows (or,
+  // on a system that tells the two the other way round, that none just preceded).
+  if (sinceIconClick_.isValid() && sinceIconClick_.elapsed() < 50) return;
+  balloonClickPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (std::exchange(balloonClickPending_, false)) TrayIcon1BalloonHintClick();
+  });
+}
+
 void TrayIcon::iconActivated(QSystemTrayIcon::ActivationReason reason) {
+  balloonClickPending_ = false;  // the click was on the icon
+  sinceIconClick_.start();
   switch (reason) {
     case QSystemTrayIcon::Trigger:
       // The first click of a double click is no click of its own.

@@ -7,11 +7,13 @@
 // as under offscreen or a bare X server) no icon is shown, balloons are left to the caller
 // (the window's own notice) and the window is never hidden: nothing could bring it back.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,15 @@ class TrayIcon final : public QObject, private MainWindowShell {
   ~TrayIcon() override;
 
   static bool systemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+  // How the icon learns whether the notification area is still there (asked every
+  // kTrayWatchMs); by default the system is asked where it had a tray at start, and a tray that
+  // a test pretends stays.
+  static constexpr int kTrayWatchMs = 2000;
+  void setTrayPresenceCheck(std::function<bool()> check, int intervalMs = kTrayWatchMs) {
+    trayPresent_ = std::move(check);
+    trayWatch_.setInterval(intervalMs);
+  }
 
   TrayIconLogic& logic() { return logic_; }
   bool trayAvailable() const { return logic_.trayAvailable(); }
@@ -72,12 +83,18 @@ class TrayIcon final : public QObject, private MainWindowShell {
   void bringToForeground() override;
 
   void iconActivated(QSystemTrayIcon::ActivationReason reason);
+  void balloonClicked();
+  void watchTray();
 
   QPointer<QMainWindow> window_;
   TrayIconLogic logic_;
   QSystemTrayIcon icon_;
   QMenu menu_;
   QTimer singleClick_;  // a click counts once the double-click time has passed without another
+  QTimer trayWatch_;
+  std::function<bool()> trayPresent_;
+  bool balloonClickPending_ = false;
+  QElapsedTimer sinceIconClick_;
   std::string lastHint_;
   QString hintText_;
   bool shown_ = false;

@@ -4,14 +4,72 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
 namespace inc::gui {
 
+std::vector<ScreenRect> availableScreenRects() {
+  std::vector<ScreenRect> rects;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect r = s->availableGeometry();
+    rects.push_back({r.x(), r.y(), r.width(), r.height()});
+  }
+  return rects;
+}
+
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
   QLabel::mouseReleaseEvent(event);
+}
+
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent), mode_(mode) {
+  setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString& text, const QString& hint) {
+  if (text == full_ && hint == hint_ && !text.isNull()) return;
+  full_ = text;
+  hint_ = hint;
+  updateGeometry();
+  fit();
+}
+
+QSize ElidedLabel::sizeHint() const {
+  const int textWidth = fontMetrics().horizontalAdvance(full_);
+  const int w = preferredMax_ > 0 ? std::min(textWidth, preferredMax_) : textWidth;
+  const QMargins m = contentsMargins();
+  return {w + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  fit();
+}
+
+void ElidedLabel::fit() {
+  const QFontMetrics fm = fontMetrics();
+  const int room = contentsRect().width() - 2 * margin();
+  QString shown = full_;
+  // Blank text (the readout's initial caption) stays as it is.
+  if (fm.horizontalAdvance(full_) > room && !full_.trimmed().isEmpty()) {
+    const qsizetype tailAt = keptTail_.isEmpty() ? -1 : full_.lastIndexOf(keptTail_);
+    const QString tail = tailAt < 0 ? QString() : full_.mid(tailAt);
+    const QString head = tailAt < 0 ? full_ : full_.left(tailAt);
+    shown = fm.elidedText(head, mode_, std::max(0, room - fm.horizontalAdvance(tail))) + tail;
+  }
+  setText(shown);
+  if (shown == full_) {
+    setToolTip(hint_);
+  } else {
+    setToolTip(hint_.isEmpty() ? full_ : full_ + QLatin1Char('\n') + hint_);
+  }
 }
 
 ConnectionLamp::ConnectionLamp(QWidget* parent) : QWidget(parent) {
@@ -66,11 +124,29 @@ NoticeBar::NoticeBar(QWidget* parent)
   hide();
 }
 
+void NoticeBar::overlay(QWidget* anchor) {
+  anchor_ = anchor;
+  anchor->installEventFilter(this);  // follows the anchor's place and width
+}
+
 void NoticeBar::showNotice(const QString& title, const QString& text, int seconds) {
   title_->setText(title);
   text_->setText(text);
+  place();
   show();
+  raise();
   hideTimer_.start(std::max(1, seconds) * 1000);
+}
+
+bool NoticeBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == anchor_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NoticeBar::place() {
+  if (anchor_ == nullptr) return;
+  const int w = anchor_->width();
+  setGeometry(anchor_->x(), anchor_->y(), w, hasHeightForWidth() ? heightForWidth(w) : sizeHint().height());
 }
 
 }  // namespace inc::gui

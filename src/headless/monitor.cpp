@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
-#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -13,28 +12,32 @@
 #include "core/config/station_settings.h"
 #include "core/station.h"
 #include "core/text/paths.h"
-#include "platform/serial_port.h"
+#include "headless/stdout_lines.h"
+#include "platform/run_host.h"
+#include "platform/signal_watcher.h"
 
 namespace inc::headless {
 namespace {
 
-std::atomic<bool> gStopRequested{false};
-std::atomic<bool> gResetRequested{false};
-extern "C" void onMonitorStopSignal(int) { gStopRequested = true; }
-extern "C" void onMonitorResetSignal(int) { gResetRequested = true; }
-
-constexpr int kWatchdogMs = 3000;
-constexpr int kReconnectMs = 5000;
 constexpr qint64 kRepeatQuietSeconds = 60;  // the same warning at most once a minute
+constexpr int kDropReportMs = 60000;        // dropped stdout lines are counted once a minute
 
 std::string stamp() {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
 }
 
-// What the window would show, as lines on the terminal.
+void report(const std::string& message) { std::cerr << "[" << stamp() << "] " << message << std::endl; }
+
+// What the window would show, as lines on the terminal: readings on stdout, the rest on stderr.
 class TerminalDisplay final : public Display, public StationObserver {
  public:
-  void readingAppended(std::size_t, std::string_view line) override { std::cout << line << std::endl; }
+  void readingAppended(std::size_t, std::string_view line) override {
+    out_.write(line);
+    if (out_.closed() && !toldClosed_) {
+      toldClosed_ = true;
+      report("stdout closed: reading lines are no longer printed (receiving and saving go on)");
+    }
+  }
 
   void showBalloon(std::string_view title, std::string_view text, int) override {
     std::string message(title);
@@ -48,29 +51,22 @@ class TerminalDisplay final : public Display, public StationObserver {
     report(message);
   }
 
+  // The status bar's news: parameters received, a port or a file that works again, failures.
   void setStatusText(std::string_view text) override {
-    // Failures of a handler land in the status bar; the monitor tells them.
-    if (text.rfind("Ошибка", 0) == 0) report(std::string(text));
+    if (!text.empty()) report(std::string(text));
   }
 
   void forgetShown() { lastShown_.clear(); }
 
-  static void report(const std::string& message) {
-    std::cerr << "[" << stamp() << "] " << message << std::endl;
+  void reportDropped() {
+    if (const auto n = out_.takeDropped())
+      report("stdout: " + std::to_string(n) + " reading lines dropped (the reader does not keep up)");
   }
 
  private:
+  StdoutLines out_;
+  bool toldClosed_ = false;
   std::map<std::string, qint64> lastShown_;
-};
-
-class QtTimers final : public Timers {
- public:
-  explicit QtTimers(QTimer& watchdog) : watchdog_(watchdog) {}
-  void stopWatchdog() override { watchdog_.stop(); }
-  void startWatchdog() override { watchdog_.start(); }
-
- private:
-  QTimer& watchdog_;
 };
 
 struct MonitorOptions {
@@ -90,6 +86,25 @@ bool parseMonitor(const cli::CommandLine& cl, MonitorOptions& o, std::string& er
   return error.empty();
 }
 
+// The data directory a monitor may run with: a --data-dir that does not exist yet is created
+// (a monitor that runs and keeps nothing would be worse than one that refuses to start).
+std::optional<DataDirectory> monitorDataDirectory(const cli::CommandLine& cl, const char* argv0,
+                                                  std::string& error) {
+  DataDirectory dir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argv0));
+  if (!cl.global.dataDir) return dir;
+  std::error_code ec;
+  if (std::filesystem::exists(dir.path, ec) && !std::filesystem::is_directory(dir.path, ec)) {
+    error = "--data-dir '" + *cl.global.dataDir + "' is a file, not a directory";
+    return std::nullopt;
+  }
+  std::filesystem::create_directories(dir.path, ec);
+  if (!std::filesystem::is_directory(dir.path, ec)) {
+    error = "cannot create the data directory '" + *cl.global.dataDir + "': " + ec.message();
+    return std::nullopt;
+  }
+  return dir;
+}
+
 }  // namespace
 
 int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
@@ -99,91 +114,73 @@ int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
     std::cerr << "incubator: " << error << "\n";
     return 2;
   }
+  const auto dataDir = monitorDataDirectory(cl, argc > 0 ? argv[0] : nullptr, error);
+  if (!dataDir) {
+    std::cerr << "incubator: monitor: " << error << "\n";
+    return 2;
+  }
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);  // a closed stdout ends the lines, not the monitor
+#endif
   QCoreApplication app(argc, argv);
-  const DataDirectory dataDir =
-      chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
-  const Settings settings = loadSettings(configFilePath(dataDir.path));
+  const Settings settings = loadSettings(configFilePath(dataDir->path));
 
   VectorReadingLog log;
-  SystemClock clock;
   TerminalDisplay display;
-  QTimer watchdog, saveTimer, reconnect, stopPoll, alarmTick;
-  QtTimers timers(watchdog);
-  platform::SerialPort serial;
+  platform::RunHost::Face face;
+  face.log = &log;
+  face.display = &display;
+  face.observer = &display;
+  platform::RunHost host(face, NumberFormat(cl.global.decimal), *dataDir);
+  Station& station = host.station();
+  applySettings(settings, station);
+
   ComPortSettings port = settings.ComPort1.port;
   if (o.port) port.port = *o.port;
-  serial.setSettings(port);
+  host.serial().setSettings(port);
+  report("monitoring " + port.port + ", data in " + pathText(dataDir->path));
 
-  Station::Ports ports;
-  ports.log = &log;
-  ports.clock = &clock;
-  ports.display = &display;
-  ports.timers = &timers;
-  ports.observer = &display;
-  ports.serial = &serial;
-  Station station(ports, NumberFormat(cl.global.decimal));
-  applySettings(settings, station);
-  station.setDailyLogDirectory(dataDir.path / "log");
-  TerminalDisplay::report("monitoring " + port.port + ", data in " + pathText(dataDir.path));
-
-  serial.setBytesHandler([&](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
-  QObject::connect(&serial, &platform::SerialPort::lost, [&](const QString& reason) {
-    TerminalDisplay::report("Порт " + port.port + " потерян: " + reason.toStdString());
-    station.receiver().resetWritePosition();
-    reconnect.start();
+  QObject::connect(&host, &platform::RunHost::portLost, [&](const QString& reason) {
+    report("Порт " + port.port + " потерян: " + reason.toStdString());
   });
+  host.startTimers();
 
-  watchdog.setInterval(kWatchdogMs);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] { station.TimerSignalOFFDataTimer(); });
-  watchdog.start();
-
-  // The alarm tick as the window runs it: its balloons are told here (once a minute while an
-  // alarm stays latched); SIGUSR1 is the operator's "Сброс тревоги".
-  alarmTick.setInterval(Station::kAlarmTickMs);
-  QObject::connect(&alarmTick, &QTimer::timeout, [&] { station.TimerAlarmTimer(); });
-  alarmTick.start();
-
-  if (station.options.SaveIntervalMinutes > 0) {
-    saveTimer.setInterval(station.options.SaveIntervalMinutes * 60000);
-    QObject::connect(&saveTimer, &QTimer::timeout, [&] { station.TimerSaveFileTimer(); });
-    saveTimer.start();
-  }
-
-  // A headless monitor runs for weeks: a port that is missing or vanishes (a USB adapter
-  // pulled out) is tried again every few seconds. The first failure is told at once.
-  reconnect.setInterval(kReconnectMs);
-  QObject::connect(&reconnect, &QTimer::timeout, [&] {
-    if (serial.isOpen()) return reconnect.stop();
-    std::string why;
-    if (serial.open(why)) {
-      station.receiver().resetWritePosition();
-      TerminalDisplay::report("Порт " + port.port + " открыт");
-      reconnect.stop();
-    }
-  });
+  // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
+  // (a USB adapter pulled out), is tried again every few seconds.
   station.SpBtnOpenComClick();
-  if (!serial.isOpen()) reconnect.start();
+  if (!host.serial().isOpen()) station.keepReopening();
 
-  std::signal(SIGINT, onMonitorStopSignal);
-  std::signal(SIGTERM, onMonitorStopSignal);
+  QTimer dropReport;
+  QObject::connect(&dropReport, &QTimer::timeout, [&] { display.reportDropped(); });
+  dropReport.start(kDropReportMs);
+
+  int status = 0;
+  std::vector<int> signalsToWatch = platform::stopSignals();
 #ifdef SIGUSR1
-  std::signal(SIGUSR1, onMonitorResetSignal);
+  signalsToWatch.push_back(SIGUSR1);
 #endif
-  stopPoll.setInterval(100);
-  QObject::connect(&stopPoll, &QTimer::timeout, [&] {
-    if (gResetRequested.exchange(false)) {
+  platform::SignalWatcher signalWatcher(signalsToWatch);
+  QObject::connect(&signalWatcher, &platform::SignalWatcher::received, [&](int signalNumber) {
+#ifdef SIGUSR1
+    if (signalNumber == SIGUSR1) {  // the operator's "Сброс тревоги"
       station.N21Click();
       display.forgetShown();  // a new alarm after the reset is told at once
-      TerminalDisplay::report("Сброс тревоги");
+      report("Сброс тревоги");
+      return;
     }
-    if (!gStopRequested) return;
-    station.TimerSaveFileTimer();  // the closing save: pending readings reach the daily file
-    serial.close();
+#endif
+    (void)signalNumber;
+    display.reportDropped();
+    if (!host.finish()) {
+      status = 1;
+      const auto file = host.rescueUnwritten(station.unwrittenReadings());
+      report(file ? "readings the daily log file could not take are in " + pathText(*file)
+                  : std::string("readings the daily log file could not take could not be rescued either"));
+    }
     QCoreApplication::quit();
   });
-  stopPoll.start();
   QCoreApplication::exec();
-  return 0;
+  return status;
 }
 
 }  // namespace inc::headless

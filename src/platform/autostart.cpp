@@ -7,6 +7,7 @@
 
 #include "core/config/ini_file.h"
 #include "core/text/paths.h"
+#include "core/text/system_error.h"
 
 #ifdef _WIN32
 #include <QSettings>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error != 0 ? error : EIO); }
+std::string systemReason(int error) { return systemErrorText(error); }
 
 #ifdef _WIN32
 // The user's own Run key: the value starts the program for this user, and writing it needs no
@@ -78,7 +79,7 @@ bool XdgAutostart::set(std::string_view data, std::string& error) {
   std::error_code ec;
   fs::create_directories(*directory_, ec);
   if (ec) {
-    error = pathText(*directory_) + ": " + ec.message();
+    error = pathText(*directory_) + ": " + systemReason(ec.value());
     return false;
   }
   errno = 0;

@@ -81,7 +81,9 @@ void SerialPort::readAll() {
 void SerialPort::onError(QSerialPort::SerialPortError error) {
   // A vanished device reports ReadError/ResourceError over and over: close it once.
   if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port_.isOpen()) {
-    const QString reason = port_.errorString();
+    // The system's text for a vanished device is cryptic ("Inappropriate ioctl for device"
+    // when the other side of a pseudo-terminal closes): say what happened, then the details.
+    const QString reason = QStringLiteral("устройство отключено или не отвечает (%1)").arg(port_.errorString());
     close();
     emit lost(reason);
   }

@@ -133,7 +133,7 @@ TEST_F(FullDiskTest, OutputFilesAreWholeOrAbsent) {
   for (const auto& c : cases) {
     EXPECT_EQ(runShell(c.args + " 2>" + quoted(errFile())), 2) << c.args;
     EXPECT_NE(readFile(errFile()).find(c.message), std::string::npos) << readFile(errFile());
-    EXPECT_NE(readFile(errFile()).find("No space left on device"), std::string::npos);
+    EXPECT_NE(readFile(errFile()).find("На устройстве не осталось свободного места"), std::string::npos);
     EXPECT_EQ(filesOnDisk(), std::vector<std::string>{}) << c.args;
   }
 

@@ -110,8 +110,8 @@ TEST_F(LogCommandsTest, BadCallsExitTwoWithAClearMessage) {
   const std::string f = file.string();
   const BadCall calls[] = {
       {"analyze /nonexistent/day.txt --kind L", "/nonexistent/day.txt"},
-      {"analyze /nonexistent/day.txt --kind L", "No such file or directory"},
-      {"analyze /tmp --kind L", "Is a directory"},
+      {"analyze /nonexistent/day.txt --kind L", "Нет такого файла или каталога"},
+      {"analyze /tmp --kind L", "Это каталог"},
       {"analyze --kind L", "name the log file"},
       {"analyze LOG", "--kind"},
       {"analyze LOG --kind X", "unknown kind 'X'"},

@@ -118,6 +118,32 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"EverythingAtOnce", "/t/\"$`\\%\\\"", R"("/t/\\"\\$\\`\\\\%%\\\\\\"")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The options of the run follow the path, each one argument that comes back unchanged.
+TEST(AutostartCommand, RepeatsTheOptionsOfTheRunAsQuotedArguments) {
+  const struct {
+    const char* name;
+    DataDirectory dataDir;
+    std::optional<char> decimal;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"Neither", {"/opt/inc", DataDirSource::ExecutableDirectory}, std::nullopt, {}},
+      {"DataDirOnly", {"/home/u/My Data/$x`%", DataDirSource::CommandLine}, std::nullopt,
+       {"--data-dir", "/home/u/My Data/$x`%"}},
+      {"DecimalOnly", {"/home/u/.local/share/incubator", DataDirSource::UserDataDirectory}, '.',
+       {"--decimal", "."}},
+      {"Both", {"/d", DataDirSource::CommandLine}, ',', {"--data-dir", "/d", "--decimal", ","}},
+  };
+  for (const auto& c : cases) {
+    const auto options = autostartOptions(c.dataDir, c.decimal);
+    EXPECT_EQ(options, c.options) << c.name;
+#ifndef _WIN32
+    std::vector<std::string> all{"/usr/bin/incubator"};
+    all.insert(all.end(), options.begin(), options.end());
+    EXPECT_EQ(desktopArguments(autostartCommand(fs::path("/usr/bin/incubator"), options)), all) << c.name;
+#endif
+  }
+}
+
 TEST(RunValueCommand, ThePathUnchangedInDoubleQuotes) {
   EXPECT_EQ(runValueCommand(fs::path("C:\\Program Files\\Инкубатор\\incubator.exe")),
             "\"C:\\Program Files\\Инкубатор\\incubator.exe\"");

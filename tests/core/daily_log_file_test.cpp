@@ -1,10 +1,18 @@
-// The periodic save into one file per day, byte for byte on disk, and the capacity rule's save.
+// The periodic save into one file per day, byte for byte on disk, the capacity rule's save,
+// saves that fail, the closing save and the rescue file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/log/log_files.h"
+#include "core/log/rescue_file.h"
 #include "core/text/cp1251.h"
+#include "core/text/paths.h"
 #include "test_support.h"
 
 namespace inc {
@@ -119,32 +127,69 @@ INSTANTIATE_TEST_SUITE_P(
         MidnightCase{"NewYear", {2024, 12, 31, 23, 50, 0}, {2025, 1, 1, 0, 3, 0}, "2024-12-31", "2025-01-01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DailyLogFile, FailedSaveKeepsThePendingTextWholeAndSaysNothing) {
+// A save that fails keeps the pending text whole; the operator hears of the failure once per
+// streak, and of its end.
+TEST(DailyLogFile, FailingSavesAreToldOncePerStreakAndLoseNothing) {
   SavingRig rig;
   fs::create_directories(rig.dayFile());  // a directory where the file should be
   const std::string a = rig.readingAt(10, 0, 0);
   const std::string pending = rig.station.PendingLogText;
   rig.station.TimerSaveFileTimer();
   EXPECT_EQ(rig.station.PendingLogText, pending);
+  const std::string b = rig.readingAt(10, 10, 0);
+  rig.station.TimerSaveFileTimer();
+  ASSERT_EQ(rig.display.balloons.size(), 1u);
+  EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
+  EXPECT_EQ(rig.display.balloons[0].text, "Не могу записать файл: " + pathText(rig.dayFile()));
   EXPECT_TRUE(rig.dialogs.messages.empty());
   EXPECT_EQ(rig.display.status, "");
 
   fs::remove(rig.dayFile());
-  const std::string b = rig.readingAt(10, 10, 0);
-  rig.station.TimerSaveFileTimer();  // the next save takes everything out
-  EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b));
+  const std::string c = rig.readingAt(10, 20, 0);
+  rig.station.TimerSaveFileTimer();  // the next save takes everything out, once, in order
+  EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b) + "\r\n" + onDisk(c));
+  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_EQ(rig.display.status, "Файл снова записывается: " + pathText(rig.dayFile()));
+
+  // A new streak is told again.
+  fs::remove(rig.dayFile());
+  fs::create_directories(rig.dayFile());
+  rig.readingAt(10, 30, 0);
+  rig.station.TimerSaveFileTimer();
+  EXPECT_EQ(rig.display.balloons.size(), 2u);
+}
+
+TEST(DailyLogFile, LogDirectoryIsCreatedWithItsParents) {
+  SavingRig rig;
+  rig.station.setDailyLogDirectory(rig.tmp / "missing" / "log");
+  const std::string a = rig.readingAt(10, 0, 0);
+  rig.station.TimerSaveFileTimer();
+  EXPECT_EQ(readBytes(rig.tmp / "missing" / "log" / "2024-12-14.txt"), "\r\n" + onDisk(a));
   EXPECT_TRUE(rig.station.PendingLogText.empty());
 }
 
-TEST(DailyLogFile, LogDirectoryIsCreatedOneLevelOnly) {
-  StationRig rig;
+// An append that stops part-way (here the file-size limit; a full disk alike) leaves the file as
+// it was, so the retry neither tears a line nor writes one twice.
+TEST(DailyLogFile, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
   TempDir tmp;
-  rig.station.setDailyLogDirectory(tmp / "missing" / "log");
-  rig.feed(test::exampleFrame());
-  rig.station.TimerSaveFileTimer();
-  EXPECT_FALSE(fs::exists(tmp / "missing"));
-  EXPECT_FALSE(rig.station.PendingLogText.empty());
-  EXPECT_EQ(rig.log.lineCount(), 1u);
+  const fs::path file = tmp / "day.txt";
+  const std::string before = "\r\nT1=37,5  T2=37,4";
+  writeBytes(file, before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{before.size() + 100, before.size() + 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool written = writeFileBytes(file, std::string(4096, 'x'), true, error);
+    _exit(!written && error.starts_with("Ошибка записи в файл") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was expected to fail";
+  EXPECT_EQ(readBytes(file), before);
 }
 
 TEST(DailyLogFile, WithoutADirectoryNothingIsWritten) {
@@ -217,23 +262,114 @@ TEST(DailyLogFile, SavingOffRolloverCopiesOnlyThisRunsLinesNotAnOpenedFile) {
   EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b));
 }
 
-TEST(DailyLogFile, SavingOffCapacityKeepsTheLinesWhileTheyCannotBeWritten) {
+// Saving off and the daily file cannot be written: the full log keeps its lines, and the write
+// (the whole log each time) is tried again once a minute, not at every reading.
+TEST(DailyLogFile, SavingOffCapacityKeepsTheLinesAndRetriesOnceAMinute) {
   SavingRig rig;
   rig.station.options.SaveIntervalMinutes = 0;
   fs::create_directories(rig.dayFile());  // cannot be written
   for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) rig.log.append("T1=1");
   rig.readingAt(10, 0, 0);
   EXPECT_EQ(rig.log.lineCount(), Station::kMaxLines);
+  EXPECT_EQ(rig.display.balloons.size(), 1u);
 
   fs::remove(rig.dayFile());
-  rig.readingAt(10, 0, 1);
+  rig.readingAt(10, 0, 1);  // too soon: no write
+  rig.readingAt(10, 0, 59);
+  EXPECT_FALSE(fs::exists(rig.dayFile()));
+  EXPECT_EQ(rig.log.lineCount(), Station::kMaxLines + 2);
+
+  rig.readingAt(10, 1, 0);  // a minute on: everything goes out, once
   EXPECT_EQ(rig.log.lineCount(), 0u);
   const std::string bytes = readBytes(rig.dayFile());
   EXPECT_EQ(bytes.substr(0, 6), "\r\nT1=1");
-  const std::string next = "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  "
-                                           "14.12.24 10:00:01_Проветривание_Лотки");
-  EXPECT_EQ(bytes.substr(bytes.size() - next.size()), next);
-  EXPECT_EQ(bytes.size(), (Station::kMaxLines - 1) * 6 + 2 * next.size());
+  const std::string last = "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  "
+                                           "14.12.24 10:01:00_Проветривание_Лотки");
+  EXPECT_EQ(bytes.substr(bytes.size() - last.size()), last);
+  EXPECT_EQ(bytes.size(), (Station::kMaxLines - 1) * 6 + 4 * last.size());
+}
+
+// Closing without a question (a signal): with saving on or off, every reading of this run not yet
+// on disk goes to the daily file; what cannot be written is handed back whole.
+struct ClosingCase {
+  const char* name;
+  int saveMinutes;
+  bool writable;
+};
+
+class ClosingSaveTest : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ClosingSaveTest, WritesEveryUnwrittenReadingOrHandsItBack) {
+  const auto& c = GetParam();
+  SavingRig rig;
+  rig.station.options.SaveIntervalMinutes = c.saveMinutes;
+  const std::string a = rig.readingAt(10, 0, 0);
+  rig.station.TimerSaveFileTimer();  // saving on: a is written; off: only the empty file
+  const std::string b = rig.readingAt(10, 0, 1);
+  const std::string expected = "\r\n" + onDisk(a) + "\r\n" + onDisk(b);
+  if (!c.writable) {
+    fs::remove(rig.dayFile());
+    fs::create_directories(rig.dayFile());
+  }
+  const bool allWritten = rig.station.closingSave();
+  EXPECT_EQ(allWritten, c.writable);
+  if (c.writable) {
+    EXPECT_EQ(readBytes(rig.dayFile()), expected);
+    EXPECT_EQ(rig.station.unwrittenReadings(), "");
+    rig.station.closingSave();  // a second close writes nothing twice
+    EXPECT_EQ(readBytes(rig.dayFile()), expected);
+  } else {
+    const std::string unwritten = c.saveMinutes ? "\r\n" + b : "\r\n" + a + "\r\n" + b;
+    EXPECT_EQ(rig.station.unwrittenReadings(), unwritten);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saving, ClosingSaveTest,
+                         ::testing::Values(ClosingCase{"OnWritable", 10, true},
+                                           ClosingCase{"OnUnwritable", 10, false},
+                                           ClosingCase{"OffWritable", 0, true},
+                                           ClosingCase{"OffUnwritable", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
+  TempDir tmp;
+  const LocalDateTime t{2024, 12, 14, 9, 5, 7};
+  const auto env = [&](const char* name) -> std::optional<std::string> {
+    if (std::string_view(name) == "XDG_STATE_HOME") return (tmp / "state").string();
+    return std::nullopt;
+  };
+  const auto first = writeRescueFile("\r\nT1=37,5 Лотки", t, env);
+  const auto second = writeRescueFile("\r\nT1=37,6", t, env);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, tmp / "state" / "incubator" / "rescue" / "2024-12-14-090507.txt");
+  EXPECT_EQ(*second, tmp / "state" / "incubator" / "rescue" / "2024-12-14-090507-2.txt");
+  EXPECT_EQ(readBytes(*first), "\r\nT1=37,5 " + onDisk("Лотки"));
+}
+
+TEST(RescueFile, DirectoryFollowsTheEnvironment) {
+  const auto lookup = [](std::optional<std::string> xdg, std::optional<std::string> home) {
+    return rescueDirectory([=](const char* name) -> std::optional<std::string> {
+      return std::string_view(name) == "XDG_STATE_HOME" ? xdg : std::string_view(name) == "HOME" ? home : std::nullopt;
+    });
+  };
+  EXPECT_EQ(lookup("/st", "/h"), fs::path("/st/incubator/rescue"));
+  EXPECT_EQ(lookup("relative", "/h"), fs::path("/h/.local/state/incubator/rescue"));
+  EXPECT_EQ(lookup(std::nullopt, "/h"), fs::path("/h/.local/state/incubator/rescue"));
+  EXPECT_EQ(lookup(std::nullopt, std::nullopt), std::nullopt);
+}
+
+TEST(RescueFile, FallsBackToTheTemporaryDirectory) {
+  TempDir tmp;
+  writeBytes(tmp / "state", "a file where a directory should be");
+  const auto env = [&](const char* name) -> std::optional<std::string> {
+    if (std::string_view(name) == "XDG_STATE_HOME") return (tmp / "state").string();
+    return std::nullopt;
+  };
+  const auto file = writeRescueFile("\r\nT1=1", {2024, 12, 14, 9, 5, 7}, env);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->parent_path(), fs::temp_directory_path() / "incubator-rescue");
+  EXPECT_EQ(readBytes(*file), "\r\nT1=1");
+  fs::remove(*file);
 }
 
 }  // namespace

@@ -340,7 +340,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, YBarsTest,
                                            YBarCase{80, 100, 30, 31},   // S = 1
                                            YBarCase{0, 0, 110, 210},
                                            YBarCase{120, 100, -10, 0},  // -9 is stored as 0
-                                           YBarCase{110, 50, 0, 50}));
+                                           YBarCase{110, 50, 0, 50}),
+                         [](const auto& info) {
+                           return "Pos" + std::to_string(info.param.posY) + "Gain" + std::to_string(info.param.gainY);
+                         });
 
 TEST(ScrollBars, XScaleSetsTheRangeAtOnceButNotTheCurves) {
   ChartRig rig;

@@ -1,12 +1,15 @@
 // Save As and Open of log files: the bytes written, the lines and slots loaded, the messages.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
 #include "core/log/log_files.h"
 #include "core/text/cp1251.h"
+#include "core/text/system_error.h"
 #include "test_support.h"
 
 namespace inc {
@@ -121,10 +124,24 @@ TEST(SaveAs, WriteErrorIsShownWithTheSystemsTextAndKeepsTheFlag) {
   const fs::path out = rig.tmp / "no-such-dir" / "x.txt";
   EXPECT_FALSE(rig.station.NSave1Click(out));
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
-  EXPECT_NE(rig.dialogs.messages[0].find("No such file or directory"), std::string::npos)
+  EXPECT_NE(rig.dialogs.messages[0].find("Нет такого файла или каталога"), std::string::npos)
       << rig.dialogs.messages[0];
   EXPECT_NE(rig.dialogs.messages[0].find(out.string()), std::string::npos);
   EXPECT_TRUE(rig.log.modified());
+}
+
+// The operator reads the reason in Russian: the errors a file meets most have texts of the
+// program's own, whatever language the C library speaks; any other keeps the system's text.
+TEST(SaveAs, SystemReasonIsRussianForTheCommonErrors) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOENT, "Нет такого файла или каталога"},
+      {EACCES, "Отказано в доступе"},
+      {ENOSPC, "На устройстве не осталось свободного места"},
+      {EROFS, "Файловая система доступна только для чтения"},
+      {0, "Ошибка ввода-вывода"},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(systemErrorText(error), text) << error;
+  EXPECT_EQ(systemErrorText(ECONNREFUSED), std::generic_category().message(ECONNREFUSED));
 }
 
 // ---------- Open ----------
@@ -353,9 +370,9 @@ TEST(Open, UnreadableFileLeavesTheLogAndArraysAsTheyWere) {
     const char* systemText;
   };
   const Case cases[] = {
-      {"Missing", [](const TempDir& t) { return t / "missing.txt"; }, "No such file or directory"},
+      {"Missing", [](const TempDir& t) { return t / "missing.txt"; }, "Нет такого файла или каталога"},
       {"Directory", [](const TempDir& t) { fs::create_directory(t / "d.txt"); return t / "d.txt"; },
-       "Is a directory"},
+       "Это каталог"},
   };
   for (const auto& c : cases) {
     OpenRig rig;

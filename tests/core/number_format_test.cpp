@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "test_support.h"
+
 namespace inc {
 namespace {
+
+using test::caseName;
+
+std::string numberName(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return caseName(text);
+}
 
 struct FixedCase {
   double value;
@@ -39,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FixedFormatTest,
                                            FixedCase{-0.25, 1, 1, ',', "-0,3"},
                                            FixedCase{99.96, 2, 1, ',', "100,0"},
                                            FixedCase{-0.04, 2, 1, ',', "00,0"},
-                                           FixedCase{1234.5, 2, 0, ',', "1235"}));
+                                           FixedCase{1234.5, 2, 0, ',', "1235"}),
+                         [](const auto& info) {
+                           return numberName(info.param.value) + "To" + caseName(info.param.text);
+                         });
 
 struct ShortestCase {
   double value;
@@ -57,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ShortestFormatTest,
                                            ShortestCase{374 / 10.0, "37,4"},
                                            ShortestCase{37.0625, "37,0625"},
                                            ShortestCase{4095.9375, "4095,9375"},
-                                           ShortestCase{0, "0"}));
+                                           ShortestCase{0, "0"}),
+                         [](const auto& info) { return caseName(info.param.text); });
 
 struct ParseCase {
   std::string text;
@@ -77,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseDoubleTest,
                                            ParseCase{"abc", std::nullopt},
                                            ParseCase{"1,2,3", std::nullopt},
                                            ParseCase{"1.2.3", std::nullopt},
-                                           ParseCase{"12x", std::nullopt}));
+                                           ParseCase{"12x", std::nullopt}),
+                         [](const auto& info) { return caseName(info.param.text); });
 
 TEST(ParseDecimalInt, SignsBlanksAndGarbage) {
   EXPECT_EQ(parseDecimalInt("55"), 55);

@@ -219,6 +219,12 @@ TEST(Receive, MismatchBalloonAfterThreeInARow) {
   EXPECT_EQ(rig.display.balloons[0].title, "Ошибка в данных!");
   EXPECT_EQ(rig.display.balloons[0].text, "Три раза подряд не совпала контрольная сумма.");
   EXPECT_EQ(rig.display.balloons[0].seconds, 20);
+  // The balloon starts a new count: the 4th and 5th bad frame in a row say nothing, the 6th does.
+  rig.feed(bad);
+  rig.feed(bad);
+  EXPECT_EQ(rig.display.balloons.size(), 1u);
+  rig.feed(bad);
+  EXPECT_EQ(rig.display.balloons.size(), 2u);
 }
 
 TEST(Params, BlockCheckDecidesWhetherWordsAreTaken) {

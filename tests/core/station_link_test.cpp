@@ -18,17 +18,28 @@ class CaptionDisplay final : public Display {
   }
 };
 
+// The reconnect timer as the station drives it.
+class ReconnectTimer final : public Timers {
+ public:
+  std::optional<int> runningMs;  // nullopt: stopped
+  int starts = 0;
+  void startReconnect(int ms) override { runningMs = ms, ++starts; }
+  void stopReconnect() override { runningMs.reset(); }
+};
+
 struct LinkRig {
   VectorReadingLog log;
   test::FakeClock clock;
   CaptionDisplay display;
   FakeSerialLink link;
+  ReconnectTimer timers;
   Station station{[this] {
                     Station::Ports p;
                     p.log = &log;
                     p.clock = &clock;
                     p.display = &display;
                     p.serial = &link;
+                    p.timers = &timers;
                     return p;
                   }(),
                   NumberFormat(',')};
@@ -61,6 +72,70 @@ TEST(StartStop, EveryClickStartsTheRingAtIndexZero) {
   EXPECT_EQ(rig.station.receiver().ring()[0], 0xEF);
   EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт", "Стоп"}));
   EXPECT_TRUE(rig.display.balloons.empty());
+}
+
+// The link closed an open port that failed (unplugged adapter): the station keeps listening.
+struct LostPort : ::testing::Test {
+  LinkRig rig;
+  void SetUp() override {
+    rig.station.SpBtnOpenComClick();  // Start
+    rig.station.ComPort1RxChar(std::vector<std::uint8_t>(9, 0x33));
+    rig.link.opened = rig.link.exists = false;  // the device went away
+    rig.station.ComPort1Lost();
+  }
+};
+
+TEST_F(LostPort, IsToldOnceAndTriedAgainEveryFiveSecondsUnderStop) {
+  ASSERT_EQ(rig.display.balloons.size(), 1u);
+  EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
+  EXPECT_EQ(rig.display.balloons[0].text, "Не могу открыть порт: COM3");
+  EXPECT_EQ(rig.display.captions.back(), "Стоп");
+  EXPECT_EQ(rig.timers.runningMs, 5000);
+  EXPECT_EQ(rig.station.receiver().writePosition(), 0);
+  for (int i = 0; i < 3; ++i) rig.station.TimerReconnectTimer();
+  rig.station.ComPort1Lost();  // a late second report of the same loss
+  EXPECT_EQ(rig.display.balloons.size(), 1u);
+  EXPECT_EQ(rig.link.opens, 4);
+  EXPECT_EQ(rig.timers.runningMs, 5000);
+  EXPECT_EQ(rig.timers.starts, 1);
+}
+
+TEST_F(LostPort, ReopensWithAFreshRingAndStopsTrying) {
+  rig.station.TimerReconnectTimer();
+  rig.link.exists = true;
+  rig.station.ComPort1RxChar(std::vector<std::uint8_t>(5, 0x44));  // stale bytes in the ring
+  rig.station.TimerReconnectTimer();
+  EXPECT_TRUE(rig.link.isOpen());
+  EXPECT_FALSE(rig.timers.runningMs);
+  EXPECT_FALSE(rig.station.reopening());
+  EXPECT_EQ(rig.station.receiver().writePosition(), 0);
+  EXPECT_EQ(rig.display.captions.back(), "Стоп");
+  EXPECT_EQ(rig.display.balloons.size(), 1u);
+  // Losing it again later is a new loss, told again.
+  rig.link.opened = false;
+  rig.station.ComPort1Lost();
+  EXPECT_EQ(rig.display.balloons.size(), 2u);
+}
+
+TEST_F(LostPort, StopEndsTheTryingAndTheNextStartOpensAtOnce) {
+  rig.station.SpBtnOpenComClick();  // Stop
+  EXPECT_FALSE(rig.timers.runningMs);
+  EXPECT_EQ(rig.display.captions.back(), "Старт");
+  const int opens = rig.link.opens;
+  rig.station.TimerReconnectTimer();  // a tick already queued does nothing
+  EXPECT_EQ(rig.link.opens, opens);
+  rig.link.exists = true;
+  rig.station.SpBtnOpenComClick();  // Start
+  EXPECT_TRUE(rig.link.isOpen());
+  EXPECT_EQ(rig.display.captions.back(), "Стоп");
+}
+
+TEST(StartStop, APortThatNeverOpenedIsNotRetried) {
+  LinkRig rig;
+  rig.link.exists = false;
+  rig.station.SpBtnOpenComClick();
+  EXPECT_FALSE(rig.timers.runningMs);
+  EXPECT_EQ(rig.display.captions.back(), "Старт");
 }
 
 struct WatchdogCase {

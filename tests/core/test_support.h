@@ -1,5 +1,6 @@
 #pragma once
 // Small fakes and frame builders shared by the core tests.
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -23,6 +25,21 @@
 #include "core/station.h"
 
 namespace inc::test {
+
+// A readable test-name part for a case given by its text: letters and digits stay, signs and
+// marks become words ("-0,5" -> "minus0c5").
+inline std::string caseName(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    else if (c == ',') name += 'c';
+    else if (c == '.') name += 'p';
+    else if (c == '-') name += "minus";
+    else if (c == '+') name += "plus";
+    else name += '_';
+  }
+  return name.empty() ? "empty" : name;
+}
 
 class FakeClock final : public Clock {
  public:

@@ -73,6 +73,25 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"MinimisedWithoutATrayStaysMinimised", minimized, true, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The panel restarts: the window comes back at once and cannot hide into the missing tray;
+// once the tray is there again, hiding works as before.
+TEST(TrayLost, ShowsTheWindowAndNothingHidesItUntilTheTrayReturns) {
+  RecordingShell shell;
+  TrayIconLogic tray(shell, true);
+  tray.MinimizeToTray = true;
+  tray.N5Click();
+  tray.trayLost();
+  tray.trayLost();  // told twice: shown once
+  EXPECT_EQ(shell.calls, (Calls{"hide", "show"}));
+  EXPECT_FALSE(tray.trayAvailable());
+  tray.N5Click();
+  tray.applicationMinimized();
+  EXPECT_EQ(shell.calls, (Calls{"hide", "show"}));
+  tray.trayReturned();
+  tray.N5Click();
+  EXPECT_EQ(shell.calls, (Calls{"hide", "show", "hide"}));
+}
+
 struct HintCase {
   const char* name;
   std::string panel1, panel2, lbT3HM;

@@ -79,6 +79,27 @@ TEST(ChartWidgetPaint, CurveGridAndBackground) {
   EXPECT_EQ(at(img, 1, 1), kWhite);
 }
 
+// The frame and the tick labels stay readable whatever background the operator picks.
+TEST(ChartWidgetPaint, ScaleStandsOutFromAnyBackground) {
+  const struct {
+    const char* name;
+    Rgb background;
+  } cases[] = {{"black", makeRgb(0, 0, 0)}, {"navy", makeRgb(0, 0, 128)}, {"white", kWhite},
+               {"grey", makeRgb(128, 128, 128)}, {"yellow", makeRgb(255, 255, 0)}};
+  for (const auto& c : cases) {
+    Scene s;
+    s.model.setBackgroundColor(c.background);
+    ChartWidget w(s.model);
+    w.resize(640, 320);
+    const QImage img = s.render(w);
+    const PlotArea& a = s.model.plotArea();
+    const QColor frame = img.pixelColor(a.left, a.top + a.height / 2);
+    const QColor bg = toQColor(c.background);
+    const int diff = std::abs(qGray(frame.rgb()) - qGray(bg.rgb()));
+    EXPECT_GE(diff, 100) << c.name;
+  }
+}
+
 TEST(ChartWidgetPaint, MarkersOnlyWithDetails) {
   Scene s;
   s.model.AddPoint(0, 0, 40.3);

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -52,6 +53,70 @@ TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesThe
 
   moveMouse(rig.w->centralWidget(), QPoint(1, 1));  // FormMouseMove
   EXPECT_FALSE(floating->isVisible());
+}
+
+// The readout lets the pointer, clicks and the wheel through to the chart, keeps above the main
+// window only, and stays away while a modal window of the program is open.
+TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
+  ChartRig rig;
+  rig.w->station().options.FloatingWindowEnabled = true;
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  auto* floating = rig.w->findChild<FloatingWindow*>();
+  ASSERT_NE(floating, nullptr);
+  EXPECT_TRUE(floating->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_FALSE(floating->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(floating->windowType(), Qt::Tool);
+  EXPECT_EQ(floating->parentWidget(), rig.w);
+
+  const ChartModel& m = rig.graph().chart();
+  const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
+  moveMouse(chart, at);
+  ASSERT_TRUE(floating->isVisible());
+  test::whileModal<QMessageBox>([&] { QMessageBox::information(rig.w, QStringLiteral("Инкубатор"), QStringLiteral("x")); },
+                                [&](QMessageBox* box) {
+                                  QApplication::processEvents();
+                                  EXPECT_FALSE(floating->isVisible());
+                                  moveMouse(chart, at);  // a move that reaches the chart all the same
+                                  EXPECT_FALSE(floating->isVisible());
+                                  box->accept();
+                                });
+  moveMouse(chart, at);
+  EXPECT_TRUE(floating->isVisible());
+
+  QEvent deactivate(QEvent::WindowDeactivate);  // another window took the focus
+  QApplication::sendEvent(rig.w, &deactivate);
+  EXPECT_FALSE(floating->isVisible());
+}
+
+// A reading line is wider than the label: it is cut in the middle, "    Стр. N" stays whole
+// and the full line is the tooltip. Long time captions leave the bar between them its room.
+TEST(MainWindowChart, LongTextsAreCutToTheirRoom) {
+  ChartRig rig;
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  auto* current = rig.find<ElidedLabel>("LbCurrentStr");
+  rig.w->resize(420, 700);
+  QApplication::processEvents();
+  const ChartModel& m = rig.graph().chart();
+  moveMouse(chart, QPoint(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40))));
+  EXPECT_TRUE(current->isElided());
+  EXPECT_TRUE(current->text().endsWith(QStringLiteral("    Стр. 61")));
+  EXPECT_TRUE(current->text().contains(QStringLiteral("…")));
+  EXPECT_LE(current->fontMetrics().horizontalAdvance(current->text()), current->contentsRect().width());
+  EXPECT_TRUE(current->fullText().startsWith(QStringLiteral("T1=")));
+  EXPECT_EQ(current->toolTip(), current->fullText());
+
+  // Status words after both times.
+  for (int i = 0; i < 200; ++i) rig.receive(inc::test::telemetryFrame(0x1F, 0x00, 590, 598, 251, 55));
+  QApplication::processEvents();
+  auto* begin = rig.find<ElidedLabel>("LabelBeginPoint");
+  auto* end = rig.find<ElidedLabel>("LabelEndPoint");
+  auto* bar = rig.find<QScrollBar>("ScrollBarXScale");
+  ASSERT_GT(end->fullText().size(), 40) << end->fullText().toStdString();
+  EXPECT_TRUE(end->isElided());
+  EXPECT_TRUE(end->text().startsWith(end->fullText().left(8)));  // the time stays readable
+  EXPECT_TRUE(end->toolTip().startsWith(end->fullText()));
+  EXPECT_GE(bar->width(), rig.w->width() / 3);
+  EXPECT_LE(begin->width(), bar->width());
 }
 
 TEST(MainWindowChart, ScrollBarsMoveTheWindowAndTheRanges) {

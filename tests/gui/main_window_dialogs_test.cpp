@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include "gui/about_dialog.h"
 #include "gui/analysis_window.h"
@@ -19,6 +21,19 @@ namespace {
 
 using test::whileModal;
 using test::WindowRig;
+
+// A hint as the operator reads it (rich text is how a hint wraps).
+QString shownHint(const QWidget* w) {
+  QTextDocument d;
+  d.setHtml(w->toolTip());
+  return d.toPlainText();
+}
+
+const QWidget* shownToolTip() {
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) return w;
+  return nullptr;
+}
 
 QStringList labelTexts(const QWidget* w) {
   QStringList t;
@@ -106,6 +121,17 @@ TEST(LogFont, OkWritesNameAndSizeCancelWritesNothing) {
   EXPECT_EQ(rig.stored().Font.Size, 14);
 }
 
+TEST(LogFont, ApplyThenCancelKeepsTheFontForTheRunAndWritesNothing) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  auto* memo = rig.find<QPlainTextEdit>("Memo1");
+  rig.dialogs.appliedFonts = {QFont(QStringLiteral("DejaVu Serif"), 14), QFont(QStringLiteral("DejaVu Sans Mono"), 12)};
+  w.NFontClick();  // Apply twice, then Cancel
+  EXPECT_EQ(memo->font().family(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(memo->font().pointSize(), 12);
+  EXPECT_FALSE(std::filesystem::exists(rig.ini()));
+}
+
 // ---------- "О программе" ----------
 
 TEST(About, ShowsVersionComponentsAndDataDirectoryAndClosesOnAClick) {
@@ -118,7 +144,7 @@ TEST(About, ShowsVersionComponentsAndDataDirectoryAndClosesOnAClick) {
                             EXPECT_EQ(texts.mid(0, 5),
                                       (QStringList{"V1.3   24.03.2016",
                                                    "В программе использованны следующие компоненты",
-                                                   "2D графики", "ComPort Library", "CoolTrayIcon"}));
+                                                   "Qt Widgets", "Qt Serial Port", "Qt Multimedia"}));
                             EXPECT_TRUE(texts.contains(rig.dir.path()));
                             // A click on the free surface closes it.
                             QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), d->mapToGlobal(QPointF(3, 3)),
@@ -148,8 +174,17 @@ TEST(ParamsWindowTest, RowsFromTheWordsAndTheLastReadLine) {
                              for (QLineEdit* e : p->edits()) EXPECT_TRUE(e->isReadOnly());
                              EXPECT_EQ(p->lastRead()->text(),
                                        QStringLiteral("Последнее считывание 14.12.24 10:15:30"));
-                             EXPECT_TRUE(p->lastRead()->toolTip().startsWith(
+                             EXPECT_TRUE(shownHint(p->lastRead()).startsWith(
                                  QStringLiteral("Что бы  прочитать данные с регулятора")));
+                             // Long hints wrap instead of running over the rows below.
+                             for (QLabel* l : p->findChildren<QLabel*>()) {
+                               if (l->toolTip().isEmpty()) continue;
+                               QToolTip::showText(l->mapToGlobal(QPoint(2, 2)), l->toolTip(), l);
+                               const QWidget* tip = shownToolTip();
+                               ASSERT_NE(tip, nullptr);
+                               EXPECT_LE(tip->width(), 600) << l->objectName().toStdString();
+                               QToolTip::hideText();
+                             }
                              EXPECT_EQ(p->findChild<QLabel*>("LbVlagHabor")->text(),
                                        QStringLiteral("\"НАБ.\" Ускорение набора влажности в %."));
                              EXPECT_EQ(p->minimumSize(), p->maximumSize());  // fixed size
@@ -186,7 +221,10 @@ TEST(Analysis, MenuItemOpensTheWindowWithThatAnalysisOfTheLog) {
                                EXPECT_TRUE(a->result()->toPlainText().startsWith(QStringLiteral("- Влажность -\n")));
                                EXPECT_TRUE(a->result()->toPlainText().endsWith(QStringLiteral("Увлажнение включено  57%")));
                                a->N12Click();
-                               EXPECT_EQ(QString::fromStdString(rig.dialogs.clipboard), a->result()->toPlainText());
+                               // CR LF line ends, as the column copies have them.
+                               EXPECT_EQ(QString::fromStdString(rig.dialogs.clipboard),
+                                         a->result()->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+                               EXPECT_NE(rig.dialogs.clipboard.find("\r\n"), std::string::npos);
                                a->menu()->actions().first()->menu()->actions().last()->trigger();  // "Выход"
                              });
   EXPECT_EQ(w.station().AnalysisCode, 'H');

@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
+#include "cli/pty.h"
 #include "core/config/settings.h"
 #include "core/log/reading_line.h"
 #include "core/sim/controller_sim.h"
@@ -55,7 +58,14 @@ class AnsweringDialogs final : public QtDialogs {
     proposedSoundNames.push_back(currentName);
     return soundFile;
   }
-  std::optional<QFont> chooseFont(const QFont&) override { return font; }
+  std::vector<QFont> appliedFonts;  // Apply pressed with each of these before the answer
+  std::optional<QFont> chooseFont(const QFont&, const FontApply& apply) override {
+    for (const QFont& f : appliedFonts) {
+      EXPECT_TRUE(apply) << "the dialog has no Apply";
+      if (apply) apply(f);
+    }
+    return font;
+  }
 };
 
 // Spins the event loop until `done` or the time is up.
@@ -77,6 +87,7 @@ struct WindowRig {
   SoundPlayer* sound = nullptr;         // none: silent
   Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
   std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
+  std::vector<std::string> autostartOptions;
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -95,6 +106,7 @@ struct WindowRig {
     setup.sound = sound;
     setup.autostart = autostart;
     setup.trayAvailable = trayAvailable;
+    setup.autostartOptions = autostartOptions;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }
@@ -122,6 +134,22 @@ struct WindowRig {
   // Today's daily log file (the window keeps the system's clock).
   std::filesystem::path todaysLogFile() const {
     return dataDir() / "log" / (formatIsoDate(SystemClock().now()) + ".txt");
+  }
+};
+
+// A pseudo-terminal whose controller side the test writes.
+struct Pty {
+  cli::PtyPair pair;
+  Pty() {
+    std::string error;
+    EXPECT_TRUE(cli::openRawPty(pair, error)) << error;
+  }
+  ~Pty() { close(); }
+  // The controller side goes away (the adapter is unplugged).
+  void close() { cli::closePty(pair); }
+  QString path() const { return QString::fromStdString(pair.portPath); }
+  void write(const std::vector<std::uint8_t>& bytes) const {
+    ASSERT_EQ(::write(pair.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 };
 

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <fstream>
+
 #include <unistd.h>
 
-#include "cli/pty.h"
 #include "core/text/cp1251.h"
 #include "main_window_rig.h"
 
@@ -33,19 +35,7 @@ std::string fileBytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A pseudo-terminal whose port the window opens through Start.
-struct Pty {
-  cli::PtyPair pair;
-  Pty() {
-    std::string error;
-    EXPECT_TRUE(cli::openRawPty(pair, error)) << error;
-  }
-  ~Pty() { cli::closePty(pair); }
-  QString path() const { return QString::fromStdString(pair.portPath); }
-  void write(const std::vector<std::uint8_t>& bytes) const {
-    ASSERT_EQ(::write(pair.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-};
+using test::Pty;
 
 void usePort(MainWindow& w, const QString& port) {
   ComPortSettings s = w.serialPort().settings();
@@ -128,6 +118,16 @@ TEST(MainWindowStart, StoredSettingsShowAtStart) {
   EXPECT_FALSE(rig.find<QTimer>("TimerSaveFile")->isActive());
   EXPECT_EQ(w.station().params.words[3], 600);
   EXPECT_EQ(w.station().params.Lread, "вчера");
+}
+
+// A place saved on a monitor that is gone comes back onto the screen there is.
+TEST(MainWindowStart, PlaceOffEveryScreenMovesOntoTheScreen) {
+  WindowRig rig;
+  rig.writeIni("[Form]\r\nTop=-5000\r\nLeft=9000\r\nWidth=600\r\nHeight=500\r\n");
+  MainWindow& w = rig.start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(QRect(w.pos(), w.size()))) << w.pos().x() << "," << w.pos().y();
+  EXPECT_EQ(w.size(), QSize(600, 500));
 }
 
 TEST(MainWindowStart, OpenStartWithAMissingPortTellsAndStaysClosed) {
@@ -323,7 +323,9 @@ TEST(MainWindowClose, MaximisedKeepsTheLastNormalSizeAndStartsMaximisedNextTime)
 
 TEST(MainWindowClose, ConfigurationThatCannotBeWrittenIsToldAndTheProgramEnds) {
   WindowRig rig;
-  MainWindow& w = rig.startIn(rig.dataDir() / "not-there");
+  const auto notADirectory = rig.dataDir() / "a-file";
+  std::ofstream(notADirectory) << "x";
+  MainWindow& w = rig.startIn(notADirectory);
   w.show();
   EXPECT_TRUE(w.close());
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);

@@ -351,6 +351,21 @@ TEST(SettingsDialog, AutostartCheckBoxWritesAndRemovesTheXdgEntry) {
   EXPECT_TRUE(rig.dialogs.messages.empty());
 }
 
+// Started with --data-dir and --decimal, the program autostarts with them.
+TEST(SettingsDialog, AutostartEntryRepeatsTheOptionsOfThisRun) {
+  QTemporaryDir config;
+  const EnvOverride home("XDG_CONFIG_HOME", config.path());
+  WindowRig rig;
+  rig.autostartOptions = {"--data-dir", "/home/u/My Data/$x", "--decimal", "."};
+  rig.start();
+  withSettingsDialog(rig, [](TFormSettings* d) {
+    child<QCheckBox>(d, "ChBoxAutorun")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
+  });
+  EXPECT_EQ(platform::XdgAutostart().read(),
+            thisExecutablesCommand() + R"( "--data-dir" "/home/u/My Data/\\$x" "--decimal" ".")");
+}
+
 TEST(SettingsDialog, AutostartEntryOfAnotherFormShowsUncheckedAndDaDeletesIt) {
   QTemporaryDir config;
   const EnvOverride home("XDG_CONFIG_HOME", config.path());

@@ -45,6 +45,28 @@ TEST(TrayFallback, WithoutATrayTheWindowStaysReachableAndBalloonsShowInIt) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// A warning that comes and goes without a tray must not make the plot jump.
+TEST(TrayFallback, NoticeLiesOverTheChartWithoutMovingIt) {
+  WindowRig rig;
+  MainWindow& w = rig.start();
+  w.resize(600, 700);
+  w.show();
+  QApplication::processEvents();
+  auto* chart = rig.find<ChartWidget>("GraphM1");
+  const QRect before = chart->geometry();
+  balloonOfAMissingPort(w);
+  QApplication::processEvents();
+  ASSERT_TRUE(notice(rig)->isVisible());
+  EXPECT_EQ(chart->geometry(), before);
+  const QRect over(notice(rig)->mapTo(&w, QPoint(0, 0)), notice(rig)->size());
+  EXPECT_EQ(over.topLeft(), chart->mapTo(&w, QPoint(0, 0)));
+  EXPECT_EQ(over.width(), chart->width());
+  EXPECT_LT(over.height(), chart->height() / 3);
+  w.resize(700, 700);  // the notice follows the chart's width
+  QApplication::processEvents();
+  EXPECT_EQ(notice(rig)->width(), chart->width());
+}
+
 TEST(TrayIconTest, StartInTrayShowsOnlyTheIconAndBalloonsGoToIt) {
   WindowRig rig;
   rig.trayAvailable = true;
@@ -110,6 +132,53 @@ TEST(TrayIconTest, HideWorksWithoutTheOptionAndOnlyShowOrABalloonClickUndoIt) {
   EXPECT_FALSE(w.isVisible());
   w.trayIcon().TrayIcon1BalloonHintClick();
   EXPECT_TRUE(w.isVisible());
+}
+
+// While a balloon is up, Qt reports a click on the icon as a balloon click as well, right
+// before the icon's own: the right click must still open the menu, a single click must not show
+// the window. A click on the balloon alone shows it.
+TEST(TrayIconTest, ClickOnTheIconWhileABalloonIsUpIsNoBalloonClick) {
+  WindowRig rig;
+  rig.trayAvailable = true;
+  rig.writeIni("[Form]\r\nStartInTrey=1\r\n");
+  MainWindow& w = rig.start();
+  QSystemTrayIcon& icon = w.trayIcon().icon();
+  for (const bool balloonFirst : {true, false}) {
+    for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger}) {
+      if (balloonFirst) emit icon.messageClicked();
+      emit icon.activated(reason);
+      if (!balloonFirst) emit icon.messageClicked();
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      EXPECT_FALSE(w.isVisible()) << reason << balloonFirst;
+    }
+  }
+  emit icon.messageClicked();
+  EXPECT_TRUE(test::waitFor([&] { return w.isVisible(); }, 1000));
+}
+
+// The panel restarts or is removed while the window is hidden: the window comes back, balloons
+// show inside it, and it does not hide into the missing tray; with the tray back, it can.
+TEST(TrayIconTest, ATrayThatGoesAwayBringsTheHiddenWindowBack) {
+  WindowRig rig;
+  rig.trayAvailable = true;
+  rig.writeIni("[Form]\r\nStartInTrey=1\r\nMinToTrey=1\r\n");
+  MainWindow& w = rig.start();
+  bool trayThere = true;
+  w.trayIcon().setTrayPresenceCheck([&] { return trayThere; }, 20);
+  QTest::qWait(60);
+  EXPECT_FALSE(w.isVisible());
+
+  trayThere = false;
+  ASSERT_TRUE(test::waitFor([&] { return w.isVisible(); }, 1000));
+  balloonOfAMissingPort(w);
+  EXPECT_TRUE(notice(rig)->isVisible());
+  w.trayIcon().N5Click();
+  EXPECT_TRUE(w.isVisible());
+
+  trayThere = true;
+  QTest::qWait(60);
+  w.trayIcon().N5Click();
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST(TrayIconTest, ExitWhileHiddenAsksAndCancelLeavesItRunningAndHidden) {

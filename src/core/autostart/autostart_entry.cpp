@@ -11,14 +11,9 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
-}  // namespace
+std::string runValueArgument(std::string_view text) { return '"' + std::string(text) + '"'; }
 
-std::string runValueCommand(const std::filesystem::path& executable) {
-  return '"' + pathText(executable) + '"';
-}
-
-std::string desktopExecCommand(const std::filesystem::path& executable) {
-  const std::string path = pathText(executable);
+std::string desktopExecArgument(std::string_view path) {
   std::string out;
   out.reserve(path.size() + 16);
   out += '"';
@@ -40,12 +35,39 @@ std::string desktopExecCommand(const std::filesystem::path& executable) {
   return out;
 }
 
-std::string autostartCommand(const std::filesystem::path& executable) {
+}  // namespace
+
+std::string runValueCommand(const std::filesystem::path& executable) {
+  return runValueArgument(pathText(executable));
+}
+
+std::string desktopExecCommand(const std::filesystem::path& executable) {
+  return desktopExecArgument(pathText(executable));
+}
+
+std::string autostartCommand(const std::filesystem::path& executable,
+                             const std::vector<std::string>& arguments) {
 #ifdef _WIN32
-  return runValueCommand(executable);
+  std::string command = runValueCommand(executable);
+  for (const std::string& a : arguments) command += ' ' + runValueArgument(a);
 #else
-  return desktopExecCommand(executable);
+  std::string command = desktopExecCommand(executable);
+  for (const std::string& a : arguments) command += ' ' + desktopExecArgument(a);
 #endif
+  return command;
+}
+
+std::vector<std::string> autostartOptions(const DataDirectory& dataDir, std::optional<char> decimal) {
+  std::vector<std::string> options;
+  if (dataDir.source == DataDirSource::CommandLine) {
+    options.push_back("--data-dir");
+    options.push_back(pathText(dataDir.path));
+  }
+  if (decimal) {
+    options.push_back("--decimal");
+    options.push_back(std::string(1, *decimal));
+  }
+  return options;
 }
 
 std::optional<std::filesystem::path> xdgAutostartDirectory(const EnvironmentLookup& env) {

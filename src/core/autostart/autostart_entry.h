@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config/data_dir.h"
 
@@ -25,8 +26,15 @@ std::string runValueCommand(const std::filesystem::path& executable);
 std::string desktopExecCommand(const std::filesystem::path& executable);
 
 // The data this system's entry holds for the executable: runValueCommand on Windows,
-// desktopExecCommand elsewhere.
-std::string autostartCommand(const std::filesystem::path& executable);
+// desktopExecCommand elsewhere; each of `arguments` follows as one more argument, in double
+// quotes by the same rules.
+std::string autostartCommand(const std::filesystem::path& executable,
+                             const std::vector<std::string>& arguments = {});
+
+// The options of this run that the autostarted program repeats, so that it starts as this one
+// did: "--data-dir" with the data directory when the command line chose it, "--decimal" with the
+// separator when the command line gave one.
+std::vector<std::string> autostartOptions(const DataDirectory& dataDir, std::optional<char> decimal);
 
 // $XDG_CONFIG_HOME/autostart (an absolute XDG_CONFIG_HOME only), else $HOME/.config/autostart;
 // nothing when the environment names neither.

@@ -42,4 +42,9 @@ inline std::filesystem::path configFilePath(const std::filesystem::path& dataDir
   return dataDir / "incubator.ini";
 }
 
+// The daily log files "yyyy-mm-dd.txt" live in "log" inside the data directory.
+inline std::filesystem::path dailyLogDirectory(const std::filesystem::path& dataDir) {
+  return dataDir / "log";
+}
+
 }  // namespace inc

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/text/cp1251.h"
+#include "core/text/system_error.h"
 
 namespace inc {
 namespace {
@@ -53,10 +54,8 @@ std::FILE* openFile(const fs::path& p, const char* mode) {
 #endif
 }
 
-std::string systemText(int error) { return std::generic_category().message(error); }
-
 std::string fileError(const char* what, const fs::path& p, int error) {
-  return std::string(what) + " \"" + pathText(p) + "\". " + systemText(error);
+  return std::string(what) + " \"" + pathText(p) + "\". " + systemErrorText(error);
 }
 
 // The line ending at the first CR or LF from `begin` (or at the end): [begin, end), and where
@@ -175,6 +174,10 @@ std::optional<LogFileLines> readLogFile(const fs::path& file, std::string& error
 }
 
 bool writeFileBytes(const fs::path& file, std::string_view bytes, bool append, std::string& error) {
+  // An append that fails part-way (disk full, a size limit) is taken back to the old end, so
+  // that the next attempt neither tears a line nor writes one twice.
+  std::error_code sizeError;
+  const std::uintmax_t oldSize = append ? fs::file_size(file, sizeError) : 0;
   std::FILE* f = openFile(file, append ? "ab" : "wb");
   if (f == nullptr) {
     error = fileError("Не удаётся создать файл", file, errno);
@@ -186,6 +189,10 @@ bool writeFileBytes(const fs::path& file, std::string_view bytes, bool append, s
     writeError = errno ? errno : EIO;
   if (std::fclose(f) != 0 && writeError == 0) writeError = errno ? errno : EIO;
   if (writeError != 0) {
+    if (append && !sizeError) {
+      std::error_code ignored;
+      fs::resize_file(file, oldSize, ignored);
+    }
     error = fileError("Ошибка записи в файл", file, writeError);
     return false;
   }

@@ -41,7 +41,8 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& file, std:
 std::optional<LogFileLines> readLogFile(const std::filesystem::path& file, std::string& error);
 
 // Writes the bytes, replacing the file's content or appending to it. False with the error for
-// the operator when the file cannot be opened or written.
+// the operator when the file cannot be opened or written; a failed append leaves the file as it
+// was before it.
 bool writeFileBytes(const std::filesystem::path& file, std::string_view bytes, bool append,
                     std::string& error);
 

@@ -13,6 +13,12 @@ void TrayIconLogic::applicationMinimized() {
   if (MinimizeToTray) hideIntoTray();
 }
 
+void TrayIconLogic::trayLost() {
+  if (!trayAvailable_) return;
+  trayAvailable_ = false;
+  shell_.showMainWindow();
+}
+
 void TrayIconLogic::hideIntoTray() {
   if (trayAvailable_) shell_.hideMainWindow();
 }

@@ -47,6 +47,10 @@ class TrayIconLogic {
   void N5Click();                             // "Скрыть"
   // The application was minimised: into the tray when the option says so.
   void applicationMinimized();
+  // The notification area went away (the panel restarted or was removed) or came back. While
+  // it is gone the window is shown and nothing hides it: there is no icon to bring it back.
+  void trayLost();
+  void trayReturned() { trayAvailable_ = true; }
 
   // TrayIcon1MouseMove: "T1=" Panel1, "T2=" Panel2, "T3=" LbT3HM, one CR between them, cut
   // after kHintLength characters. The text is kept until the next call.

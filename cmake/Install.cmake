@@ -1,0 +1,52 @@
+# What `cmake --install` and the package put on a machine: the program, its manual page and,
+# with the window, the desktop entry, the icons, the AppStream metainfo and the systemd user
+# unit of the monitor.
+set(INCUBATOR_SYSTEMD_USER_UNIT_DIR lib/systemd/user CACHE STRING
+    "Where the monitor's systemd user unit goes, relative to the install prefix")
+set(INCUBATOR_HOMEPAGE https://eggincubator.github.io/incubator CACHE STRING
+    "The project's web page, named in the AppStream metainfo")
+set(INCUBATOR_SCREENSHOT_URL ${INCUBATOR_HOMEPAGE}/screenshot.png CACHE STRING
+    "Where the metainfo's screenshot is published (a copy of docs/screenshot.png)")
+
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+
+install(TARGETS incubator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page, compressed as Debian keeps manual pages.
+configure_file(packaging/incubator.1.in ${packaging_out}/incubator.1 @ONLY)
+find_program(GZIP gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${packaging_out}/incubator.1.gz
+  COMMAND ${GZIP} -9 -n -c ${packaging_out}/incubator.1 > ${packaging_out}/incubator.1.gz
+  DEPENDS ${packaging_out}/incubator.1
+  COMMENT "Compressing the manual page")
+add_custom_target(incubator_manual ALL DEPENDS ${packaging_out}/incubator.1.gz)
+install(FILES ${packaging_out}/incubator.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(INCUBATOR_BUILD_GUI)
+  configure_file(packaging/incubator.desktop.in ${packaging_out}/${INCUBATOR_APP_ID}.desktop @ONLY)
+  configure_file(packaging/incubator.metainfo.xml.in
+                 ${packaging_out}/${INCUBATOR_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${packaging_out}/${INCUBATOR_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${packaging_out}/${INCUBATOR_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${INCUBATOR_ICON_SVG} RENAME ${INCUBATOR_APP_ID}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(DIRECTORY ${INCUBATOR_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+  # The unit names the program by its full path, known only at install time: `--prefix` and
+  # the package choose the prefix then. Each destination gets its own copy to install from.
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    set(unit_bindir "${CMAKE_INSTALL_BINDIR}")
+  else()
+    set(unit_bindir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+  endif()
+  install(CODE "
+    set(bindir \"${unit_bindir}\")
+    string(SHA1 destination \"\$ENV{DESTDIR}|\${CMAKE_INSTALL_PREFIX}\")
+    set(unit \"${packaging_out}/unit-\${destination}/incubator-monitor.service\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/incubator-monitor.service.in\" \"\${unit}\" @ONLY)
+    file(INSTALL \"\${unit}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${INCUBATOR_SYSTEMD_USER_UNIT_DIR}\")
+  ")
+endif()

@@ -1,0 +1,93 @@
+#include "platform/run_host.h"
+
+#include "core/config/station_settings.h"
+#include "core/log/rescue_file.h"
+
+namespace inc::platform {
+namespace {
+
+// A timer's interval as the program sets it: 0 stops the timer, a new interval restarts it from
+// now, the interval it already runs with keeps its pace.
+void setTimerInterval(QTimer& timer, int ms) {
+  if (ms <= 0) {
+    timer.stop();
+  } else if (!timer.isActive() || timer.interval() != ms) {
+    timer.start(ms);
+  }
+}
+
+}  // namespace
+
+RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, QObject* parent)
+    : QObject(parent), dataDir_(std::move(dataDir)) {
+  watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
+  saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
+  alarmTimer_.setObjectName(QStringLiteral("TimerAlarm"));
+  alarmSoundTimer_.setObjectName(QStringLiteral("TimerAlarmSound"));
+  reconnect_.setObjectName(QStringLiteral("TimerReconnect"));
+  watchdog_.setInterval(schedule::kWatchdogMs);
+
+  Station::Ports ports;
+  ports.log = face.log;
+  ports.clock = &clock_;
+  ports.display = face.display;
+  ports.timers = this;
+  ports.observer = face.observer;
+  ports.serial = &serial_;
+  ports.dialogs = face.dialogs;
+  ports.clipboard = face.clipboard;
+  ports.sound = face.sound;
+  station_ = std::make_unique<Station>(ports, format);
+  station_->setDailyLogDirectory(dailyLogDirectory(dataDir_.path));
+
+  Station& s = *station_;
+  serial_.setBytesHandler([&s](std::span<const std::uint8_t> b) { s.ComPort1RxChar(b); });
+  connect(&serial_, &SerialPort::connectionChanged, this, &RunHost::connectionChanged);
+  connect(&serial_, &SerialPort::lost, this, [this](const QString& reason) {
+    station_->ComPort1Lost();
+    emit portLost(reason);
+  });
+  connect(&watchdog_, &QTimer::timeout, this, [&s] { s.TimerSignalOFFDataTimer(); });
+  connect(&saveTimer_, &QTimer::timeout, this, [&s] { s.TimerSaveFileTimer(); });
+  connect(&alarmTimer_, &QTimer::timeout, this, [&s] { s.TimerAlarmTimer(); });
+  connect(&alarmSoundTimer_, &QTimer::timeout, this, [&s] { s.TimerAlarmSoundTimer(); });
+  connect(&reconnect_, &QTimer::timeout, this, [&s] { s.TimerReconnectTimer(); });
+
+  // Both alarm timers run from the start; start-up gives the sound its TimeSound pace.
+  alarmTimer_.start(schedule::kAlarmTickMs);
+  alarmSoundTimer_.start(schedule::kFirstAlarmSoundMs);
+}
+
+RunHost::~RunHost() {
+  for (QTimer* t : {&watchdog_, &saveTimer_, &alarmTimer_, &alarmSoundTimer_, &reconnect_}) t->stop();
+  serial_.setBytesHandler(nullptr);
+  serial_.close();
+}
+
+void RunHost::startTimers() {
+  // The first periodic save one full interval from now.
+  setSaveFileInterval(saveTimerIntervalMs(station_->options.SaveIntervalMinutes));
+  watchdog_.start();
+}
+
+void RunHost::stopTimers() {
+  for (QTimer* t : {&watchdog_, &saveTimer_, &reconnect_}) t->stop();
+}
+
+bool RunHost::finish() {
+  stopTimers();
+  const bool allWritten = station_->closingSave();
+  serial_.close();
+  return allWritten;
+}
+
+std::optional<std::filesystem::path> RunHost::rescueUnwritten(const std::string& readings) {
+  if (readings.empty()) return std::nullopt;
+  return writeRescueFile(readings, clock_.now());
+}
+
+void RunHost::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }
+void RunHost::setAlarmSoundInterval(int ms) { setTimerInterval(alarmSoundTimer_, ms); }
+void RunHost::startReconnect(int ms) { setTimerInterval(reconnect_, ms); }
+
+}  // namespace inc::platform

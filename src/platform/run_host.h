@@ -1,0 +1,85 @@
+#pragma once
+// A running Station with everything that keeps it running: its timers (watchdog, alarm tick,
+// alarm sound, periodic save, reconnect), the serial port with its reopening after a failure,
+// and the data directory with the daily log files. The window and the headless monitor are two
+// faces of it: they bring what shows the program (display, log, dialogs) and drive the rest
+// through it.
+#include <QObject>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/config/data_dir.h"
+#include "core/station.h"
+#include "platform/serial_port.h"
+
+namespace inc::platform {
+
+class RunHost final : public QObject, private Timers {
+  Q_OBJECT
+ public:
+  // What a face brings. The log and the display are required; the rest may be left out.
+  struct Face {
+    ReadingLog* log = nullptr;
+    Display* display = nullptr;
+    StationObserver* observer = nullptr;
+    Dialogs* dialogs = nullptr;
+    Clipboard* clipboard = nullptr;
+    SoundPlayer* sound = nullptr;
+  };
+
+  // Builds the Station and its timers; the alarm tick and the alarm sound run from here on,
+  // the daily log files go to the data directory's "log".
+  RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, QObject* parent = nullptr);
+  ~RunHost() override;
+
+  Station& station() { return *station_; }
+  const Station& station() const { return *station_; }
+  SerialPort& serial() { return serial_; }
+  // The timers as the core drives them (for the settings dialog, which sets the save pace).
+  Timers& timers() { return *this; }
+  const DataDirectory& dataDirectory() const { return dataDir_; }
+  std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
+
+  // The end of the start-up: the watchdog runs, the periodic save at the options' pace.
+  void startTimers();
+  // Closing: the watchdog, the periodic save and the reopening stop (the alarms tick on while
+  // anything of the window is left).
+  void stopTimers();
+  // The end of a run without a question: the timers stop, every reading of this run goes to the
+  // daily file, the port is closed. True when nothing is left unwritten (else see
+  // station().unwrittenReadings()).
+  bool finish();
+  // What finish() could not write, into a rescue file (see core/log/rescue_file.h): the file,
+  // or nullopt when no place took it. Nothing to rescue: nullopt as well.
+  std::optional<std::filesystem::path> rescueUnwritten(const std::string& readings);
+
+ signals:
+  // The port opened or closed (the lamp follows it).
+  void connectionChanged(bool open);
+  // The open port failed, with the reason in words for the operator; it is being reopened.
+  void portLost(const QString& reason);
+
+ private:
+  // Timers
+  void stopWatchdog() override { watchdog_.stop(); }
+  void startWatchdog() override { watchdog_.start(); }
+  void setSaveFileInterval(int ms) override;
+  void setAlarmSoundInterval(int ms) override;
+  void startReconnect(int ms) override;
+  void stopReconnect() override { reconnect_.stop(); }
+
+  DataDirectory dataDir_;
+  SystemClock clock_;
+  SerialPort serial_;
+  QTimer watchdog_{this};        // TimerSignalOFFData
+  QTimer saveTimer_{this};       // TimerSaveFile
+  QTimer alarmTimer_{this};      // TimerAlarm
+  QTimer alarmSoundTimer_{this}; // TimerAlarmSound
+  QTimer reconnect_{this};       // tries a failed port again
+  std::unique_ptr<Station> station_;
+};
+
+}  // namespace inc::platform

@@ -1,0 +1,71 @@
+#include "platform/signal_watcher.h"
+
+#include <csignal>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace inc::platform {
+namespace {
+
+#ifndef _WIN32
+int gPipe[2] = {-1, -1};
+
+extern "C" void writeSignalToPipe(int signalNumber) {
+  const int saved = errno;
+  const unsigned char c = static_cast<unsigned char>(signalNumber);
+  [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);  // full pipe: the signal is already waiting
+  errno = saved;
+}
+
+bool openSignalPipe() {
+  if (gPipe[0] >= 0) return true;
+  if (::pipe(gPipe) != 0) return false;
+  for (int fd : gPipe) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+SignalWatcher::SignalWatcher(std::vector<int> signalNumbers, QObject* parent)
+    : QObject(parent), watched_(std::move(signalNumbers)) {
+#ifndef _WIN32
+  if (!openSignalPipe()) return;
+  notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatcher::drain);
+  for (int s : watched_) {
+    struct sigaction sa {};
+    sa.sa_handler = writeSignalToPipe;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(s, &sa, nullptr);
+  }
+#else
+  for (int s : watched_) (void)s;
+#endif
+}
+
+SignalWatcher::~SignalWatcher() {
+#ifndef _WIN32
+  for (int s : watched_) std::signal(s, SIG_DFL);
+#endif
+}
+
+void SignalWatcher::drain() {
+#ifndef _WIN32
+  unsigned char buf[64];
+  for (;;) {
+    const ssize_t n = ::read(gPipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) emit received(buf[i]);
+  }
+#endif
+}
+
+}  // namespace inc::platform

@@ -1,0 +1,39 @@
+#pragma once
+// Signals into the event loop. The handler does nothing but write the signal's number into a
+// pipe; the event loop reads it and emits received(), where the program may do anything.
+// One watcher at a time per process (it owns the handlers of the signals it watches).
+#include <QObject>
+#include <QSocketNotifier>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace inc::platform {
+
+// The signals that end the program with its closing save: Ctrl+C, a polite kill, the terminal
+// or session going away.
+inline std::vector<int> stopSignals() {
+#ifdef SIGHUP
+  return {SIGINT, SIGTERM, SIGHUP};
+#else
+  return {SIGINT, SIGTERM};
+#endif
+}
+
+class SignalWatcher final : public QObject {
+  Q_OBJECT
+ public:
+  explicit SignalWatcher(std::vector<int> signalNumbers, QObject* parent = nullptr);
+  ~SignalWatcher() override;  // the default handlers come back
+
+ signals:
+  void received(int signalNumber);
+
+ private:
+  void drain();
+
+  std::vector<int> watched_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace inc::platform
