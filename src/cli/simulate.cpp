@@ -2,11 +2,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/output_file.h"
 #include "cli/pty.h"
 #include "core/sim/controller_sim.h"
 
@@ -59,7 +59,9 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
       try {
         std::size_t used = 0;
         o.faults = std::stod(*v, &used);
-        if (used != v->size() || o.faults < 0 || o.faults > 1) throw std::invalid_argument(*v);
+        // Written so that NaN, which fails every comparison, is refused as well.
+        const bool inRange = o.faults >= 0 && o.faults <= 1;
+        if (used != v->size() || !inRange) throw std::invalid_argument(*v);
       } catch (const std::exception&) {
         error = "--faults takes a fraction from 0 to 1, not '" + *v + "'";
       }
@@ -73,22 +75,21 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
 }
 
 int writeCapture(const SimulateOptions& o, std::ostream& err) {
-  std::ofstream f(o.path, std::ios::binary | std::ios::trunc);
-  if (!f) {
-    err << "incubator: cannot write capture file '" << o.path << "'\n";
+  OutputFile file;
+  std::string error;
+  if (!file.open(o.path, error)) {
+    err << "incubator: cannot write capture file '" << o.path << "': " << error << "\n";
     return 2;
   }
+  auto put = [&file](const std::vector<std::uint8_t>& bytes) {
+    return file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  };
   ControllerSimulator sim({o.seed, o.faults, o.intervalMs});
-  const auto params = sim.parameterPacket();
-  f.write(reinterpret_cast<const char*>(params.data()), static_cast<std::streamsize>(params.size()));
+  bool writing = put(sim.parameterPacket());
   const long long count = o.count < 0 ? 3600 : o.count;
-  for (long long i = 0; i < count; ++i) {
-    const auto frame = sim.nextTelemetry();
-    f.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
-  }
-  f.close();
-  if (!f) {
-    err << "incubator: error while writing capture file '" << o.path << "'\n";
+  for (long long i = 0; i < count && writing; ++i) writing = put(sim.nextTelemetry());
+  if (!file.commit(error)) {
+    err << "incubator: error while writing capture file '" << o.path << "': " << error << "\n";
     return 2;
   }
   return 0;
