@@ -1,14 +1,12 @@
 // incubator simulate: a controller on a pseudo-terminal, a serial port or into a capture file.
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <iostream>
-#include <thread>
 
 #include "cli/commands.h"
 #include "cli/output_file.h"
-#include "cli/pty.h"
 #include "core/sim/controller_sim.h"
+#include "simulator/line_controller.h"
+#include "simulator/pty.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -16,9 +14,6 @@
 
 namespace inc::cli {
 namespace {
-
-std::atomic<bool> gStop{false};
-extern "C" void onStopSignal(int) { gStop = true; }
 
 struct SimulateOptions {
   enum class Target { None, Pty, Port, Output } target = Target::None;
@@ -96,30 +91,11 @@ int writeCapture(const SimulateOptions& o, std::ostream& err) {
 }
 
 #ifndef _WIN32
-// Writes a frame as the line would carry it; with nobody listening the bytes are lost.
-void sendFrame(int fd, const std::vector<std::uint8_t>& frame) {
-  std::size_t off = 0;
-  while (off < frame.size()) {
-    const ssize_t n = write(fd, frame.data() + off, frame.size() - off);
-    if (n <= 0) return;
-    off += static_cast<std::size_t>(n);
-  }
-}
-
+// The controller on a line until its count is sent or a signal stops it.
 int streamFrames(const SimulateOptions& o, int fd) {
-  std::signal(SIGINT, onStopSignal);
-  std::signal(SIGTERM, onStopSignal);
   std::signal(SIGPIPE, SIG_IGN);
-  ControllerSimulator sim({o.seed, o.faults, o.intervalMs});
-  sendFrame(fd, sim.parameterPacket());
-  auto next = std::chrono::steady_clock::now();
-  for (long long i = 0; (o.count < 0 || i < o.count) && !gStop; ++i) {
-    next += std::chrono::milliseconds(o.intervalMs);
-    while (!gStop && std::chrono::steady_clock::now() < next)
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          next - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
-    if (!gStop) sendFrame(fd, sim.nextTelemetry());
-  }
+  simulator::LineController controller(fd, {o.seed, o.faults, o.intervalMs});
+  controller.run(o.count, simulator::stopRequested());
   return 0;
 }
 #endif
@@ -133,14 +109,14 @@ int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (o.target == SimulateOptions::Target::Output) return writeCapture(o, err);
 #ifndef _WIN32
   if (o.target == SimulateOptions::Target::Pty) {
-    PtyPair pty;
-    if (!openRawPty(pty, error)) return failWith(err, error);
+    simulator::PtyPair pty;
+    if (!simulator::openRawPty(pty, error)) return failWith(err, error);
     out << pty.portPath << std::endl;
     const int rc = streamFrames(o, pty.master);
-    closePty(pty);
+    simulator::closePty(pty);
     return rc;
   }
-  const int fd = openSerialForWriting(o.path, error);
+  const int fd = simulator::openSerialForWriting(o.path, error);
   if (fd < 0) return failWith(err, error);
   const int rc = streamFrames(o, fd);
   close(fd);

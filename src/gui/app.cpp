@@ -25,7 +25,7 @@ bool displayAvailable() {
 #endif
 }
 
-int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
+int runGui(const CommandLine& cl, int& argc, char** argv) {
   QApplication app(argc, argv);
   installRussianQtTexts(app);
   setProgramIdentity();

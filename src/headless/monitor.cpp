@@ -74,8 +74,8 @@ struct MonitorOptions {
   std::optional<std::string> port;
 };
 
-bool parseMonitor(const cli::CommandLine& cl, MonitorOptions& o, std::string& error) {
-  cli::ArgReader r(cl.args);
+bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) {
+  ArgReader r(cl.args);
   while (!r.done() && error.empty()) {
     const std::string a = r.take();
     if (a == "--port") {
@@ -89,7 +89,7 @@ bool parseMonitor(const cli::CommandLine& cl, MonitorOptions& o, std::string& er
 
 // The data directory a monitor may run with: a --data-dir that does not exist yet is created
 // (a monitor that runs and keeps nothing would be worse than one that refuses to start).
-std::optional<DataDirectory> monitorDataDirectory(const cli::CommandLine& cl, const char* argv0,
+std::optional<DataDirectory> monitorDataDirectory(const CommandLine& cl, const char* argv0,
                                                   std::string& error) {
   DataDirectory dir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argv0));
   if (!cl.global.dataDir) return dir;
@@ -108,7 +108,7 @@ std::optional<DataDirectory> monitorDataDirectory(const cli::CommandLine& cl, co
 
 }  // namespace
 
-int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
+int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   MonitorOptions o;
   std::string error;
   if (!parseMonitor(cl, o, error)) {

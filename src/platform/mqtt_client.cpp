@@ -1,5 +1,7 @@
 #include "platform/mqtt_client.h"
 
+#include "incubator_version.h"
+
 #include <mosquitto.h>
 
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "cli/command_line.h"
+#include "core/config/command_line.h"
 
 #include <charconv>
 #include <ostream>
@@ -6,7 +6,7 @@
 #include "core/mqtt/mqtt_config.h"
 #include "core/text/number_format.h"
 
-namespace inc::cli {
+namespace inc {
 
 const char* const kUsage =
     "Usage: incubator [--data-dir DIR] [--decimal SEP] [--mqtt HOST[:PORT]] [--demo]\n"
@@ -104,4 +104,4 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   return cl;
 }
 
-}  // namespace inc::cli
+}  // namespace inc
