@@ -4,14 +4,9 @@
 // the running program also starts from is taken from where that value lives (the alarm bands,
 // the chart, the colour set); setting_keys.h says for each key how it is read and written.
 //
-// When each key is read and written:
-//   read once at start, written at close: "Form" geometry, "InitMax", "ChBoxGrafNagrev", all of
-//     "ScrollBar", the alarm bounds and "Sound", the serial keys of "ComPort1", all of "Eeprom";
-//   read at start and by the settings dialog, written by its "Да": "MinToTrey", "StartInTrey",
-//     "TimeSound", the three enables, "OpenStart", "SignalOffData", "SignalOffDataSound", all of
-//     "Temperature", "Time" of "LogFile", "SHT10";
-//   written when chosen, read at start: "Color", "Font" ("NameLog"/"SizeLog" also each time the
-//     analysis window opens).
+// Every key is read at start; the settings dialog reads again the keys it writes, and the
+// analysis window reads "NameLog"/"SizeLog" each time it opens. When each key is written, and in
+// which order, is the table in setting_keys.cpp.
 #include <filesystem>
 #include <optional>
 #include <string>
