@@ -2,6 +2,24 @@
 // The program's state and the logic of every handler of the main window. The Qt window, the
 // headless commands and the tests drive it through the same methods; it reaches the outside
 // only through the ports.
+//
+// The handlers keep the names of the controls and timers that call them:
+//   ComPort1RxChar          bytes from the serial port: ring, frame search, decoding
+//   ParsingUartStr          one complete packet: telemetry (kind 11), parameters (kind 54)
+//   RecParam                the parameter block of a kind-54 packet
+//   SpBtnOpenComClick       the Start/Stop button
+//   ComPort1Lost            the open port failed (unplugged); TimerReconnectTimer retries it
+//   TimerSignalOFFDataTimer the no-data watchdog (3 s without a byte)
+//   TimerSaveFileTimer      the periodic save to the day's log file
+//   TimerAlarmTimer         the alarm tick: blinking panels, balloons, taskbar flash
+//   TimerAlarmSoundTimer    the repeated alarm sound
+//   EditT1HChange/...Exit   the alarm band edits; Panel1DblClick, LbT3HMClick, N21Click reset
+//   NSave1Click/NLoad1Click Save As / Open of a log file; NClearClick clears the log
+//   NCopyT1Click...         one column of the log to the clipboard
+//   N23Click                the legend of the OUT characters
+//   BuildCurves             the chart window ending at a line
+//   FormCloseQuery          the closing question about unsaved readings
+//   RunAnalysis             when an output switched (the analysis menu)
 #include <array>
 #include <cstdint>
 #include <filesystem>
