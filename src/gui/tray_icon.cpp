@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <utility>
 
+#include "core/text/utf8.h"
 #include "gui/program_icon.h"
 #include "gui/qt_dialogs.h"
 

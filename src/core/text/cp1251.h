@@ -11,9 +11,6 @@ namespace inc {
 std::string cp1251ToUtf8(std::string_view bytes);
 void appendCp1251AsUtf8(std::string& out, std::string_view bytes);
 
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates.
-bool isValidUtf8(std::string_view text);
-
 // Characters that Windows-1251 cannot hold, and malformed UTF-8, become '?'.
 std::string utf8ToCp1251(std::string_view utf8);
 
