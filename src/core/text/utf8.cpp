@@ -2,22 +2,6 @@
 
 namespace inc {
 
-std::string_view firstCharacters(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t chars = 0; chars < count && end < text.size(); ++chars) end = characterEnd(text, end);
-  return text.substr(0, end);
-}
-
-std::string_view nthChar(std::string_view text, int k) {
-  std::size_t begin = 0;
-  for (int i = 1; begin < text.size(); ++i) {
-    const std::size_t end = characterEnd(text, begin);
-    if (i == k) return text.substr(begin, end - begin);
-    begin = end;
-  }
-  return {};
-}
-
 std::size_t lastCharacterStart(std::string_view text) {
   if (text.empty()) return 0;
   std::size_t last = text.size() - 1;

@@ -18,11 +18,25 @@ constexpr std::size_t characterEnd(std::string_view text, std::size_t begin) {
   return end;
 }
 
-// The first `count` characters (all of the text when it is shorter).
-std::string_view firstCharacters(std::string_view text, std::size_t count);
+// The first `count` characters (all of the text when it is shorter). Inline: Open cuts the OUT
+// field of every line with it.
+constexpr std::string_view firstCharacters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t chars = 0; chars < count && end < text.size(); ++chars) end = characterEnd(text, end);
+  return text.substr(0, end);
+}
 
-// Character k, counted from 1; empty past the end of the text.
-std::string_view nthChar(std::string_view text, int k);
+// Character k, counted from 1; empty past the end of the text. Inline: Open and the analyses
+// look up output characters on every line.
+constexpr std::string_view nthChar(std::string_view text, int k) {
+  std::size_t begin = 0;
+  for (int i = 1; begin < text.size(); ++i) {
+    const std::size_t end = characterEnd(text, begin);
+    if (i == k) return text.substr(begin, end - begin);
+    begin = end;
+  }
+  return {};
+}
 
 // Where the last character begins; 0 for an empty text.
 std::size_t lastCharacterStart(std::string_view text);
