@@ -2,11 +2,15 @@
 # make test : install what is missing, build, run the whole test suite
 # make bench: build and run the benchmarks
 # make package: build the Debian package (build/incubator_<version>_<arch>.deb)
+# make asan : the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)
+# make fuzz : build the fuzz targets (clang, build-fuzz) and run each for FUZZ_SECONDS (default 60)
 BUILD ?= build
 BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench screenshot package clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build test demo bench screenshot package asan fuzz clean
 
 all: build
 
@@ -31,8 +35,15 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+asan: deps
+	./scripts/run-sanitized-tests.sh build-asan
+
+fuzz: deps
+	./scripts/install-fuzz-deps.sh
+	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 screenshot: build
 	./scripts/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file
   # `make screenshot`
   xvfb xauth imagemagick
+  # publishing to an MQTT broker, and the real broker (certificates by openssl) for its tests
+  libmosquitto-dev mosquitto mosquitto-clients openssl
 )
 
 missing=()

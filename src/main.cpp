@@ -1,7 +1,9 @@
 // incubator: the window by default, or a subcommand that needs no display.
 #include <iostream>
 
-#include "cli/command_line.h"
+#include "incubator_version.h"
+
+#include "core/config/command_line.h"
 #include "cli/commands.h"
 
 #ifdef INCUBATOR_WITH_GUI
@@ -10,6 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  using namespace inc;
   using namespace inc::cli;
   const CommandLine cl = parseCommandLine(argc, argv);
   if (!cl.error.empty()) {

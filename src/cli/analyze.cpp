@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "core/analysis/output_analysis.h"
-#include "core/log/log_files.h"
+#include "cli/input_file.h"
 
 namespace inc::cli {
 namespace {
@@ -42,12 +42,13 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   AnalyzeOptions o;
   std::string error;
   if (!parseAnalyze(cl, o, error)) return failWith(err, error);
-  auto loaded = readLogFile(o.logFile, error);
+  auto loaded = readLogInput(o.logFile, "analyzed", err, error);
   if (!loaded) return failWith(err, "cannot read log file: " + error);
   OutputAnalysis analysis(*findAnalysis(o.kind[0]), loaded->lines.size());
   for (const auto& line : loaded->lines) analysis.feed(line);
   out << analysis.text();
   out.flush();
+  if (!out) return failWith(err, "cannot write the analysis to standard output");
   return 0;
 }
 

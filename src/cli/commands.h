@@ -2,7 +2,7 @@
 // The subcommands that need no display. Each returns the process exit status.
 #include <iosfwd>
 
-#include "cli/command_line.h"
+#include "core/config/command_line.h"
 
 namespace inc::cli {
 

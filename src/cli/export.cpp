@@ -1,11 +1,11 @@
 // incubator export: the readings of a log file as CSV.
-#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "cli/commands.h"
 #include "core/log/csv_export.h"
-#include "core/log/log_files.h"
+#include "cli/input_file.h"
+#include "cli/output_file.h"
 
 namespace inc::cli {
 namespace {
@@ -42,7 +42,7 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   ExportOptions o;
   std::string error;
   if (!parseExport(cl, o, error)) return failWith(err, error);
-  auto loaded = readLogFile(o.logFile, error);
+  auto loaded = readLogInput(o.logFile, "exported", err, error);
   if (!loaded) return failWith(err, "cannot read log file: " + error);
   std::string csv;
   appendReadingsCsv(csv, loaded->lines);
@@ -55,11 +55,13 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  if (!writeFileBytes(o.output, csv, false, error)) {
-    err << "incubator: cannot write CSV file: " << error << "\n";
-    return 2;
+  OutputFile file;
+  if (file.open(o.output, error)) {
+    file.write(csv);
+    if (file.commit(error)) return 0;
   }
-  return 0;
+  err << "incubator: cannot write CSV file: " << error << "\n";
+  return 2;
 }
 
 }  // namespace inc::cli

@@ -1,11 +1,11 @@
 // incubator replay: a capture file through exactly the receive path that the serial port feeds.
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/input_file.h"
 #include "cli/json.h"
 #include "cli/station_setup.h"
 #include "core/log/log_files.h"
@@ -99,20 +99,46 @@ class ReplayPrinter final : public StationObserver {
   const Station*& station_;
 };
 
+// Feeds the file through the station in batches of `batch` bytes, as they arrive; only one
+// buffer is held. A batch larger than the buffer goes in the buffer's pieces: the receive path
+// tests every byte as it is stored, so the pieces decode exactly as the whole batch would.
+bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostream& out,
+                   std::string& error) {
+  constexpr std::size_t kBuffer = 1 << 16;
+  const std::size_t piece = std::min(batch, kBuffer);
+  std::vector<std::uint8_t> buffer(kBuffer - kBuffer % piece);
+  std::size_t have = 0;
+  auto feed = [&](std::size_t count) {
+    for (std::size_t at = 0; at < count; at += piece)
+      station.ComPort1RxChar(std::span(buffer).subspan(at, std::min(piece, count - at)));
+  };
+  for (;;) {
+    const long long n = in.read({reinterpret_cast<char*>(buffer.data()) + have, buffer.size() - have}, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+    const std::size_t whole = have - have % piece;
+    feed(whole);
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(whole),
+              buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.begin());
+    have -= whole;
+    if (!out) return true;  // nobody takes the lines: reading on would be for nothing
+  }
+  feed(have);  // the last batch may be shorter
+  return true;
+}
+
 }  // namespace
 
 int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   ReplayOptions o;
   std::string error;
   if (!parseReplay(cl, o, error)) return failWith(err, error);
-  std::string readError;
-  const auto capture = readFileBytes(pathFromUtf8(o.capture), readError);
-  if (!capture) {
-    err << "incubator: cannot read capture file '" << o.capture << "': " << readError << "\n";
+  InputFile capture;
+  if (!capture.open(o.capture, err, error)) {
+    err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";
     return 2;
   }
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(capture->data()),
-                                            capture->size());
 
   VectorReadingLog log;
   SystemClock clock;
@@ -125,13 +151,12 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (o.humidityOutput) station.outputChoice = OutputChoice::Humidity;
   // Replay writes no file: the station is given no daily log directory.
 
-  std::span<const std::uint8_t> rest = bytes;
-  while (!rest.empty()) {
-    const std::size_t n = std::min(o.batch, rest.size());
-    station.ComPort1RxChar(rest.first(n));
-    rest = rest.subspan(n);
+  if (!feedInBatches(capture, o.batch, station, out, error)) {
+    err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";
+    return 2;
   }
   out.flush();
+  if (!out) return failWith(err, "cannot write the replay to standard output");
   return 0;
 }
 

@@ -1,14 +1,12 @@
 // incubator simulate: a controller on a pseudo-terminal, a serial port or into a capture file.
-#include <atomic>
-#include <chrono>
 #include <csignal>
-#include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "cli/commands.h"
-#include "cli/pty.h"
+#include "cli/output_file.h"
 #include "core/sim/controller_sim.h"
+#include "simulator/line_controller.h"
+#include "simulator/pty.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -16,9 +14,6 @@
 
 namespace inc::cli {
 namespace {
-
-std::atomic<bool> gStop{false};
-extern "C" void onStopSignal(int) { gStop = true; }
 
 struct SimulateOptions {
   enum class Target { None, Pty, Port, Output } target = Target::None;
@@ -59,7 +54,9 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
       try {
         std::size_t used = 0;
         o.faults = std::stod(*v, &used);
-        if (used != v->size() || o.faults < 0 || o.faults > 1) throw std::invalid_argument(*v);
+        // Written so that NaN, which fails every comparison, is refused as well.
+        const bool inRange = o.faults >= 0 && o.faults <= 1;
+        if (used != v->size() || !inRange) throw std::invalid_argument(*v);
       } catch (const std::exception&) {
         error = "--faults takes a fraction from 0 to 1, not '" + *v + "'";
       }
@@ -73,52 +70,32 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
 }
 
 int writeCapture(const SimulateOptions& o, std::ostream& err) {
-  std::ofstream f(o.path, std::ios::binary | std::ios::trunc);
-  if (!f) {
-    err << "incubator: cannot write capture file '" << o.path << "'\n";
+  OutputFile file;
+  std::string error;
+  if (!file.open(o.path, error)) {
+    err << "incubator: cannot write capture file '" << o.path << "': " << error << "\n";
     return 2;
   }
+  auto put = [&file](const std::vector<std::uint8_t>& bytes) {
+    return file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  };
   ControllerSimulator sim({o.seed, o.faults, o.intervalMs});
-  const auto params = sim.parameterPacket();
-  f.write(reinterpret_cast<const char*>(params.data()), static_cast<std::streamsize>(params.size()));
+  bool writing = put(sim.parameterPacket());
   const long long count = o.count < 0 ? 3600 : o.count;
-  for (long long i = 0; i < count; ++i) {
-    const auto frame = sim.nextTelemetry();
-    f.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
-  }
-  f.close();
-  if (!f) {
-    err << "incubator: error while writing capture file '" << o.path << "'\n";
+  for (long long i = 0; i < count && writing; ++i) writing = put(sim.nextTelemetry());
+  if (!file.commit(error)) {
+    err << "incubator: error while writing capture file '" << o.path << "': " << error << "\n";
     return 2;
   }
   return 0;
 }
 
 #ifndef _WIN32
-// Writes a frame as the line would carry it; with nobody listening the bytes are lost.
-void sendFrame(int fd, const std::vector<std::uint8_t>& frame) {
-  std::size_t off = 0;
-  while (off < frame.size()) {
-    const ssize_t n = write(fd, frame.data() + off, frame.size() - off);
-    if (n <= 0) return;
-    off += static_cast<std::size_t>(n);
-  }
-}
-
+// The controller on a line until its count is sent or a signal stops it.
 int streamFrames(const SimulateOptions& o, int fd) {
-  std::signal(SIGINT, onStopSignal);
-  std::signal(SIGTERM, onStopSignal);
   std::signal(SIGPIPE, SIG_IGN);
-  ControllerSimulator sim({o.seed, o.faults, o.intervalMs});
-  sendFrame(fd, sim.parameterPacket());
-  auto next = std::chrono::steady_clock::now();
-  for (long long i = 0; (o.count < 0 || i < o.count) && !gStop; ++i) {
-    next += std::chrono::milliseconds(o.intervalMs);
-    while (!gStop && std::chrono::steady_clock::now() < next)
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          next - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
-    if (!gStop) sendFrame(fd, sim.nextTelemetry());
-  }
+  simulator::LineController controller(fd, {o.seed, o.faults, o.intervalMs});
+  controller.run(o.count, simulator::stopRequested());
   return 0;
 }
 #endif
@@ -132,14 +109,14 @@ int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (o.target == SimulateOptions::Target::Output) return writeCapture(o, err);
 #ifndef _WIN32
   if (o.target == SimulateOptions::Target::Pty) {
-    PtyPair pty;
-    if (!openRawPty(pty, error)) return failWith(err, error);
+    simulator::PtyPair pty;
+    if (!simulator::openRawPty(pty, error)) return failWith(err, error);
     out << pty.portPath << std::endl;
     const int rc = streamFrames(o, pty.master);
-    closePty(pty);
+    simulator::closePty(pty);
     return rc;
   }
-  const int fd = openSerialForWriting(o.path, error);
+  const int fd = simulator::openSerialForWriting(o.path, error);
   if (fd < 0) return failWith(err, error);
   const int rc = streamFrames(o, fd);
   close(fd);

@@ -1,7 +1,7 @@
 #pragma once
 #include <iosfwd>
 
-#include "cli/command_line.h"
+#include "core/config/command_line.h"
 #include "core/station.h"
 
 namespace inc::cli {

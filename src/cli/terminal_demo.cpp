@@ -1,16 +1,16 @@
 // The demo without a screen: the simulated controller on a pseudo-terminal, its port read with
 // plain POSIX calls, every reading line printed as it is decoded.
 #include <atomic>
-#include <chrono>
-#include <csignal>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
 #include "cli/commands.h"
-#include "cli/pty.h"
 #include "cli/station_setup.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
+#include "simulator/line_controller.h"
+#include "simulator/pty.h"
 
 #ifndef _WIN32
 #include <poll.h>
@@ -19,9 +19,6 @@
 
 namespace inc::cli {
 namespace {
-
-std::atomic<bool> gDemoStop{false};
-extern "C" void onDemoSignal(int) { gDemoStop = true; }
 
 class LinePrinter final : public StationObserver {
  public:
@@ -36,13 +33,12 @@ class LinePrinter final : public StationObserver {
 
 int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #ifndef _WIN32
-  PtyPair pty;
+  simulator::PtyPair pty;
   std::string error;
-  if (!openRawPty(pty, error)) {
+  if (!simulator::openRawPty(pty, error)) {
     return failWith(err, error);
   }
-  std::signal(SIGINT, onDemoSignal);
-  std::signal(SIGTERM, onDemoSignal);
+  const std::atomic<bool>& stop = simulator::stopRequested();
   err << "incubator: no display found; the demo prints its readings here (Ctrl+C ends it).\n"
       << "Simulated controller on " << pty.portPath << "\n";
 
@@ -52,25 +48,19 @@ int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err)
   Station station({&log, &clock, nullptr, nullptr, &printer}, NumberFormat(cl.global.decimal));
   if (!loadStationSettings(cl.global, station, err)) return 2;
 
-  ControllerSimulator sim({static_cast<std::uint64_t>(std::time(nullptr)), 0.0, 1000});
-  auto send = [&](const std::vector<std::uint8_t>& f) {
-    [[maybe_unused]] auto n = ::write(pty.master, f.data(), f.size());
-  };
-  send(sim.parameterPacket());
+  // The controller writes its side of the pair on a thread of its own; this one reads the port.
+  simulator::LineController controller(pty.master, {static_cast<std::uint64_t>(std::time(nullptr)), 0.0, 1000});
+  std::thread line([&] { controller.run(-1, stop); });
   std::uint8_t buf[512];
-  auto next = std::chrono::steady_clock::now();
-  while (!gDemoStop) {
-    if (std::chrono::steady_clock::now() >= next) {
-      send(sim.nextTelemetry());
-      next += std::chrono::seconds(1);
-    }
+  while (!stop) {
     pollfd pfd{pty.slave, POLLIN, 0};
     if (poll(&pfd, 1, 100) > 0) {
       const ssize_t n = ::read(pty.slave, buf, sizeof buf);
       if (n > 0) station.ComPort1RxChar(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
     }
   }
-  closePty(pty);
+  line.join();
+  simulator::closePty(pty);
   return 0;
 #else
   (void)cl;

@@ -149,7 +149,9 @@ class Clipboard {
   virtual void setText(std::string_view /*text*/) {}
 };
 
-// Told of what happened, in order: the replay's JSON output and the headless monitor.
+struct AlarmLatches;
+
+// Told of what happened, in order: the replay's JSON output, the headless monitor, publishing.
 class StationObserver {
  public:
   virtual ~StationObserver() = default;
@@ -157,6 +159,9 @@ class StationObserver {
   virtual void paramsReceived(bool /*ok*/) {}
   virtual void crcMismatch() {}
   virtual void packetIgnored(std::uint8_t /*kind*/) {}
+  // The alarm latches may have changed: a reading set one, a reset or data cleared one, the
+  // no-data watchdog set one. Told after the reading that set it.
+  virtual void latchesChanged(const AlarmLatches& /*latches*/) {}
 };
 
 }  // namespace inc

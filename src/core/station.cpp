@@ -26,7 +26,10 @@ void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
   ports_.timers->stopWatchdog();
   receiver_.receive(bytes, *this);
   ports_.timers->startWatchdog();
-  latches.NoDataLatch = 0;  // any byte counts as data
+  if (latches.NoDataLatch != 0) {
+    latches.NoDataLatch = 0;  // any byte counts as data
+    ports_.observer->latchesChanged(latches);
+  }
 }
 
 void Station::frameAccepted() {
@@ -121,6 +124,7 @@ void Station::decodeTelemetry() {
   if (n + 1 >= 2) ports_.display->setAllGrafScrollBar(static_cast<int>(n), static_cast<int>(n));
   if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, outputChoice);
   ports_.observer->readingAppended(n, line_);
+  ports_.observer->latchesChanged(latches);
   BuildCurves(static_cast<long>(n));
 
   if (ports_.log->lineCount() >= kMaxLines) rollOverFullLog();

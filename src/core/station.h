@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/alarm/alarm_bands.h"
+#include "core/config/settings.h"
 #include "core/graph/graph_view.h"
 #include "core/link/frame_receiver.h"
 #include "core/log/reading_line.h"
@@ -24,16 +25,17 @@
 namespace inc {
 
 // Options held for the whole run (loaded at start-up, changed by the settings dialog).
+// A first start's options are the configuration file's defaults.
 struct Options {
-  bool T1AlarmEnabled = true;
-  bool T2AlarmEnabled = true;
-  bool HmAlarmEnabled = true;
-  bool NoDataAlarmEnabled = false;
-  bool NoDataSoundEnabled = false;
-  bool RoundTemperatures = true;
-  bool FloatingWindowEnabled = false;
-  std::string AlarmSoundName = "Windows XP - ошибка.wav";
-  int SaveIntervalMinutes = 10;
+  bool T1AlarmEnabled = AlarmSettings{}.T1_enable;
+  bool T2AlarmEnabled = AlarmSettings{}.T2_enable;
+  bool HmAlarmEnabled = AlarmSettings{}.HM_enable;
+  bool NoDataAlarmEnabled = ComPort1Settings{}.SignalOffData;
+  bool NoDataSoundEnabled = ComPort1Settings{}.SignalOffDataSound;
+  bool RoundTemperatures = TemperatureSettings{}.Okruglenie;
+  bool FloatingWindowEnabled = TemperatureSettings{}.ShowWindow;
+  std::string AlarmSoundName = AlarmSettings{}.Sound;
+  int SaveIntervalMinutes = LogFileSettings{}.Time;
 };
 
 // Set by the decoder and the watchdog, cleared by the alarm reset.

@@ -112,6 +112,7 @@ void Station::Panel1DblClick(ValuePanel panel) {
     case ValuePanel::Panel2: latches.T2AlarmLatch = 0; break;
     case ValuePanel::Panel3: latches.HmAlarmLatch = 0; break;
   }
+  ports_.observer->latchesChanged(latches);
 }
 
 void Station::LbT3HMClick() { Panel1DblClick(ValuePanel::Panel3); }

@@ -79,7 +79,10 @@ void Station::TimerSignalOFFDataTimer() {
     text += "\rНе открыт ком порт \"" + ports_.serial->portName() + "\".";
   }
   ports_.display->showBalloon("Внимание!", text, 10);
-  if (options.NoDataSoundEnabled) latches.NoDataLatch = 1;
+  if (options.NoDataSoundEnabled) {
+    latches.NoDataLatch = 1;
+    ports_.observer->latchesChanged(latches);
+  }
 }
 
 }  // namespace inc

@@ -25,7 +25,7 @@ bool displayAvailable() {
 #endif
 }
 
-int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
+int runGui(const CommandLine& cl, int& argc, char** argv) {
   QApplication app(argc, argv);
   installRussianQtTexts(app);
   setProgramIdentity();
@@ -35,6 +35,7 @@ int runGui(const cli::CommandLine& cl, int& argc, char** argv) {
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
   setup.autostartOptions =
       autostartOptions(setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
+  setup.mqtt = cl.global.mqtt;
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "cli/command_line.h"
+#include "core/config/command_line.h"
 
 namespace inc::gui {
 
@@ -7,6 +7,6 @@ namespace inc::gui {
 bool displayAvailable();
 
 // Runs the window until it closes; returns the exit status.
-int runGui(const cli::CommandLine& cl, int& argc, char** argv);
+int runGui(const CommandLine& cl, int& argc, char** argv);
 
 }  // namespace inc::gui

@@ -12,6 +12,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(setup.dialogs),
       dataDir_(setup.dataDir),
+      mqttOption_(setup.mqtt),
       sound_(setup.sound),
       autostart_(setup.autostart),
       autostartOptions_(setup.autostartOptions) {

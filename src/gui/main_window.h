@@ -51,6 +51,7 @@ struct MainWindowSetup {
   Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
   std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
   std::vector<std::string> autostartOptions;  // what the autostart entry repeats of this run's command line
+  std::optional<std::string> mqtt;    // --mqtt HOST[:PORT], over the "Mqtt" section
 };
 
 class MainWindow final : public QMainWindow, private Display {
@@ -153,6 +154,7 @@ class MainWindow final : public QMainWindow, private Display {
 
   // main_window_lifecycle.cpp
   void FormCreate();
+  void startPublishing();
   void showChartStateInWidgets();
   void showBandTexts();
   bool FormCloseQuery();
@@ -166,6 +168,7 @@ class MainWindow final : public QMainWindow, private Display {
   std::unique_ptr<QtDialogs> ownDialogs_;
   QtDialogs* dialogs_;
   DataDirectory dataDir_;
+  std::optional<std::string> mqttOption_;  // --mqtt HOST[:PORT]
   Settings settings_;  // as read at start-up; closing writes its keys back from it
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;  // the setup's player, or ownSound_

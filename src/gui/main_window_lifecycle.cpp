@@ -8,6 +8,7 @@
 #include "gui/log_menus.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
+#include "platform/mqtt_client.h"
 
 namespace inc::gui {
 namespace {
@@ -49,10 +50,24 @@ void MainWindow::FormCreate() {
 
   if (settings_.ComPort1.OpenStart) SpBtnOpenComClick();  // a failure is told in a balloon
 
+  startPublishing();
   host_->startTimers();
 
   statusText_->setToolTip(dataDirectoryNote(dataDir_));
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
+}
+
+// Readings and alarms to the MQTT broker the configuration (or --mqtt) names; the broker's
+// outages and their ends are told in the status bar.
+void MainWindow::startPublishing() {
+  connect(host_.get(), &platform::RunHost::brokerLost, this,
+          [this](const QString& text, const QString& /*reason*/) { statusText_->setText(text); });
+  connect(host_.get(), &platform::RunHost::brokerBack, this,
+          [this](const QString& text) { statusText_->setText(text); });
+  connect(host_.get(), &platform::RunHost::readingsDropped, this, [this](qulonglong count) {
+    statusText_->setText(QStringLiteral("Очередь MQTT переполнена: не опубликовано старых показаний: %1").arg(count));
+  });
+  host_->startPublishing(platform::loadMqttConfig(configFile(), mqttOption_));
 }
 
 // The chart's controls show what the chart's part of the start-up left in the GraphView; the

@@ -13,6 +13,7 @@
 #include "core/station.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
+#include "platform/mqtt_client.h"
 #include "platform/run_host.h"
 #include "platform/signal_watcher.h"
 
@@ -73,8 +74,8 @@ struct MonitorOptions {
   std::optional<std::string> port;
 };
 
-bool parseMonitor(const cli::CommandLine& cl, MonitorOptions& o, std::string& error) {
-  cli::ArgReader r(cl.args);
+bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) {
+  ArgReader r(cl.args);
   while (!r.done() && error.empty()) {
     const std::string a = r.take();
     if (a == "--port") {
@@ -88,7 +89,7 @@ bool parseMonitor(const cli::CommandLine& cl, MonitorOptions& o, std::string& er
 
 // The data directory a monitor may run with: a --data-dir that does not exist yet is created
 // (a monitor that runs and keeps nothing would be worse than one that refuses to start).
-std::optional<DataDirectory> monitorDataDirectory(const cli::CommandLine& cl, const char* argv0,
+std::optional<DataDirectory> monitorDataDirectory(const CommandLine& cl, const char* argv0,
                                                   std::string& error) {
   DataDirectory dir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argv0));
   if (!cl.global.dataDir) return dir;
@@ -107,7 +108,7 @@ std::optional<DataDirectory> monitorDataDirectory(const cli::CommandLine& cl, co
 
 }  // namespace
 
-int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
+int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   MonitorOptions o;
   std::string error;
   if (!parseMonitor(cl, o, error)) {
@@ -143,6 +144,16 @@ int runMonitor(const cli::CommandLine& cl, int& argc, char** argv) {
   QObject::connect(&host, &platform::RunHost::portLost, [&](const QString& reason) {
     report("Порт " + port.port + " потерян: " + reason.toStdString());
   });
+  QObject::connect(&host, &platform::RunHost::brokerLost, [&](const QString& text, const QString& reason) {
+    report(text.toStdString() + " (" + reason.toStdString() + ")");
+  });
+  QObject::connect(&host, &platform::RunHost::brokerBack,
+                   [&](const QString& text) { report(text.toStdString()); });
+  QObject::connect(&host, &platform::RunHost::readingsDropped, [&](qulonglong count) {
+    report("MQTT: the outbox is full, its " + std::to_string(count) +
+           " oldest readings were dropped unpublished");
+  });
+  host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
   host.startTimers();
 
   // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later

@@ -1,5 +1,5 @@
 #pragma once
-#include "cli/command_line.h"
+#include "core/config/command_line.h"
 
 namespace inc::headless {
 
@@ -7,6 +7,6 @@ namespace inc::headless {
 // holding the program up); alarms, no-data warnings and port errors to stderr with a time
 // stamp. SIGINT, SIGTERM and SIGHUP run the closing save and end with status 0, or 1 when
 // readings had to go to a rescue file; SIGUSR1 resets the alarms.
-int runMonitor(const cli::CommandLine& cl, int& argc, char** argv);
+int runMonitor(const CommandLine& cl, int& argc, char** argv);
 
 }  // namespace inc::headless

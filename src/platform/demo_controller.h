@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "cli/pty.h"
-#include "core/sim/controller_sim.h"
+#include "simulator/line_controller.h"
+#include "simulator/pty.h"
 
 namespace inc::platform {
 
@@ -23,10 +23,10 @@ class DemoController : public QObject {
 
  private:
   void sendNext();
-  void send(const std::vector<std::uint8_t>& frame);
 
-  cli::PtyPair pty_;
-  ControllerSimulator sim_;
+  int intervalMs_;
+  simulator::PtyPair pty_;
+  std::unique_ptr<simulator::LineController> controller_;  // once the pair exists
   QTimer timer_;
   bool paramsSent_ = false;
 };

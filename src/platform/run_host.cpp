@@ -2,6 +2,8 @@
 
 #include "core/config/station_settings.h"
 #include "core/log/rescue_file.h"
+#include "core/mqtt/mqtt_publisher.h"
+#include "platform/mqtt_client.h"
 
 namespace inc::platform {
 namespace {
@@ -32,7 +34,8 @@ RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, Q
   ports.clock = &clock_;
   ports.display = face.display;
   ports.timers = this;
-  ports.observer = face.observer;
+  observers_.face = face.observer;
+  ports.observer = &observers_;
   ports.serial = &serial_;
   ports.dialogs = face.dialogs;
   ports.clipboard = face.clipboard;
@@ -59,6 +62,7 @@ RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, Q
 }
 
 RunHost::~RunHost() {
+  stopPublishing();
   for (QTimer* t : {&watchdog_, &saveTimer_, &alarmTimer_, &alarmSoundTimer_, &reconnect_}) t->stop();
   serial_.setBytesHandler(nullptr);
   serial_.close();
@@ -78,7 +82,43 @@ bool RunHost::finish() {
   stopTimers();
   const bool allWritten = station_->closingSave();
   serial_.close();
+  stopPublishing();
   return allWritten;
+}
+
+void RunHost::startPublishing(const MqttConfig& config) {
+  if (!config.enabled() || client_) return;
+  client_ = std::make_unique<MqttClient>(config);
+  mqttPublisher_ = std::make_unique<MqttPublisher>(*station_, client_->outbox());
+  observers_.publisher = mqttPublisher_.get();
+  connect(client_.get(), &MqttClient::brokerLost, this, &RunHost::brokerLost);
+  connect(client_.get(), &MqttClient::brokerBack, this, &RunHost::brokerBack);
+  connect(client_.get(), &MqttClient::readingsDropped, this, &RunHost::readingsDropped);
+  client_->start();
+}
+
+void RunHost::stopPublishing() {
+  observers_.publisher = nullptr;
+  if (client_) client_->stop();
+}
+
+void RunHost::Observers::readingAppended(std::size_t i, std::string_view line) {
+  if (face) face->readingAppended(i, line);
+  if (publisher) publisher->readingAppended(i, line);
+}
+void RunHost::Observers::paramsReceived(bool ok) {
+  if (face) face->paramsReceived(ok);
+  if (publisher) publisher->paramsReceived(ok);
+}
+void RunHost::Observers::crcMismatch() {
+  if (face) face->crcMismatch();
+}
+void RunHost::Observers::packetIgnored(std::uint8_t kind) {
+  if (face) face->packetIgnored(kind);
+}
+void RunHost::Observers::latchesChanged(const AlarmLatches& latches) {
+  if (face) face->latchesChanged(latches);
+  if (publisher) publisher->latchesChanged(latches);
 }
 
 std::optional<std::filesystem::path> RunHost::rescueUnwritten(const std::string& readings) {

@@ -12,10 +12,17 @@
 #include <string>
 
 #include "core/config/data_dir.h"
+#include "core/mqtt/mqtt_config.h"
 #include "core/station.h"
 #include "platform/serial_port.h"
 
+namespace inc {
+class MqttPublisher;
+}
+
 namespace inc::platform {
+
+class MqttClient;
 
 class RunHost final : public QObject, private Timers {
   Q_OBJECT
@@ -56,11 +63,22 @@ class RunHost final : public QObject, private Timers {
   // or nullopt when no place took it. Nothing to rescue: nullopt as well.
   std::optional<std::filesystem::path> rescueUnwritten(const std::string& readings);
 
+  // Publishing to an MQTT broker, when the configuration names one: from now on every reading,
+  // latch change and accepted parameter block also goes to the broker, through a network thread
+  // of its own. finish() and the end of the host close the connection cleanly.
+  void startPublishing(const MqttConfig& config);
+  MqttClient* publisher() { return client_.get(); }
+
  signals:
   // The port opened or closed (the lamp follows it).
   void connectionChanged(bool open);
   // The open port failed, with the reason in words for the operator; it is being reopened.
   void portLost(const QString& reason);
+  // The broker cannot be reached (once per outage: the operator's text and the reason), the
+  // connection is back, the outbox was full and lost its oldest readings.
+  void brokerLost(const QString& text, const QString& reason);
+  void brokerBack(const QString& text);
+  void readingsDropped(qulonglong count);
 
  private:
   // Timers
@@ -71,7 +89,23 @@ class RunHost final : public QObject, private Timers {
   void startReconnect(int ms) override;
   void stopReconnect() override { reconnect_.stop(); }
 
+  // Every event of the Station to the face's observer and to the publisher.
+  class Observers final : public StationObserver {
+   public:
+    StationObserver* face = nullptr;
+    StationObserver* publisher = nullptr;
+    void readingAppended(std::size_t i, std::string_view line) override;
+    void paramsReceived(bool ok) override;
+    void crcMismatch() override;
+    void packetIgnored(std::uint8_t kind) override;
+    void latchesChanged(const AlarmLatches& latches) override;
+  };
+  void stopPublishing();
+
   DataDirectory dataDir_;
+  Observers observers_;
+  std::unique_ptr<MqttClient> client_;
+  std::unique_ptr<MqttPublisher> mqttPublisher_;
   SystemClock clock_;
   SerialPort serial_;
   QTimer watchdog_{this};        // TimerSignalOFFData

@@ -128,8 +128,15 @@ TEST_F(CliTest, BadCallsExitTwoWithAClearMessage) {
       {"simulate --count 5", "--pty"},
       {"simulate --output /nonexistent/dir/c.bin --count 1", "/nonexistent/dir/c.bin"},
       {"simulate --pty --faults 2", "--faults"},
+      {"simulate --pty --count 0 --faults nan", "--faults"},
+      {"simulate --pty --count 0 --faults -nan", "--faults"},
+      {"simulate --pty --count 0 --faults inf", "--faults"},
       {"--decimal \"\\;\" replay x", "--decimal"},
       {"frobnicate", "unknown command"},
+      {"--mqtt broker:0 monitor", "--mqtt: the port must be a number from 1 to 65535"},
+      {"--mqtt \":1883\" monitor", "--mqtt takes HOST[:PORT]"},
+      {"--mqtt", "--mqtt needs a value"},
+      {"--mqtt broker replay x.bin", "--mqtt is for the window and monitor"},
   };
   for (const auto& c : calls) {
     const auto errFile = dir / "err.txt";

@@ -111,7 +111,6 @@ TEST(AlarmTick, BalloonTextIconTimeAndEveryTick) {
     EXPECT_EQ(b.text, "За пределами допустимых значений!");
     EXPECT_EQ(b.seconds, 10);
   }
-  EXPECT_EQ(Station::kAlarmTickMs, 700);
 }
 
 TEST(AlarmTick, ReadingsBackInsideTheBandKeepItGoingUntilTheReset) {

@@ -4,13 +4,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <type_traits>
+#include <variant>
 #include <string>
 
+#include "core/config/setting_keys.h"
 #include "core/config/settings.h"
 #include "core/config/station_settings.h"
 #include "test_support.h"
 
 namespace inc {
+
+// A key's test name and printed value: its section and key.
+void PrintTo(const SettingKey& k, std::ostream* os) { *os << k.section << '/' << k.key; }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -416,7 +424,92 @@ TEST(SettingsWriting, UnwritableFileReportsAndWritesNothing) {
   EXPECT_EQ(readBytes(dir / "file"), "x");
 }
 
+// --- the key table ---
+
+// Every key of the table, changed from its default and written at its own moment, comes back
+// into its own member from a file that holds nothing else.
+class SettingKeyRoundTrip : public ::testing::TestWithParam<SettingKey> {};
+
+// A value other than the default, inside the key's range.
+void changeValue(const SettingKey& k, Settings& s) {
+  std::visit(
+      [&](auto field) {
+        auto& value = field(s);
+        using Value = std::remove_reference_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, int>)
+          value = value < k.max ? value + 1 : value - 1;
+        else if constexpr (std::is_same_v<Value, bool>)
+          value = !value;
+        else
+          value += " и ещё";
+      },
+      k.field);
+}
+
+bool sameValue(const SettingKey& k, const Settings& a, const Settings& b) {
+  return std::visit(
+      [&](auto field) {
+        return field(const_cast<Settings&>(a)) == field(const_cast<Settings&>(b));
+      },
+      k.field);
+}
+
+WriteFailure saveAtItsMoment(const fs::path& ini, const SettingKey& k, const Settings& s) {
+  switch (k.written) {
+    case WrittenAt::Closing:
+    case WrittenAt::ClosingNormalWindow: return saveAtClose(ini, s, true);
+    case WrittenAt::Dialog: return saveDialogSettings(ini, s);
+    case WrittenAt::ColorChosen:
+      for (ColorKey c : kAllColorTargets)
+        if (colorKey(c) == k.key) return saveColor(ini, c, colorOf(s.Color, c));
+      return "no colour " + std::string(k.key);
+    case WrittenAt::LogFontChosen: return saveLogFont(ini, s.Font.Name, s.Font.Size);
+    case WrittenAt::AnalysisFontChosen: return saveAnalysisFont(ini, s.Font.NameLog, s.Font.SizeLog);
+  }
+  return "no moment";
+}
+
+TEST_P(SettingKeyRoundTrip, WrittenAtItsMomentAndReadBack) {
+  const SettingKey& k = GetParam();
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  Settings changed;
+  changeValue(k, changed);
+  ASSERT_FALSE(sameValue(k, changed, Settings{}));
+  ASSERT_EQ(saveAtItsMoment(ini, k, changed), std::nullopt);
+  EXPECT_NE(readBytes(ini).find("[" + std::string(k.section) + "]"), std::string::npos);
+  EXPECT_TRUE(sameValue(k, loadSettings(ini), changed)) << readBytes(ini);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, SettingKeyRoundTrip, ::testing::ValuesIn(settingKeys()),
+                         [](const auto& info) {
+                           return std::string(info.param.section) + "_" +
+                                  std::string(info.param.key);
+                         });
+
+TEST(SettingKeyTable, EachKeyOnce) {
+  std::set<std::pair<std::string_view, std::string_view>> seen;
+  for (const SettingKey& k : settingKeys())
+    EXPECT_TRUE(seen.emplace(k.section, k.key).second) << k.section << "/" << k.key;
+}
+
 // --- into the station ---
+
+// The dialog's "Да" applies the options it writes and no other: the alarm sound's name lives in
+// the options too but is written at close, and an autostart failure must leave it alone.
+TEST(StationSettings, DialogAppliesOnlyTheOptionsItWrites) {
+  Options o;
+  o.AlarmSoundName = "в памяти.wav";
+  Settings s;
+  s.Alarm.T2_enable = false;
+  s.ComPort1.SignalOffDataSound = true;
+  s.LogFile.Time = 0;
+  applyDialogOptions(s, o);
+  EXPECT_FALSE(o.T2AlarmEnabled);
+  EXPECT_TRUE(o.NoDataSoundEnabled);
+  EXPECT_EQ(o.SaveIntervalMinutes, 0);
+  EXPECT_EQ(o.AlarmSoundName, "в памяти.wav");
+}
 
 TEST(StationSettings, AppliedAtStartAndCollectedAtClose) {
   const Settings s = fromText(

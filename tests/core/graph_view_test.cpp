@@ -430,8 +430,7 @@ TEST(CursorReadout, ThousandLineLog) {
   const int py = 100;
   rig.pointAt(149, py);
   EXPECT_EQ(rig.floating.time, formatTime(timeOf(999)));
-  const double vy = rig.chart.PointToValue(0, py).y;
-  EXPECT_EQ(rig.g.LbCurrentStr, NumberFormat(',').fixed(vy, 2, 1));
+  EXPECT_EQ(rig.g.LbCurrentStr, "43,4");  // the Y value under pixel row 100
   EXPECT_TRUE(rig.floating.shown);
 }
 

@@ -8,42 +8,7 @@ namespace {
 
 using test::FakeSerialLink;
 
-class CaptionDisplay final : public Display {
- public:
-  std::vector<std::string> captions;
-  std::vector<test::Balloon> balloons;
-  void setOpenComCaption(std::string_view c) override { captions.emplace_back(c); }
-  void showBalloon(std::string_view title, std::string_view text, int seconds) override {
-    balloons.push_back({std::string(title), std::string(text), seconds});
-  }
-};
-
-// The reconnect timer as the station drives it.
-class ReconnectTimer final : public Timers {
- public:
-  std::optional<int> runningMs;  // nullopt: stopped
-  int starts = 0;
-  void startReconnect(int ms) override { runningMs = ms, ++starts; }
-  void stopReconnect() override { runningMs.reset(); }
-};
-
-struct LinkRig {
-  VectorReadingLog log;
-  test::FakeClock clock;
-  CaptionDisplay display;
-  FakeSerialLink link;
-  ReconnectTimer timers;
-  Station station{[this] {
-                    Station::Ports p;
-                    p.log = &log;
-                    p.clock = &clock;
-                    p.display = &display;
-                    p.serial = &link;
-                    p.timers = &timers;
-                    return p;
-                  }(),
-                  NumberFormat(',')};
-};
+using LinkRig = test::StationRig;
 
 TEST(StartStop, PortThatDoesNotExistStaysClosedAndIsNamed) {
   LinkRig rig;
@@ -90,14 +55,14 @@ TEST_F(LostPort, IsToldOnceAndTriedAgainEveryFiveSecondsUnderStop) {
   EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
   EXPECT_EQ(rig.display.balloons[0].text, "Не могу открыть порт: COM3");
   EXPECT_EQ(rig.display.captions.back(), "Стоп");
-  EXPECT_EQ(rig.timers.runningMs, 5000);
+  EXPECT_EQ(rig.timers.reconnectMs, 5000);
   EXPECT_EQ(rig.station.receiver().writePosition(), 0);
   for (int i = 0; i < 3; ++i) rig.station.TimerReconnectTimer();
   rig.station.ComPort1Lost();  // a late second report of the same loss
   EXPECT_EQ(rig.display.balloons.size(), 1u);
   EXPECT_EQ(rig.link.opens, 4);
-  EXPECT_EQ(rig.timers.runningMs, 5000);
-  EXPECT_EQ(rig.timers.starts, 1);
+  EXPECT_EQ(rig.timers.reconnectMs, 5000);
+  EXPECT_EQ(rig.timers.reconnectStarts, 1);
 }
 
 TEST_F(LostPort, ReopensWithAFreshRingAndStopsTrying) {
@@ -106,7 +71,7 @@ TEST_F(LostPort, ReopensWithAFreshRingAndStopsTrying) {
   rig.station.ComPort1RxChar(std::vector<std::uint8_t>(5, 0x44));  // stale bytes in the ring
   rig.station.TimerReconnectTimer();
   EXPECT_TRUE(rig.link.isOpen());
-  EXPECT_FALSE(rig.timers.runningMs);
+  EXPECT_FALSE(rig.timers.reconnectMs);
   EXPECT_FALSE(rig.station.reopening());
   EXPECT_EQ(rig.station.receiver().writePosition(), 0);
   EXPECT_EQ(rig.display.captions.back(), "Стоп");
@@ -119,7 +84,7 @@ TEST_F(LostPort, ReopensWithAFreshRingAndStopsTrying) {
 
 TEST_F(LostPort, StopEndsTheTryingAndTheNextStartOpensAtOnce) {
   rig.station.SpBtnOpenComClick();  // Stop
-  EXPECT_FALSE(rig.timers.runningMs);
+  EXPECT_FALSE(rig.timers.reconnectMs);
   EXPECT_EQ(rig.display.captions.back(), "Старт");
   const int opens = rig.link.opens;
   rig.station.TimerReconnectTimer();  // a tick already queued does nothing
@@ -134,7 +99,7 @@ TEST(StartStop, APortThatNeverOpenedIsNotRetried) {
   LinkRig rig;
   rig.link.exists = false;
   rig.station.SpBtnOpenComClick();
-  EXPECT_FALSE(rig.timers.runningMs);
+  EXPECT_FALSE(rig.timers.reconnectMs);
   EXPECT_EQ(rig.display.captions.back(), "Старт");
 }
 

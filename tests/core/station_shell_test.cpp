@@ -19,24 +19,7 @@ using Answer = Dialogs::Answer;
 using test::readBytes;
 using test::TempDir;
 
-struct ShellRig {
-  VectorReadingLog log;
-  test::FakeClock clock;
-  test::RecordingDisplay display;
-  test::RecordingDialogs dialogs;
-  test::FakeSerialLink link;
-  Station station{[this] {
-                    Station::Ports p;
-                    p.log = &log;
-                    p.clock = &clock;
-                    p.display = &display;
-                    p.dialogs = &dialogs;
-                    p.serial = &link;
-                    return p;
-                  }(),
-                  NumberFormat(',')};
-  void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
-};
+using ShellRig = test::StationRig;
 
 Settings fromText(const std::string& ini) { return readSettings(IniReader(IniDocument::parse(ini))); }
 

@@ -56,6 +56,7 @@ class RecordingDisplay final : public Display {
  public:
   std::string t1, t2, t3hm, status;
   std::vector<Balloon> balloons;
+  std::vector<std::string> captions;  // Start/Stop's, every one set
   int scrollMax = -1, scrollPos = -1;
   bool throwOnT1 = false;
 
@@ -66,6 +67,7 @@ class RecordingDisplay final : public Display {
   void showT2(std::string_view c) override { t2 = c; }
   void showT3Hm(std::string_view c) override { t3hm = c; }
   void setStatusText(std::string_view s) override { status = s; }
+  void setOpenComCaption(std::string_view c) override { captions.emplace_back(c); }
   void setAllGrafScrollBar(int m, int p) override { scrollMax = m, scrollPos = p; }
   void showBalloon(std::string_view title, std::string_view text, int seconds) override {
     balloons.push_back({std::string(title), std::string(text), seconds});
@@ -156,6 +158,11 @@ class CountingTimers final : public Timers {
   void startWatchdog() override { ++starts, running = true; }
   void setSaveFileInterval(int ms) override { saveFileIntervals.push_back(ms); }
   void setAlarmSoundInterval(int ms) override { alarmSoundIntervals.push_back(ms); }
+  // The reconnect timer: its interval while it runs, and how often it was started.
+  std::optional<int> reconnectMs;
+  int reconnectStarts = 0;
+  void startReconnect(int ms) override { reconnectMs = ms, ++reconnectStarts; }
+  void stopReconnect() override { reconnectMs.reset(); }
 };
 
 class RecordingSoundPlayer final : public SoundPlayer {
@@ -263,7 +270,8 @@ struct StationRig {
   RecordingDialogs dialogs;
   RecordingClipboard clipboard;
   RecordingSoundPlayer sound;
-  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, nullptr, &sound},
+  FakeSerialLink link;  // closed until Start opens it
+  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound},
                   NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }

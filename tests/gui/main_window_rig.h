@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "cli/pty.h"
+#include "simulator/pty.h"
 #include "core/config/settings.h"
 #include "core/log/reading_line.h"
 #include "core/sim/controller_sim.h"
@@ -88,6 +88,7 @@ struct WindowRig {
   Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
   std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
   std::vector<std::string> autostartOptions;
+  std::optional<std::string> mqtt;      // --mqtt HOST[:PORT]
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -107,6 +108,7 @@ struct WindowRig {
     setup.autostart = autostart;
     setup.trayAvailable = trayAvailable;
     setup.autostartOptions = autostartOptions;
+    setup.mqtt = mqtt;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }
@@ -139,14 +141,14 @@ struct WindowRig {
 
 // A pseudo-terminal whose controller side the test writes.
 struct Pty {
-  cli::PtyPair pair;
+  simulator::PtyPair pair;
   Pty() {
     std::string error;
-    EXPECT_TRUE(cli::openRawPty(pair, error)) << error;
+    EXPECT_TRUE(simulator::openRawPty(pair, error)) << error;
   }
   ~Pty() { close(); }
   // The controller side goes away (the adapter is unplugged).
-  void close() { cli::closePty(pair); }
+  void close() { simulator::closePty(pair); }
   QString path() const { return QString::fromStdString(pair.portPath); }
   void write(const std::vector<std::uint8_t>& bytes) const {
     ASSERT_EQ(::write(pair.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "cli/pty.h"
+#include "simulator/pty.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
 #include "platform/serial_port.h"
@@ -32,18 +32,18 @@ bool waitFor(Pred done, int ms = 5000) {
 struct PtyRig : ::testing::Test {
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(cli::openRawPty(pty, error)) << error;
+    ASSERT_TRUE(simulator::openRawPty(pty, error)) << error;
     serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
   }
   void TearDown() override {
     serial.close();
-    cli::closePty(pty);
+    simulator::closePty(pty);
   }
   void write(const std::vector<std::uint8_t>& bytes) {
     ASSERT_EQ(::write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  cli::PtyPair pty;
+  simulator::PtyPair pty;
   VectorReadingLog log;
   FixedClock clock;
   Station station{{&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(',')};

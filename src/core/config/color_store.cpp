@@ -10,13 +10,8 @@ namespace inc {
 namespace {
 
 std::optional<ColorKey> colorKeyNamed(std::string_view key) {
-  constexpr std::pair<ColorTarget, ColorKey> kKeys[] = {
-      {ColorTarget::T1, ColorKey::T1},         {ColorTarget::T2, ColorKey::T2},
-      {ColorTarget::T3, ColorKey::T3},         {ColorTarget::HM, ColorKey::HM},
-      {ColorTarget::Nagrev, ColorKey::Nagrev}, {ColorTarget::Fon, ColorKey::Fon},
-      {ColorTarget::Gird, ColorKey::Gird}};
-  for (const auto& [target, colorKeyValue] : kKeys)
-    if (colorKey(target) == key) return colorKeyValue;
+  for (ColorKey color : kAllColorTargets)
+    if (colorKey(color) == key) return color;
   return std::nullopt;
 }
 

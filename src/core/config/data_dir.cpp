@@ -5,10 +5,7 @@
 #include <random>
 
 #include "core/config/ini_file.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "core/system.h"
 
 namespace inc {
 namespace fs = std::filesystem;
@@ -65,15 +62,8 @@ DataDirectory chooseDataDirectory(const std::optional<std::string>& dataDirOptio
 }
 
 fs::path currentExecutablePath(const char* argv0) {
+  if (auto self = runningExecutable()) return *self;
   std::error_code ec;
-#ifdef _WIN32
-  std::wstring buf(32768, L'\0');
-  const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-  if (n > 0 && n < buf.size()) return fs::path(buf.substr(0, n));
-#else
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self;
-#endif
   if (argv0 == nullptr || *argv0 == '\0') return {};
   const fs::path absolute = fs::absolute(fs::path(argv0), ec);
   return ec ? fs::path(argv0) : absolute;

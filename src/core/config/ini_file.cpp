@@ -7,13 +7,8 @@
 #include <random>
 #include <unordered_set>
 
+#include "core/system.h"
 #include "core/text/cp1251.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace inc {
 namespace fs = std::filesystem;
@@ -90,15 +85,6 @@ std::FILE* createNewFile(const fs::path& p) {
   return _wfopen(p.c_str(), L"wbx");
 #else
   return std::fopen(p.c_str(), "wbx");
-#endif
-}
-
-bool flushToDisk(std::FILE* f) {
-  if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(f)) == 0;
-#else
-  return ::fsync(fileno(f)) == 0;
 #endif
 }
 

@@ -1,21 +1,21 @@
 #pragma once
 // Everything the program keeps in its configuration file, section by section and key by key,
-// with the defaults as member initialisers. Members carry the names of their keys.
+// with the defaults as member initialisers. Members carry the names of their keys. A default
+// the running program also starts from is taken from where that value lives (the alarm bands,
+// the chart, the colour set); setting_keys.h says for each key how it is read and written.
 //
-// When each key is read and written:
-//   read once at start, written at close: "Form" geometry, "InitMax", "ChBoxGrafNagrev", all of
-//     "ScrollBar", the alarm bounds and "Sound", the serial keys of "ComPort1", all of "Eeprom";
-//   read at start and by the settings dialog, written by its "Да": "MinToTrey", "StartInTrey",
-//     "TimeSound", the three enables, "OpenStart", "SignalOffData", "SignalOffDataSound", all of
-//     "Temperature", "Time" of "LogFile", "SHT10";
-//   written when chosen, read at start: "Color", "Font" ("NameLog"/"SizeLog" also each time the
-//     analysis window opens).
+// Every key is read at start; the settings dialog reads again the keys it writes, and the
+// analysis window reads "NameLog"/"SizeLog" each time it opens. When each key is written, and in
+// which order, is the table in setting_keys.cpp.
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "core/alarm/alarm_bands.h"
 #include "core/config/com_port_settings.h"
 #include "core/config/ini_file.h"
+#include "core/graph/chart_colors.h"
+#include "core/graph/graph_view.h"
 #include "core/params/controller_params.h"
 
 namespace inc {
@@ -36,18 +36,20 @@ struct FormSettings {
 
 // Positions outside a scroll bar's range are read as the nearest end of it.
 struct ScrollBarSettings {
-  static constexpr int kGainYMax = 100, kPosYMax = 120, kXScaleMax = 5000;
-  int GainY = 80;
-  int PosY = 80;
-  int XScale = 100;                      // the chart window is XScale + 50 lines long
-  std::string OfsetNagreCurve = "38,0";  // output curve offset, as the operator typed it
-  std::string HeightNagreCurve = "0,5";  // output curve height, as the operator typed it
+  static constexpr int kGainYMax = GraphView::kGainYMax, kPosYMax = GraphView::kPosYMax,
+                       kXScaleMax = GraphView::kXScaleMax;
+  int GainY = GraphView::kGainYInitial;
+  int PosY = GraphView::kPosYInitial;
+  int XScale = GraphView::kXScaleInitial;  // the chart window is XScale + 50 lines long
+  // The output curve's offset and height, as the operator typed them.
+  std::string OfsetNagreCurve{GraphView::kOfsetNagreCurveInitial};
+  std::string HeightNagreCurve{GraphView::kHeightNagreCurveInitial};
 };
 
 struct AlarmSettings {
-  int T1_HI = 390, T1_LOW = 350;  // tenths of a degree
-  int T2_HI = 390, T2_LOW = 350;  // tenths of a degree
-  int T3_HI = 90, T3_LOW = 30;    // humidity band, per cent
+  int T1_HI = AlarmBands{}.T1High, T1_LOW = AlarmBands{}.T1Low;  // tenths of a degree
+  int T2_HI = AlarmBands{}.T2High, T2_LOW = AlarmBands{}.T2Low;  // tenths of a degree
+  int T3_HI = AlarmBands{}.HmHigh, T3_LOW = AlarmBands{}.HmLow;  // humidity band, per cent
   std::string Sound = "Windows XP - ошибка.wav";
   int TimeSound = 3;  // seconds between two alarm sounds
   bool T1_enable = true;
@@ -67,20 +69,12 @@ struct TemperatureSettings {
   bool ShowWindow = false;  // FloatingWindowEnabled
 };
 
-// 24-bit RGB colours, red in the low byte.
-struct ColorSettings {
-  int T1 = 0;
-  int T2 = 16711680;
-  int T3 = 8421440;
-  int HM = 0;
-  int Nagrev = 8421440;
-  int Fon = 16777215;
-  int Gird = 12632256;
-};
-
-enum class ColorKey { T1, T2, T3, HM, Nagrev, Fon, Gird };
-int& colorOf(ColorSettings& colors, ColorKey key);
-int colorOf(const ColorSettings& colors, ColorKey key);
+// The colours as read, 24-bit RGB with red in the low byte; a colour is one of the chart's
+// colour targets.
+using ColorSettings = ColorSet<int>;
+using ColorKey = ColorTarget;
+inline int& colorOf(ColorSettings& colors, ColorKey key) { return colors[key]; }
+inline int colorOf(const ColorSettings& colors, ColorKey key) { return colors[key]; }
 
 struct FontSettings {
   std::string Name = "MS Sans Serif";  // the reading log's text

@@ -4,29 +4,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/config/setting_keys.h"
+
 namespace inc {
 
 void applySettings(const Settings& s, Station& station) {
-  Options& o = station.options;
-  o.T1AlarmEnabled = s.Alarm.T1_enable;
-  o.T2AlarmEnabled = s.Alarm.T2_enable;
-  o.HmAlarmEnabled = s.Alarm.HM_enable;
-  o.NoDataAlarmEnabled = s.ComPort1.SignalOffData;
-  o.NoDataSoundEnabled = s.ComPort1.SignalOffDataSound;
-  o.RoundTemperatures = s.Temperature.Okruglenie;
-  o.FloatingWindowEnabled = s.Temperature.ShowWindow;
-  o.AlarmSoundName = s.Alarm.Sound;
-  o.SaveIntervalMinutes = s.LogFile.Time;
+  applyToOptions(s, station.options);
   station.setTimeSound(s.Alarm.TimeSound);
-
-  AlarmBands& b = station.bands;
-  b.T1High = s.Alarm.T1_HI;
-  b.T1Low = s.Alarm.T1_LOW;
-  b.T2High = s.Alarm.T2_HI;
-  b.T2Low = s.Alarm.T2_LOW;
-  b.HmHigh = s.Alarm.T3_HI;
-  b.HmLow = s.Alarm.T3_LOW;
-
+  applyToBands(s, station.bands);
   station.params = s.Eeprom;
 }
 
@@ -47,14 +32,7 @@ void applyChartSettings(const Settings& s, GraphView& graph) {
 }
 
 void collectClosingSettings(const Station& station, Settings& s) {
-  const AlarmBands& b = station.bands;
-  s.Alarm.T1_HI = b.T1High;
-  s.Alarm.T1_LOW = b.T1Low;
-  s.Alarm.T2_HI = b.T2High;
-  s.Alarm.T2_LOW = b.T2Low;
-  s.Alarm.T3_HI = b.HmHigh;
-  s.Alarm.T3_LOW = b.HmLow;
-  s.Alarm.Sound = station.options.AlarmSoundName;
+  collectFromStation(station.options, station.bands, s);
   s.Eeprom = station.params;
 }
 
@@ -79,15 +57,8 @@ void recordWindowState(const WindowState& w, FormSettings& form) {
 
 ChartColors chartColorsOf(const ColorSettings& c) {
   // Only the low 24 bits are a colour.
-  const auto rgb = [](int v) { return static_cast<Rgb>(static_cast<std::uint32_t>(v) & 0xFFFFFFu); };
   ChartColors out;
-  out.T1 = rgb(c.T1);
-  out.T2 = rgb(c.T2);
-  out.T3 = rgb(c.T3);
-  out.HM = rgb(c.HM);
-  out.Nagrev = rgb(c.Nagrev);
-  out.Fon = rgb(c.Fon);
-  out.Gird = rgb(c.Gird);
+  for (ColorTarget t : kAllColorTargets) out[t] = static_cast<Rgb>(static_cast<std::uint32_t>(c[t]) & 0xFFFFFFu);
   return out;
 }
 

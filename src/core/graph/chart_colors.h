@@ -41,29 +41,39 @@ constexpr std::string_view colorKey(ColorTarget t) {
   return "";
 }
 
-// The stored colours, with the defaults of a first start.
-struct ChartColors {
-  Rgb T1 = 0;                         // black
-  Rgb T2 = 16711680;                  // blue
-  Rgb T3 = 8421440;                   // red 64, green 128, blue 128
-  Rgb HM = 0;                         // black
-  Rgb Nagrev = 8421440;
-  Rgb Fon = 16777215;                 // white
-  Rgb Gird = 12632256;                // silver
+// One value per colour target, with the colours of a first start. The chart holds them as Rgb;
+// the configuration file's reading holds them as the integers it read (only the low 24 bits
+// are a colour).
+template <typename Value>
+struct ColorSet {
+  Value T1 = 0;                       // black
+  Value T2 = 16711680;                // blue
+  Value T3 = 8421440;                 // red 64, green 128, blue 128
+  Value HM = 0;                       // black
+  Value Nagrev = 8421440;
+  Value Fon = 16777215;               // white
+  Value Gird = 12632256;              // silver
 
-  Rgb& operator[](ColorTarget t) {
+  Value& operator[](ColorTarget t) { return member(*this, t); }
+  const Value& operator[](ColorTarget t) const { return member(*this, t); }
+
+ private:
+  template <typename Set>
+  static auto& member(Set& set, ColorTarget t) {
     switch (t) {
-      case ColorTarget::T1: return T1;
-      case ColorTarget::T2: return T2;
-      case ColorTarget::T3: return T3;
-      case ColorTarget::HM: return HM;
-      case ColorTarget::Nagrev: return Nagrev;
-      case ColorTarget::Fon: return Fon;
-      case ColorTarget::Gird: return Gird;
+      case ColorTarget::T1: return set.T1;
+      case ColorTarget::T2: return set.T2;
+      case ColorTarget::T3: return set.T3;
+      case ColorTarget::HM: return set.HM;
+      case ColorTarget::Nagrev: return set.Nagrev;
+      case ColorTarget::Fon: return set.Fon;
+      case ColorTarget::Gird: break;
     }
-    return Gird;
+    return set.Gird;
   }
 };
+
+using ChartColors = ColorSet<Rgb>;
 
 constexpr ColorTarget kAllColorTargets[] = {ColorTarget::T1,     ColorTarget::T2,  ColorTarget::T3,
                                             ColorTarget::HM,     ColorTarget::Nagrev,

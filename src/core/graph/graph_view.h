@@ -34,6 +34,9 @@ class GraphView {
   static constexpr int kXScaleMax = 5000, kXScaleInitial = 100;
   static constexpr int kPosYMax = 120, kPosYInitial = 80;
   static constexpr int kGainYMax = 100, kGainYInitial = 80;
+  // The output curve's offset and height fields' first texts.
+  static constexpr std::string_view kOfsetNagreCurveInitial = "38,0";
+  static constexpr std::string_view kHeightNagreCurveInitial = "0,5";
   static constexpr int kWindowExtra = 50;  // W = position of ScrollBarXScale + 50
   static constexpr int kMaxWindow = kXScaleMax + kWindowExtra;
 
@@ -127,8 +130,8 @@ class GraphView {
   long WindowNewestLine = -1;
   long WindowFirstLine = -1;
   std::string LbCurrentStr = std::string(55, ' ');
-  std::string EdOfsetNagreCurve = "38,0";
-  std::string EdHeightNagreCurve = "0,5";
+  std::string EdOfsetNagreCurve{kOfsetNagreCurveInitial};
+  std::string EdHeightNagreCurve{kHeightNagreCurveInitial};
   bool ChBoxGrafNagrev = false;
   // Check items of PopupMenuCurves; they toggle themselves and are read at the next rebuild.
   bool PMenuT1 = true, PMenuT2 = true, PMenuT3 = true, PMenuHm = true;

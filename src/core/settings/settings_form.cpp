@@ -1,10 +1,9 @@
 #include "core/settings/settings_form.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <utility>
 
+#include "core/config/setting_keys.h"
 #include "core/config/settings.h"
 #include "core/config/station_settings.h"
 
@@ -14,22 +13,50 @@ namespace {
 // The dialog's number fields are tied to their up-downs, which hold only their range.
 int upDownPosition(int value, int min, int max) { return std::clamp(value, min, max); }
 
+// Each of the dialog's keys and the control that shows it; the two number fields are held in
+// their up-downs' ranges.
+struct BoolControl {
+  bool SettingsFormControls::*control;
+  SettingField<bool> field;
+};
+struct NumberControl {
+  int SettingsFormControls::*control;
+  SettingField<int> field;
+  int min, max;
+};
+
+const BoolControl kBoolControls[] = {
+    {&SettingsFormControls::ChBoxOpenComStart, INC_SETTING_FIELD(ComPort1.OpenStart)},
+    {&SettingsFormControls::ChBoxSignalOffData, INC_SETTING_FIELD(ComPort1.SignalOffData)},
+    {&SettingsFormControls::SignalOffDataSound, INC_SETTING_FIELD(ComPort1.SignalOffDataSound)},
+    {&SettingsFormControls::ChBoxStartInTrey, INC_SETTING_FIELD(Form.StartInTrey)},
+    {&SettingsFormControls::ChBoxMinToTrey, INC_SETTING_FIELD(Form.MinToTrey)},
+    {&SettingsFormControls::ChBoxT1_en, INC_SETTING_FIELD(Alarm.T1_enable)},
+    {&SettingsFormControls::ChBoxT2_en, INC_SETTING_FIELD(Alarm.T2_enable)},
+    {&SettingsFormControls::ChBoxHM_en, INC_SETTING_FIELD(Alarm.HM_enable)},
+    {&SettingsFormControls::ChBxOkruglenie, INC_SETTING_FIELD(Temperature.Okruglenie)},
+    {&SettingsFormControls::ChBoxShowWinTemper, INC_SETTING_FIELD(Temperature.ShowWindow)},
+    {&SettingsFormControls::ChBoxVerSHT10, INC_SETTING_FIELD(Programm.SHT10)},
+};
+const NumberControl kNumberControls[] = {
+    {&SettingsFormControls::UpDown1, INC_SETTING_FIELD(Alarm.TimeSound),
+     SettingsFormControls::kSoundSecondsMin, SettingsFormControls::kSoundSecondsMax},
+    {&SettingsFormControls::UpDwTimeSaveFile, INC_SETTING_FIELD(LogFile.Time),
+     SettingsFormControls::kMinutesMin, SettingsFormControls::kMinutesMax},
+};
+
+// The controls as FormCreate sets them from the file's keys.
+void showSettings(Settings& s, SettingsFormControls& c) {
+  for (const BoolControl& b : kBoolControls) c.*b.control = b.field(s);
+  for (const NumberControl& n : kNumberControls)
+    c.*n.control = upDownPosition(n.field(s), n.min, n.max);
+}
+
 // The dialog's keys, from its controls; writeDialogSettings writes nothing else.
 Settings dialogSettings(const SettingsFormControls& c) {
   Settings s;
-  s.ComPort1.OpenStart = c.ChBoxOpenComStart;
-  s.ComPort1.SignalOffData = c.ChBoxSignalOffData;
-  s.ComPort1.SignalOffDataSound = c.SignalOffDataSound;
-  s.Form.StartInTrey = c.ChBoxStartInTrey;
-  s.Form.MinToTrey = c.ChBoxMinToTrey;
-  s.Alarm.TimeSound = c.UpDown1;
-  s.LogFile.Time = c.UpDwTimeSaveFile;
-  s.Alarm.T1_enable = c.ChBoxT1_en;
-  s.Alarm.T2_enable = c.ChBoxT2_en;
-  s.Alarm.HM_enable = c.ChBoxHM_en;
-  s.Temperature.Okruglenie = c.ChBxOkruglenie;
-  s.Temperature.ShowWindow = c.ChBoxShowWinTemper;
-  s.Programm.SHT10 = c.ChBoxVerSHT10;
+  for (const BoolControl& b : kBoolControls) b.field(s) = c.*b.control;
+  for (const NumberControl& n : kNumberControls) n.field(s) = c.*n.control;
   return s;
 }
 
@@ -57,23 +84,9 @@ SettingsFormControls SettingsForm::FormCreate() const {
   // Checked only for exactly this executable's quoted path, letter case included.
   c.ChBoxAutorun = deps_.autostart->read() == deps_.autostartCommand;
 
-  const Settings s = loadSettings(deps_.iniPath);
-  c.ChBoxOpenComStart = s.ComPort1.OpenStart;
-  c.ChBoxSignalOffData = s.ComPort1.SignalOffData;
-  c.SignalOffDataSound = s.ComPort1.SignalOffDataSound;
+  Settings s = loadSettings(deps_.iniPath);
+  showSettings(s, c);
   c.ChBoxSignalOffDataClick();
-  c.ChBoxMinToTrey = s.Form.MinToTrey;
-  c.ChBoxStartInTrey = s.Form.StartInTrey;
-  c.ChBxOkruglenie = s.Temperature.Okruglenie;
-  c.ChBoxShowWinTemper = s.Temperature.ShowWindow;
-  c.ChBoxVerSHT10 = s.Programm.SHT10;
-  c.ChBoxT1_en = s.Alarm.T1_enable;
-  c.ChBoxT2_en = s.Alarm.T2_enable;
-  c.ChBoxHM_en = s.Alarm.HM_enable;
-  c.UpDown1 = upDownPosition(s.Alarm.TimeSound, SettingsFormControls::kSoundSecondsMin,
-                             SettingsFormControls::kSoundSecondsMax);
-  c.UpDwTimeSaveFile = upDownPosition(s.LogFile.Time, SettingsFormControls::kMinutesMin,
-                                      SettingsFormControls::kMinutesMax);
   if (deps_.options != nullptr) c.EditFileAlarmSound = deps_.options->AlarmSoundName;
   return c;
 }
@@ -81,10 +94,8 @@ SettingsFormControls SettingsForm::FormCreate() const {
 bool SettingsForm::Button1Click(const SettingsFormControls& controls) {
   SettingsFormControls c = controls;
   c.ChBoxSignalOffDataClick();  // a sound box without its warning is never stored as set
-  c.UpDown1 = upDownPosition(c.UpDown1, SettingsFormControls::kSoundSecondsMin,
-                             SettingsFormControls::kSoundSecondsMax);
-  c.UpDwTimeSaveFile = upDownPosition(c.UpDwTimeSaveFile, SettingsFormControls::kMinutesMin,
-                                      SettingsFormControls::kMinutesMax);
+  for (const NumberControl& n : kNumberControls)
+    c.*n.control = upDownPosition(c.*n.control, n.min, n.max);
 
   // The keys reach the file together or not at all; when not, nothing else changes either.
   if (auto failure = saveDialogSettings(deps_.iniPath, dialogSettings(c))) {
@@ -104,16 +115,7 @@ void SettingsForm::applyOptions(const SettingsFormControls& c) {
   if (deps_.minimizeToTray != nullptr) *deps_.minimizeToTray = c.ChBoxMinToTrey;
   // A changed interval counts from now.
   deps_.timers->setSaveFileInterval(saveTimerIntervalMs(c.UpDwTimeSaveFile));
-  if (deps_.options == nullptr) return;
-  Options& o = *deps_.options;
-  o.NoDataAlarmEnabled = c.ChBoxSignalOffData;
-  o.SaveIntervalMinutes = c.UpDwTimeSaveFile;
-  o.T1AlarmEnabled = c.ChBoxT1_en;
-  o.T2AlarmEnabled = c.ChBoxT2_en;
-  o.HmAlarmEnabled = c.ChBoxHM_en;
-  o.NoDataSoundEnabled = c.SignalOffDataSound;
-  o.RoundTemperatures = c.ChBxOkruglenie;
-  o.FloatingWindowEnabled = c.ChBoxShowWinTemper;
+  if (deps_.options != nullptr) applyDialogOptions(dialogSettings(c), *deps_.options);
 }
 
 bool SettingsForm::applyAutostart(bool on) {

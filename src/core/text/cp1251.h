@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/utf8.h"  // isValidUtf8, the test before a file is taken as UTF-8
+
 namespace inc {
 
 // Every byte has a meaning in Windows-1251 (the unassigned 0x98 maps to U+0098), so decoding

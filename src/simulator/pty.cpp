@@ -1,4 +1,4 @@
-#include "cli/pty.h"
+#include "simulator/pty.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #endif
 
-namespace inc::cli {
+namespace inc::simulator {
 
 #ifndef _WIN32
 namespace {
@@ -65,4 +65,4 @@ int openSerialForWriting(const std::string&, std::string& error) {
 }
 #endif
 
-}  // namespace inc::cli
+}  // namespace inc::simulator

@@ -2,7 +2,7 @@
 // Pseudo-terminal pairs for the simulated controller (POSIX only).
 #include <string>
 
-namespace inc::cli {
+namespace inc::simulator {
 
 struct PtyPair {
   int master = -1;   // the controller's side: frames are written here
@@ -17,4 +17,4 @@ void closePty(PtyPair& pty);
 // Opens a serial device for writing, raw 4800 8N1.
 int openSerialForWriting(const std::string& path, std::string& error);
 
-}  // namespace inc::cli
+}  // namespace inc::simulator

@@ -1,16 +1,17 @@
 #pragma once
-// Parsing of the command line shared by the GUI and the subcommands.
+// Parsing of the command line shared by the window, the monitor and the commands.
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace inc::cli {
+namespace inc {
 
 struct GlobalOptions {
   std::optional<std::string> dataDir;  // --data-dir DIR
   char decimal = ',';                  // --decimal SEP (default: the locale's)
   bool decimalGiven = false;           // --decimal was on the command line
+  std::optional<std::string> mqtt;     // --mqtt HOST[:PORT] (the window and monitor)
 };
 
 struct CommandLine {
@@ -47,4 +48,4 @@ int failWith(std::ostream& err, const std::string& message);
 
 extern const char* const kUsage;
 
-}  // namespace inc::cli
+}  // namespace inc

@@ -1,14 +1,15 @@
-#include "cli/command_line.h"
+#include "core/config/command_line.h"
 
 #include <charconv>
 #include <ostream>
 
+#include "core/mqtt/mqtt_config.h"
 #include "core/text/number_format.h"
 
-namespace inc::cli {
+namespace inc {
 
 const char* const kUsage =
-    "Usage: incubator [--data-dir DIR] [--decimal SEP] [--demo]\n"
+    "Usage: incubator [--data-dir DIR] [--decimal SEP] [--mqtt HOST[:PORT]] [--demo]\n"
     "       incubator [--data-dir DIR] [--decimal SEP] COMMAND [options]\n"
     "\n"
     "Without a command the program opens its window; --demo connects it to a built-in\n"
@@ -31,6 +32,8 @@ const char* const kUsage =
     "  --data-dir DIR   where incubator.ini and log/ live (default: beside the program when\n"
     "                   it may write there, else ~/.local/share/incubator)\n"
     "  --decimal SEP    decimal separator, ',' or '.' (default: the locale's)\n"
+    "  --mqtt HOST[:PORT]  publish readings and alarms to this MQTT broker (the window and\n"
+    "                   monitor; over the \"Mqtt\" section of incubator.ini)\n"
     "  --help, --version\n";
 
 std::optional<long long> parseWholeNumber(const std::string& text) {
@@ -76,6 +79,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
         else cl.error = "--decimal takes ',' or '.', not '" + *v + "'";
       }
+    } else if (a == "--mqtt") {
+      if (auto v = needValue("--mqtt")) {
+        MqttConfig check;
+        if (applyMqttOption(check, *v, cl.error)) cl.global.mqtt = *v;
+      }
     } else if (cl.command.empty() && (a == "--help" || a == "-h")) {
       cl.help = true;
     } else if (cl.command.empty() && a == "--version") {
@@ -91,7 +99,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (!cl.error.empty()) break;
   }
+  if (cl.error.empty() && cl.global.mqtt && !cl.command.empty() && cl.command != "monitor")
+    cl.error = "--mqtt is for the window and monitor, not " + cl.command;
   return cl;
 }
 
-}  // namespace inc::cli
+}  // namespace inc

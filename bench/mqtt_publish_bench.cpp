@@ -1,0 +1,129 @@
+// What publishing adds to one reading on the receive path: the publisher copies the reading
+// line into the outbox (a mutex, one entry, the line's text); the JSON is built later on the
+// network thread. Target: under 20 µs per reading and no allocation beyond the message itself.
+// Also the outbox's memory per waiting reading, and the network side's JSON building.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include "alloc_counter.h"
+#include "core/mqtt/mqtt_outbox.h"
+#include "core/mqtt/mqtt_publisher.h"
+#include "core/sim/controller_sim.h"
+#include "core/station.h"
+
+namespace {
+
+using namespace inc;
+
+class FixedClock final : public Clock {
+ public:
+  LocalDateTime now() const override { return {2026, 12, 15, 14, 3, 7}; }
+};
+
+std::vector<std::vector<std::uint8_t>> someFrames() {
+  ControllerSimulator sim({5, 0, 1000});
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (int i = 0; i < 512; ++i) frames.push_back(sim.nextTelemetry());
+  return frames;
+}
+
+// The publisher behind a pointer, so the station can be made before it.
+struct Forward final : StationObserver {
+  StationObserver* to = nullptr;
+  void readingAppended(std::size_t i, std::string_view l) override { if (to) to->readingAppended(i, l); }
+  void latchesChanged(const AlarmLatches& l) override { if (to) to->latchesChanged(l); }
+};
+
+// The whole receive path for one telemetry frame, with or without publishing. With the broker
+// away the outbox is full and every new reading pushes the oldest out: the steady state of a
+// long outage, and the dearest one.
+template <bool Publishing>
+void runReceive(benchmark::State& state) {
+  const auto frames = someFrames();
+  VectorReadingLog log;
+  FixedClock clock;
+  Forward forward;
+  Station station({&log, &clock, nullptr, nullptr, &forward}, NumberFormat(','));
+  GraphView& g = station.graph();
+  g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;  // the chart's cost is measured elsewhere
+  MqttOutbox outbox;
+  MqttPublisher publisher(station, outbox);
+  if (Publishing) forward.to = &publisher;
+  const std::size_t warmUp = Publishing ? MqttOutbox::kCapacity + 1000 : 1000;
+  for (std::size_t w = 0; w < warmUp; ++w) {
+    station.ComPort1RxChar(frames[w % frames.size()]);
+    station.PendingLogText.clear();
+  }
+  std::size_t i = 0;
+  const std::size_t allocsBefore = bench::gAllocations.load();
+  for (auto _ : state) {
+    station.ComPort1RxChar(frames[i++ % frames.size()]);
+    if (station.PendingLogText.size() > 64 * 1024) station.PendingLogText.clear();
+  }
+  state.counters["allocs/reading"] =
+      static_cast<double>(bench::gAllocations.load() - allocsBefore) / static_cast<double>(state.iterations());
+  state.counters["outbox"] = static_cast<double>(outbox.size());
+}
+
+void BM_ReceiveWithoutPublishing(benchmark::State& state) { runReceive<false>(state); }
+void BM_ReceivePublishingBrokerAway(benchmark::State& state) { runReceive<true>(state); }
+
+const std::string kLine =
+    "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+
+// The publisher's own part, the outbox draining as a connected client drains it.
+void BM_PublisherReadingWhileConnected(benchmark::State& state) {
+  VectorReadingLog log;
+  FixedClock clock;
+  Station station({&log, &clock}, NumberFormat(','));
+  MqttOutbox outbox;
+  MqttPublisher publisher(station, outbox);
+  std::size_t allocs = 0;
+  int mid = 0;
+  for (auto _ : state) {
+    const std::size_t before = bench::gAllocations.load();
+    publisher.readingAppended(0, kLine);
+    publisher.latchesChanged(station.latches);
+    allocs += bench::gAllocations.load() - before;
+    state.PauseTiming();
+    while (auto e = outbox.handNext()) {
+      outbox.handed(e->serial, ++mid);
+      outbox.acknowledged(mid);
+    }
+    state.ResumeTiming();
+  }
+  state.counters["allocs/reading"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+
+// Heap taken by the outbox per waiting reading, filled to its 100,000.
+void BM_OutboxMemoryPerReading(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    auto outbox = std::make_unique<MqttOutbox>();
+    for (std::size_t k = 0; k < MqttOutbox::kCapacity; ++k) outbox->pushReading(kLine);
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["bytes/reading"] = static_cast<double>(after - before) / MqttOutbox::kCapacity;
+    state.counters["line bytes"] = static_cast<double>(kLine.size());
+  }
+}
+
+// The network thread's work for one reading: its JSON.
+void BM_ReadingJsonOnTheNetworkThread(benchmark::State& state) {
+  std::string out;
+  out.reserve(1024);
+  for (auto _ : state) {
+    out.clear();
+    appendReadingJson(out, kLine, &localUtcOffsetSeconds);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK(BM_ReceiveWithoutPublishing);
+BENCHMARK(BM_ReceivePublishingBrokerAway);
+BENCHMARK(BM_PublisherReadingWhileConnected);
+BENCHMARK(BM_OutboxMemoryPerReading)->Iterations(1);
+BENCHMARK(BM_ReadingJsonOnTheNetworkThread);
+
+}  // namespace
+
+BENCHMARK_MAIN();

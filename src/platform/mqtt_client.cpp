@@ -1,0 +1,258 @@
+#include "platform/mqtt_client.h"
+
+#include "incubator_version.h"
+
+#include <mosquitto.h>
+
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace inc::platform {
+namespace {
+
+constexpr int kKeepAliveSeconds = 30;
+constexpr int kLoopTimeoutMs = 50;  // how soon a queued reading goes out
+constexpr auto kFlushAtExit = std::chrono::seconds(2);
+// A broker host that does not answer at all (switched off, packets dropped) counts as an
+// outage after this long, not after the system's own connect timeout of minutes.
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
+
+void initLibraryOnce() {
+  static const int initialised = mosquitto_lib_init();
+  (void)initialised;
+}
+
+std::string errorText(int rc) {
+  if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+  return mosquitto_strerror(rc);
+}
+
+QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption) {
+  MqttConfig config = readMqttConfig(IniReader(configFile), QSysInfo::machineHostName().toStdString());
+  std::string error;
+  if (mqttOption) applyMqttOption(config, *mqttOption, error);
+  return config;
+}
+
+MqttClient::MqttClient(MqttConfig config, std::size_t outboxCapacity, QObject* parent)
+    : QObject(parent), config_(std::move(config)), topics_(config_), outbox_(outboxCapacity) {
+  payload_.reserve(1024);
+  line_.reserve(256);
+}
+
+MqttClient::~MqttClient() { stop(); }
+
+void MqttClient::start() {
+  if (thread_.joinable()) return;
+  stopping_ = false;
+  thread_ = std::thread([this] { run(); });
+}
+
+void MqttClient::stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(waitMutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void MqttClient::run() {
+  std::string error;
+  if (!setUp(error)) {
+    if (auto text = notices_.failed(config_.brokerName())) emit brokerLost(qt(*text), qt(error));
+    if (mosq_ != nullptr) mosquitto_destroy(mosq_);
+    mosq_ = nullptr;
+    return;
+  }
+  while (!stopping_) {
+    if (!socketUp_ && !tryConnect()) continue;
+    if (!connected_ && std::chrono::steady_clock::now() - connectStarted_ > kConnectTimeout) {
+      connectionLost(refusal_.empty() ? "no answer from the broker" : refusal_);
+      continue;
+    }
+    const int rc = mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
+    if (!connected_) tellDropped(false);
+    if (rc != MOSQ_ERR_SUCCESS) {
+      connectionLost(refusal_.empty() ? errorText(rc) : refusal_);
+      continue;
+    }
+    if (connected_) pump();
+  }
+  finish();
+  mosquitto_destroy(mosq_);
+  mosq_ = nullptr;
+}
+
+bool MqttClient::setUp(std::string& error) {
+  initLibraryOnce();
+  mosq_ = mosquitto_new(config_.ClientId.empty() ? nullptr : config_.ClientId.c_str(), true, this);
+  if (mosq_ == nullptr) {
+    error = "cannot create the MQTT client";
+    return false;
+  }
+  mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
+  mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
+  mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
+  mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  mosquitto_will_set(mosq_, topics_.status.c_str(), 7, "offline", 1, true);
+  if (!config_.Username.empty()) {
+    std::optional<std::string> password;
+    if (!config_.PasswordFile.empty()) {
+      password = readPasswordFile(config_.PasswordFile);
+      if (!password) {
+        error = "cannot read the password file " + config_.PasswordFile;
+        return false;
+      }
+    }
+    mosquitto_username_pw_set(mosq_, config_.Username.c_str(), password ? password->c_str() : nullptr);
+  }
+  if (config_.tls()) {
+    int rc = mosquitto_tls_set(mosq_, config_.CAFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, 1 /* verify the peer */, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, false);  // host name checked
+    if (rc != MOSQ_ERR_SUCCESS) {
+      error = "cannot use the CA file " + config_.CAFile + ": " + errorText(rc);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MqttClient::tryConnect() {
+  refusal_.clear();
+  // Without waiting for the TCP connection (the loop completes it), so that stopping never
+  // waits on a host that does not answer; only the host name lookup may take a moment.
+  connectStarted_ = std::chrono::steady_clock::now();
+  const int rc = mosquitto_connect_async(mosq_, config_.Host.c_str(), config_.Port, kKeepAliveSeconds);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    connectionLost(errorText(rc));
+    return false;
+  }
+  socketUp_ = true;
+  return true;
+}
+
+void MqttClient::connectionLost(const std::string& reason) {
+  // The library has closed the socket; the messages it holds unacknowledged it sends again
+  // after the next connection.
+  socketUp_ = false;
+  connected_ = false;
+  if (auto text = notices_.failed(config_.brokerName())) emit brokerLost(qt(*text), qt(reason));
+  waitBeforeRetry();
+}
+
+void MqttClient::waitBeforeRetry() {
+  // In slices, so that readings dropped meanwhile are told when it happens.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(backoff_.nextDelayMs());
+  while (!stopping_ && std::chrono::steady_clock::now() < until) {
+    tellDropped(false);
+    std::unique_lock lock(waitMutex_);
+    wake_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::seconds(1)),
+                     [this] { return stopping_.load(); });
+  }
+}
+
+void MqttClient::tellDropped(bool outageOver) {
+  droppedInOutage_ += outbox_.takeDropped();
+  const bool first = droppedTold_ == 0 && droppedInOutage_ > 0;
+  const bool total = outageOver && droppedInOutage_ > droppedTold_;
+  if (first || total) {
+    emit readingsDropped(droppedInOutage_);
+    droppedTold_ = droppedInOutage_;
+  }
+  if (outageOver) droppedInOutage_ = droppedTold_ = 0;
+}
+
+void MqttClient::onConnect(mosquitto*, void* self, int rc) {
+  auto* c = static_cast<MqttClient*>(self);
+  if (rc != 0) {
+    c->refusal_ = mosquitto_connack_string(rc);
+    return;  // the broker closes the connection; the loop tells it
+  }
+  c->connected_ = true;
+  c->backoff_.reset();
+  if (auto text = c->notices_.connected()) emit c->brokerBack(qt(*text));
+  c->tellDropped(true);
+  c->publishAtConnect();
+}
+
+void MqttClient::onDisconnect(mosquitto*, void* self, int /*rc*/) {
+  static_cast<MqttClient*>(self)->connected_ = false;
+}
+
+void MqttClient::onPublish(mosquitto*, void* self, int mid) {
+  auto* c = static_cast<MqttClient*>(self);
+  c->outbox_.acknowledged(mid);
+  if (mid == c->offlineMid_) c->offlineAcknowledged_ = true;
+}
+
+bool MqttClient::publish(const std::string& topic, const std::string& payload, bool retain, int* mid) {
+  return mosquitto_publish(mosq_, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                           retain) == MOSQ_ERR_SUCCESS;
+}
+
+void MqttClient::publishAtConnect() {
+  publish(topics_.status, "online", true, nullptr);
+  if (config_.Discovery) {
+    for (const DiscoveryMessage& m : discoveryMessages(config_, topics_, INCUBATOR_VERSION))
+      publish(m.topic, m.payload, true, nullptr);
+  }
+  outbox_.connectionStarted();
+}
+
+void MqttClient::pump() {
+  tellDropped(false);
+  while (auto entry = outbox_.handNext()) {
+    payload_.clear();
+    const bool reading = entry->kind == OutboxEntry::Kind::Reading;
+    if (reading) appendReadingJson(payload_, entry->line, &localUtcOffsetSeconds);
+    else appendAlarmJson(payload_, entry->alarm);
+    int mid = 0;
+    if (!publish(reading ? topics_.reading : topics_.alarm, payload_, !reading, &mid)) {
+      outbox_.unhand(entry->serial);
+      return;
+    }
+    outbox_.handed(entry->serial, mid);
+  }
+  if (outbox_.takeState(line_)) {
+    payload_.clear();
+    appendReadingJson(payload_, line_, &localUtcOffsetSeconds);
+    publish(topics_.state, payload_, true, nullptr);
+  }
+  if (auto flags = outbox_.takeAlarmAtConnect()) {
+    payload_.clear();
+    appendAlarmJson(payload_, *flags);
+    publish(topics_.alarm, payload_, true, nullptr);
+  }
+  if (auto params = outbox_.takeParams()) publish(topics_.params, *params, true, nullptr);
+}
+
+void MqttClient::finish() {
+  if (!connected_) return;
+  // What is queued still goes out while the broker takes it, then the clean "offline".
+  const auto deadline = std::chrono::steady_clock::now() + kFlushAtExit;
+  while (connected_ && outbox_.size() > 0 && std::chrono::steady_clock::now() < deadline) {
+    pump();
+    if (mosquitto_loop(mosq_, kLoopTimeoutMs, 1) != MOSQ_ERR_SUCCESS) return;
+  }
+  offlineAcknowledged_ = false;
+  if (!publish(topics_.status, "offline", true, &offlineMid_)) return;
+  const auto offlineDeadline = std::chrono::steady_clock::now() + kFlushAtExit;
+  while (connected_ && !offlineAcknowledged_ && std::chrono::steady_clock::now() < offlineDeadline) {
+    if (mosquitto_loop(mosq_, kLoopTimeoutMs, 1) != MOSQ_ERR_SUCCESS) return;
+  }
+  mosquitto_disconnect(mosq_);
+  mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
+}
+
+}  // namespace inc::platform

@@ -1,0 +1,98 @@
+#pragma once
+// Publishing to an MQTT broker over libmosquitto. The network runs on a thread of its own: the
+// program only hands readings and alarm changes to the outbox, which never waits on the network.
+// The thread connects (TLS when a CA file is set), publishes what the outbox holds with QoS 1,
+// tries again after 1 s, 2 s, … up to 30 s while the broker cannot be reached, and tells an
+// outage once and its end.
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/mqtt/mqtt_config.h"
+#include "core/mqtt/mqtt_outbox.h"
+#include "core/mqtt/mqtt_payloads.h"
+
+struct mosquitto;
+
+namespace inc::platform {
+
+// The "Mqtt" section of the configuration file with `--mqtt HOST[:PORT]` over it (checked when
+// the command line was read); the default client id takes this computer's host name.
+MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption);
+
+class MqttClient final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit MqttClient(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity,
+                      QObject* parent = nullptr);
+  // Stops as stop() does.
+  ~MqttClient() override;
+
+  MqttOutbox& outbox() { return outbox_; }
+  const MqttConfig& config() const { return config_; }
+
+  // Starts the network thread.
+  void start();
+  // A clean end: what is queued goes out while the broker takes it (at most about 2 s), then
+  // the status "offline", then the connection is closed and the thread joined.
+  void stop();
+
+ signals:
+  // Emitted on the network thread; connect with the default (queued) connection.
+  // The outage, once: the operator's text and the reason the connection failed.
+  void brokerLost(const QString& text, const QString& reason);
+  // Its end: "Связь с брокером MQTT восстановлена".
+  void brokerBack(const QString& text);
+  // The outbox is full and its oldest readings go unpublished: told when the first goes, and
+  // with the outage's total when the connection is back. `count`: dropped so far in the outage.
+  void readingsDropped(qulonglong count);
+
+ private:
+  void run();
+  bool setUp(std::string& error);
+  bool tryConnect();
+  void connectionLost(const std::string& reason);
+  void waitBeforeRetry();
+  void pump();
+  bool publish(const std::string& topic, const std::string& payload, bool retain, int* mid);
+  void publishAtConnect();
+  void finish();
+  void tellDropped(bool outageOver);
+
+  static void onConnect(mosquitto*, void* self, int rc);
+  static void onDisconnect(mosquitto*, void* self, int rc);
+  static void onPublish(mosquitto*, void* self, int mid);
+
+  MqttConfig config_;
+  MqttTopics topics_;
+  MqttOutbox outbox_;
+  ReconnectBackoff backoff_;
+  BrokerNotices notices_;
+  mosquitto* mosq_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::mutex waitMutex_;
+  std::condition_variable wake_;
+  bool socketUp_ = false;    // network thread only
+  std::chrono::steady_clock::time_point connectStarted_;
+  bool connected_ = false;   // CONNACK accepted; network thread only
+  int offlineMid_ = -1;      // the clean "offline" at the end, and whether it was acknowledged
+  bool offlineAcknowledged_ = false;
+  std::size_t droppedInOutage_ = 0;  // network thread only
+  std::size_t droppedTold_ = 0;
+  std::string refusal_;      // why the broker refused the last connection
+  std::string payload_;      // reused for every message
+  std::string line_;
+};
+
+}  // namespace inc::platform
