@@ -5,6 +5,7 @@
 
 #include "core/analysis/output_analysis.h"
 #include "core/config/settings.h"
+#include "gui/qt_text.h"
 
 namespace inc::gui {
 
@@ -32,23 +33,16 @@ AnalysisWindow::AnalysisWindow(Station& station, std::filesystem::path iniPath, 
 
   // The font as stored, or the window's own where nothing is stored.
   const FontSettings stored = loadSettings(iniPath_).Font;
-  QFont f = memo_->font();
-  f.setFamily(QString::fromStdString(stored.NameLog));
-  if (stored.SizeLog > 0) f.setPointSize(stored.SizeLog);
-  memo_->setFont(f);
+  memo_->setFont(withTypeface(memo_->font(), qs(stored.NameLog), stored.SizeLog));
   RunAnalysis();
 }
 
 void AnalysisWindow::buildMenu() {
   QMenu* analysis = menuBar_->addMenu(QStringLiteral("Анализ"));
-  // The menu's captions; the codes follow the analyses' order (L, H, D, N, Z, O, A).
-  const char* const captions[] = {"Перевороты лотков", "Влажность",            "Разность T1 T2",
-                                  "Нагрев воды",       "Звуковой сигнал",      "Аварийное охлаждение",
-                                  "Аварийное реле"};
-  const auto kinds = analysisKinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    connect(analysis->addAction(QString::fromUtf8(captions[i])), &QAction::triggered, this,
-            [this, code = kinds[i].code] { chooseAnalysis(code); });
+  // N2Click ... N8Click, in the analyses' order.
+  for (const AnalysisKind& kind : analysisKinds())
+    connect(analysis->addAction(QString::fromUtf8(kind.windowMenuCaption)), &QAction::triggered, this,
+            [this, code = kind.code] { chooseAnalysis(code); });
   analysis->addSeparator();
   connect(analysis->addAction(QStringLiteral("Выход")), &QAction::triggered, this, &QDialog::close);
 
@@ -68,7 +62,7 @@ void AnalysisWindow::RunAnalysis() {
   const auto text = station_.RunAnalysis();
   if (!text) return;
   memo_->setUpdatesEnabled(false);  // one repaint however many events
-  memo_->setPlainText(QString::fromStdString(*text));
+  memo_->setPlainText(qs(*text));
   memo_->setUpdatesEnabled(true);
 }
 
@@ -82,9 +76,7 @@ void AnalysisWindow::N12Click() {
 void AnalysisWindow::N13Click() {
   const auto chosen = dialogs_.chooseFont(memo_->font());
   if (!chosen) return;
-  QFont f = memo_->font();
-  f.setFamily(chosen->family());
-  if (chosen->pointSize() > 0) f.setPointSize(chosen->pointSize());
+  const QFont f = withTypeface(memo_->font(), chosen->family(), chosen->pointSize());
   memo_->setFont(f);
   if (auto failure = saveAnalysisFont(iniPath_, f.family().toStdString(), f.pointSize()))
     dialogs_.showMessage(*failure);

@@ -4,12 +4,9 @@
 #include <cstdlib>
 
 #include "core/graph/clip.h"
+#include "gui/qt_text.h"
 
 namespace inc::gui {
-namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
-
 namespace {
 int brightness(const QColor& c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; }
 }  // namespace

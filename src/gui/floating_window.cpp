@@ -4,10 +4,11 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "gui/qt_text.h"
+
 namespace inc::gui {
 namespace {
 constexpr int kMargin = 3;
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 FloatingWindow::FloatingWindow(QWidget* parent)

@@ -2,27 +2,20 @@
 
 #include <QFileInfo>
 
+#include "gui/qt_text.h"
+
 namespace inc::gui {
-namespace {
-
-std::filesystem::path toPath(const QString& file) {
-  const QByteArray utf8 = file.toUtf8();
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-}  // namespace
-
 void openLogFile(QtDialogs& dialogs, Station& station) {
   const QString file = dialogs.chooseOpenFile();
   if (file.isEmpty()) return;
-  station.NLoad1Click(toPath(file));
+  station.NLoad1Click(pathFromQt(file));
 }
 
 bool saveLogAs(QtDialogs& dialogs, Station& station) {
-  QString file = dialogs.chooseSaveFile(QString::fromStdString(station.saveDialogFileName()));
+  QString file = dialogs.chooseSaveFile(qs(station.saveDialogFileName()));
   if (file.isEmpty()) return false;
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".txt");
-  return station.NSave1Click(toPath(file));
+  return station.NSave1Click(pathFromQt(file));
 }
 
 }  // namespace inc::gui

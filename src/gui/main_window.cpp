@@ -5,13 +5,9 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 
-#include "core/text/paths.h"
+#include "gui/qt_text.h"
 
 namespace inc::gui {
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
-
 MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(setup.dialogs),
@@ -33,7 +29,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   log_ = std::make_unique<MemoReadingLog>(memo_);
   if (sound_ == nullptr) {
     ownSound_ = std::make_unique<platform::AlarmSoundPlayer>(QStringList{
-        QString::fromStdString(pathText(dataDir_.path)), QCoreApplication::applicationDirPath()});
+        qPathText(dataDir_.path), QCoreApplication::applicationDirPath()});
     sound_ = ownSound_.get();
   }
   platform::RunHost::Face face;
@@ -184,11 +180,7 @@ BandTexts MainWindow::bandTexts() const {
 }
 
 void MainWindow::setLogFont(const QFont& font) {
-  // Only the typeface and the size are taken; effects and style chosen in a dialog are not.
-  QFont f = memo_->font();
-  f.setFamily(font.family());
-  if (font.pointSize() > 0) f.setPointSize(font.pointSize());
-  memo_->setFont(f);
+  memo_->setFont(withTypeface(memo_->font(), font.family(), font.pointSize()));
 }
 
 }  // namespace inc::gui

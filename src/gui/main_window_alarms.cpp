@@ -7,11 +7,10 @@
 #include <QMouseEvent>
 
 #include "gui/main_window.h"
+#include "gui/qt_text.h"
 
 namespace inc::gui {
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A key that types a character, as opposed to Enter, Delete, the arrows and the Ctrl shortcuts
 // (copy, paste, undo), which the edit handles as every edit does. Backspace types one.

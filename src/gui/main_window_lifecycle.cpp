@@ -5,15 +5,13 @@
 #include <QTimer>
 
 #include "core/config/station_settings.h"
-#include "core/text/paths.h"
 #include "gui/log_menus.h"
 #include "gui/main_window.h"
+#include "gui/qt_text.h"
 #include "platform/mqtt_client.h"
 
 namespace inc::gui {
 namespace {
-
-QString qPathText(const std::filesystem::path& p) { return QString::fromStdString(pathText(p)); }
 
 QString dataDirectoryNote(const DataDirectory& dir) {
   QString where;

@@ -8,20 +8,14 @@
 #include "gui/about_dialog.h"
 #include "gui/analysis_window.h"
 #include "gui/log_menus.h"
-#include "core/text/paths.h"
 #include "gui/main_window.h"
 #include "gui/params_window.h"
 #include "gui/port_setup_dialog.h"
+#include "gui/qt_text.h"
 #include "gui/settings_dialog.h"
 #include "platform/autostart.h"
 
 namespace inc::gui {
-namespace {
-
-QString qPathText(const std::filesystem::path& p) { return QString::fromStdString(pathText(p)); }
-
-}  // namespace
-
 void MainWindow::buildMainMenu() {
   Station& st = *station_;
   const auto item = [this](QMenu* menu, const char* caption, auto handler) {
@@ -47,12 +41,9 @@ void MainWindow::buildMainMenu() {
   item(edit, "Очистить", [&st] { st.NClearClick(); });
 
   QMenu* analysis = menuBar()->addMenu(QStringLiteral("Анализ"));
-  // N13Click ... N19Click, in the analyses' order (L, H, D, N, Z, O, A).
-  const char* const captions[] = {"Перевороты лотков", "Влажность",   "Разность T1 T2", "Нагрев воды",
-                                  "Звуковой сигнал",   "Охлаждение",  "Аварийное реле"};
-  const auto kinds = analysisKinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    item(analysis, captions[i], [this, code = kinds[i].code] { openAnalysis(code); });
+  // N13Click ... N19Click, in the analyses' order.
+  for (const AnalysisKind& kind : analysisKinds())
+    item(analysis, kind.mainMenuCaption, [this, code = kind.code] { openAnalysis(code); });
   analysis->addSeparator();
   item(analysis, "Справка", [&st] { st.N23Click(); });
 
@@ -81,7 +72,7 @@ void MainWindow::N3Click() {
   SettingsForm::Deps deps;
   deps.iniPath = configFile();
   const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-  deps.autostartCommand = autostartCommand(pathFromUtf8(exe.toStdString()), autostartOptions_);
+  deps.autostartCommand = autostartCommand(pathFromQt(exe), autostartOptions_);
   deps.options = &station_->options;
   deps.timers = &host_->timers();
   deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();

@@ -3,6 +3,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "gui/qt_text.h"
+
 namespace inc::gui {
 
 MemoReadingLog::MemoReadingLog(QPlainTextEdit* view) : view_(view) {
@@ -26,10 +28,10 @@ void MemoReadingLog::append(std::string_view line) {
   const bool wasAtEnd = view_->verticalScrollBar()->value() >= view_->verticalScrollBar()->maximum();
   if (lineCount() == 0) {
     singleEmptyLine_ = false;
-    view_->setPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    view_->setPlainText(qs(line));
     endsWithBreak_ = true;
   } else {
-    view_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    view_->appendPlainText(qs(line));
   }
   view_->document()->setModified(true);
   if (wasAtEnd) followTail();

@@ -2,12 +2,10 @@
 
 #include <QGridLayout>
 
+#include "gui/qt_text.h"
 #include "gui/widgets.h"
 
 namespace inc::gui {
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
 
 ParamsWindow::ParamsWindow(const ControllerParams& params, const NumberFormat& format, QWidget* parent)
     : QDialog(parent) {

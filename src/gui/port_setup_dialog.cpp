@@ -6,10 +6,10 @@
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
+#include "gui/qt_text.h"
+
 namespace inc::gui {
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QComboBox* listBox(QWidget* parent, const char* name) {
   auto* c = new QComboBox(parent);

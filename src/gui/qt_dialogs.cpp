@@ -1,6 +1,7 @@
 #include "gui/qt_dialogs.h"
 
 #include "gui/program_title.h"
+#include "gui/qt_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,13 +12,6 @@
 #include <QPushButton>
 
 namespace inc::gui {
-
-QString displayText(std::string_view s) {
-  QString t = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return t;
-}
 
 bool QtDialogs::askYesNo(std::string_view text, std::string_view caption) {
   return QMessageBox::question(parent_, displayText(caption), displayText(text),
@@ -42,7 +36,7 @@ void QtDialogs::showMessage(std::string_view text) {
 
 void QtDialogs::setText(std::string_view text) {
   if (QClipboard* c = QGuiApplication::clipboard())
-    c->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    c->setText(qs(text));
 }
 
 QString QtDialogs::chooseSaveFile(const QString& proposedName) {

@@ -52,7 +52,4 @@ class QtDialogs : public Dialogs, public Clipboard {
 // patterns after it.
 inline constexpr auto kFileDialogOptions = QFileDialog::HideNameFilterDetails;
 
-// UTF-8 text of the core as Qt text; CR LF and lone CRs become line breaks.
-QString displayText(std::string_view text);
-
 }  // namespace inc::gui

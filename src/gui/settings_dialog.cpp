@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "gui/qt_text.h"
 #include "gui/widgets.h"
 
 namespace inc::gui {
@@ -25,8 +26,6 @@ QSpinBox* numberField(int min, int max, const char* name, QWidget* parent) {
   f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
   return f;
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -5,15 +5,11 @@
 #include <QMainWindow>
 #include <utility>
 
+#include "core/text/utf8.h"
 #include "gui/program_icon.h"
-#include "gui/qt_dialogs.h"
+#include "gui/qt_text.h"
 
 namespace inc::gui {
-namespace {
-
-QString utf8(std::string_view s) { return displayText(s); }
-
-}  // namespace
 
 TrayIcon::TrayIcon(QMainWindow* window, bool trayAvailable)
     : QObject(window), window_(window), logic_(*this, trayAvailable) {
@@ -74,8 +70,8 @@ void TrayIcon::watchTray() {
 
 bool TrayIcon::showBalloon(std::string_view title, std::string_view text, int seconds) {
   if (!shown_ || !logic_.trayAvailable()) return false;
-  const QString t = utf8(firstCharacters(title, TrayIconLogic::kBalloonTitleLength));
-  const QString x = utf8(firstCharacters(text, TrayIconLogic::kBalloonTextLength));
+  const QString t = displayText(firstCharacters(title, TrayIconLogic::kBalloonTitleLength));
+  const QString x = displayText(firstCharacters(text, TrayIconLogic::kBalloonTextLength));
   const int ms = std::max(1, seconds) * 1000;
   icon_.showMessage(t, x, QSystemTrayIcon::Warning, ms);  // replaces a balloon still shown
   emit balloonShown(t, x, ms);
@@ -86,7 +82,7 @@ void TrayIcon::updateHint(std::string_view panel1, std::string_view panel2, std:
   const std::string& hint = logic_.TrayIcon1MouseMove(panel1, panel2, lbT3HM);
   if (!hintText_.isNull() && hint == lastHint_) return;  // steady readings: nothing to tell the icon
   lastHint_ = hint;
-  hintText_ = utf8(hint);
+  hintText_ = displayText(hint);
   if (shown_) icon_.setToolTip(hintText_);
 }
 

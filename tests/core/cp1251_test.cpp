@@ -1,4 +1,5 @@
 #include "core/text/cp1251.h"
+#include "core/text/utf8.h"
 
 #include <gtest/gtest.h>
 

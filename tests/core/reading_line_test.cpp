@@ -1,4 +1,5 @@
 #include "core/log/reading_line.h"
+#include "core/text/utf8.h"
 
 #include <gtest/gtest.h>
 

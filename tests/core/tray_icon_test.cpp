@@ -1,6 +1,7 @@
 // The tray icon's decisions: start hidden or shown, what clicks, the menu and minimising do to
 // the main window with and without a notification area, and the hint with the readings.
 #include "core/tray/tray_icon.h"
+#include "core/text/utf8.h"
 
 #include <gtest/gtest.h>
 

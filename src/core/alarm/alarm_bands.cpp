@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "core/text/utf8.h"
+
 namespace inc {
 namespace {
 
@@ -58,10 +60,8 @@ constexpr bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Whether the character before the last one of the UTF-8 `text` is `mark`.
 bool secondToLastIs(std::string_view text, char mark) {
-  std::size_t last = text.size();
-  if (last < 2) return false;
-  do --last;  // back over continuation bytes to the start of the last character
-  while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80);
+  if (text.size() < 2) return false;
+  const std::size_t last = lastCharacterStart(text);
   return last > 0 && text[last - 1] == mark;
 }
 

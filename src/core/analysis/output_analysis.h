@@ -25,6 +25,10 @@ struct OnRule {
 
 struct AnalysisKind {
   char code;
+  // The item in the main window's "Анализ" menu, and in the analysis window's own (the two
+  // differ for "O").
+  const char* mainMenuCaption;
+  const char* windowMenuCaption;
   const char* header;
   OnRule rules[2];
   EventDetail detail;

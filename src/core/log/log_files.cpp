@@ -8,42 +8,12 @@
 
 #include "core/text/cp1251.h"
 #include "core/text/system_error.h"
+#include "core/text/utf8.h"
 
 namespace inc {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The field rules of the extractors, written out as plain loops: fields sit a few characters
-// apart, where a library search costs more than it saves.
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
-
-std::string_view afterFirst(std::string_view s, char c) {
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == c) return s.substr(i + 1);
-  return s;
-}
-
-std::string_view beforeBlank(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == ' ') return s.substr(0, i);
-  return s;
-}
-
-// The first `count` characters of a UTF-8 text (all of it when shorter).
-std::string_view firstChars(std::string_view s, int count) {
-  std::size_t end = 0;
-  for (int chars = 0; chars < count && end < s.size(); ++chars) {
-    ++end;
-    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
-  }
-  return s.substr(0, end);
-}
 
 std::FILE* openFile(const fs::path& p, const char* mode) {
 #ifdef _WIN32
@@ -103,7 +73,7 @@ std::optional<double> plainDecimal(std::string_view s) {
 
 std::string shortened(std::string_view text) {
   constexpr int kShown = 80;
-  const std::string_view head = firstChars(text, kShown);
+  const std::string_view head = firstCharacters(text, kShown);
   return head.size() < text.size() ? std::string(head) + "…" : std::string(text);
 }
 
@@ -210,20 +180,6 @@ std::string saveAsText(const ReadingLog& log) {
   return text;
 }
 
-ReadingFields readingFields(std::string_view line) {
-  // Each equals-field is the previous one's remainder with one more "=" dropped, so one walk
-  // along the line yields all of them.
-  ReadingFields f;
-  std::string_view rest = line;
-  for (std::string_view* field : {&f.t1, &f.t2, &f.t3, &f.hm}) {
-    rest = afterFirst(trim(rest), '=');
-    *field = trim(beforeBlank(rest));
-  }
-  rest = trim(afterFirst(trim(rest), '='));
-  f.outs = firstChars(rest, 8);
-  return f;
-}
-
 LineConversion convertLine(std::string_view line, const NumberFormat& fmt) {
   const ReadingFields f = readingFields(line);
   LineConversion c;
@@ -267,7 +223,7 @@ std::string conversionErrorMessage(std::string_view line, int failedField, std::
 RebuildResult rebuildValueArrays(std::span<const std::string> lines, ValueArrays& v,
                                  OutputChoice choice, const NumberFormat& fmt) {
   RebuildResult r;
-  const int flagOutput = choice == OutputChoice::Humidity ? 4 : 2;
+  const int flagOutput = chosenOutput(choice);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == ValueArrays::kSlots) {
       r.outcome = RebuildResult::Outcome::TooManyLines;

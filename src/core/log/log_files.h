@@ -50,12 +50,6 @@ bool writeFileBytes(const std::filesystem::path& file, std::string_view bytes, b
 // a final CR LF when the log's text ends with a break. UTF-8.
 std::string saveAsText(const ReadingLog& log);
 
-// The number fields of a line in one pass: exactly equalsField(line, 1..4) and outsField(line).
-struct ReadingFields {
-  std::string_view t1, t2, t3, hm, outs;
-};
-ReadingFields readingFields(std::string_view line);
-
 // A line's values as Open converts them: T1, T2, T3 as decimal numbers (',' or '.'), HM as a
 // decimal integer.
 struct LineValues {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/text/utf8.h"
+
 namespace inc {
 namespace {
 
@@ -10,17 +12,43 @@ void append2(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
+// The field rules written out as plain loops: fields sit a few characters apart, where a
+// library search costs more than it saves (Open walks every line of a log this way).
+
 // Drops everything up to and including the first `c`; nothing when there is none.
 std::string_view afterFirst(std::string_view s, char c) {
-  const auto pos = s.find(c);
-  return pos == std::string_view::npos ? s : s.substr(pos + 1);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == c) return s.substr(i + 1);
+  return s;
 }
 
 // Keeps everything before the first blank; all of it when there is none.
 std::string_view beforeBlank(std::string_view s) {
-  const auto pos = s.find(' ');
-  return pos == std::string_view::npos ? s : s.substr(0, pos);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == ' ') return s.substr(0, i);
+  return s;
 }
+
+// The steps of the field rules. One step of the equals-field walk: trim, drop through the
+// first '='.
+std::string_view afterNextEquals(std::string_view s) { return afterFirst(trimControl(s), '='); }
+// The field at the head of what the walk left: cut at the first blank, trim.
+std::string_view headField(std::string_view s) { return trimControl(beforeBlank(s)); }
+// The OUT field at the head of what the walk left: trimmed, eight characters, not bytes, so
+// that a UTF-8 sequence is never cut in two.
+std::string_view headOuts(std::string_view s) { return firstCharacters(trimControl(s), 8); }
+
+// Three two-digit fields with `mark` between them: "dd.mm.yy", "hh:mm:ss".
+void appendTwoDigitFields(std::string& out, int a, char mark, int b, int c) {
+  append2(out, a);
+  out += mark;
+  append2(out, b);
+  out += mark;
+  append2(out, c);
+}
+
+void appendDate(std::string& out, const LocalDateTime& t) { appendTwoDigitFields(out, t.day, '.', t.month, t.year % 100); }
+void appendTime(std::string& out, const LocalDateTime& t) { appendTwoDigitFields(out, t.hour, ':', t.minute, t.second); }
 
 std::string withDecimalComma(std::string_view s) {
   std::string r(s);
@@ -33,21 +61,13 @@ std::string withDecimalComma(std::string_view s) {
 
 std::string formatDate(const LocalDateTime& t) {
   std::string s;
-  append2(s, t.day);
-  s += '.';
-  append2(s, t.month);
-  s += '.';
-  append2(s, t.year % 100);
+  appendDate(s, t);
   return s;
 }
 
 std::string formatTime(const LocalDateTime& t) {
   std::string s;
-  append2(s, t.hour);
-  s += ':';
-  append2(s, t.minute);
-  s += ':';
-  append2(s, t.second);
+  appendTime(s, t);
   return s;
 }
 
@@ -82,17 +102,9 @@ void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& a
   const auto o = outText(r.outputs);
   out.append(o.data(), o.size());
   out += "  ";
-  append2(out, at.day);
-  out += '.';
-  append2(out, at.month);
-  out += '.';
-  append2(out, at.year % 100);
+  appendDate(out, at);
   out += ' ';
-  append2(out, at.hour);
-  out += ':';
-  append2(out, at.minute);
-  out += ':';
-  append2(out, at.second);
+  appendTime(out, at);
   // Fixed order, glued to the time without separators.
   if (r.status & kCooling) out += "_Охлаждение";
   if (r.status & kVentilation) out += "_Проветривание";
@@ -104,8 +116,8 @@ void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& a
 
 // Equals-field n: n times (trim, drop through the first '='), then cut at the first blank, trim.
 std::string_view equalsField(std::string_view s, int n) {
-  for (int i = 0; i < n; ++i) s = afterFirst(trimControl(s), '=');
-  return trimControl(beforeBlank(s));
+  for (int i = 0; i < n; ++i) s = afterNextEquals(s);
+  return headField(s);
 }
 
 // Blank-field n: n times (trim, drop through the first blank), trim, cut at the first blank, trim.
@@ -115,15 +127,21 @@ std::string_view blankField(std::string_view s, int n) {
 }
 
 std::string_view outsField(std::string_view s) {
-  for (int i = 0; i < 5; ++i) s = afterFirst(trimControl(s), '=');
-  s = trimControl(s);
-  // Eight characters, not bytes: never cut a UTF-8 sequence in two.
-  std::size_t end = 0;
-  for (int chars = 0; chars < 8 && end < s.size(); ++chars) {
-    ++end;
-    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+  for (int i = 0; i < 5; ++i) s = afterNextEquals(s);
+  return headOuts(s);
+}
+
+ReadingFields readingFields(std::string_view line) {
+  // Each equals-field is the previous one's remainder with one more "=" dropped, so one walk
+  // along the line yields all of them.
+  ReadingFields f;
+  std::string_view rest = line;
+  for (std::string_view* field : {&f.t1, &f.t2, &f.t3, &f.hm}) {
+    rest = afterNextEquals(rest);
+    *field = headField(rest);
   }
-  return s.substr(0, end);
+  f.outs = headOuts(afterNextEquals(rest));
+  return f;
 }
 
 std::string get_T1(std::string_view line) { return withDecimalComma(equalsField(line, 1)); }
@@ -133,17 +151,6 @@ std::string get_HM(std::string_view line) { return std::string(equalsField(line,
 std::string get_outs(std::string_view line) { return std::string(outsField(line)); }
 std::string get_date(std::string_view line) { return std::string(blankField(line, 5)); }
 std::string get_time(std::string_view line) { return std::string(blankField(line, 6)); }
-
-std::string_view nthChar(std::string_view s, int k) {
-  std::size_t begin = 0;
-  for (int i = 1; begin < s.size(); ++i) {
-    std::size_t end = begin + 1;
-    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
-    if (i == k) return s.substr(begin, end - begin);
-    begin = end;
-  }
-  return {};
-}
 
 bool outputOn(std::string_view outs, int k) {
   const std::string_view c = nthChar(outs, k);

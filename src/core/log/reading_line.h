@@ -65,8 +65,12 @@ std::string_view equalsField(std::string_view line, int n);
 std::string_view blankField(std::string_view line, int n);
 std::string_view outsField(std::string_view line);
 
-// Character k (counted from 1) of a UTF-8 text; empty past its end.
-std::string_view nthChar(std::string_view text, int k);
+// The number fields of a line in one pass: exactly equalsField(line, 1..4) and outsField(line).
+struct ReadingFields {
+  std::string_view t1, t2, t3, hm, outs;
+};
+ReadingFields readingFields(std::string_view line);
+
 // Output k (1..8) is on in an OUT text when its character k is the digit k; a text too short
 // to have character k says off.
 bool outputOn(std::string_view outs, int k);

@@ -102,9 +102,12 @@ struct ValueArrays {
 // The output drawn by the output curve and stored in OutFlagValues.
 enum class OutputChoice { WaterHeating /* output 2, "Нагрев воды" */, Humidity /* output 4 */ };
 
+// The number (1..8) of the output the choice draws.
+constexpr int chosenOutput(OutputChoice choice) { return choice == OutputChoice::Humidity ? 4 : 2; }
+
+// The chosen output's flag from a packet's outputs (bit k-1 = output k): 1 on, 0 off.
 inline std::uint8_t chosenOutputFlag(std::uint8_t outputs, OutputChoice choice) {
-  const std::uint8_t bit = choice == OutputChoice::Humidity ? 0x08 : 0x02;
-  return (outputs & bit) ? 1 : 0;
+  return static_cast<std::uint8_t>((outputs >> (chosenOutput(choice) - 1)) & 1);
 }
 
 }  // namespace inc

@@ -8,13 +8,6 @@
 
 namespace inc {
 
-std::string_view trimControl(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-  return text.substr(b, e - b);
-}
-
 void NumberFormat::appendFixed(std::string& out, double value, int minIntDigits,
                                int decimals) const {
   // The shortest decimal text that reads back as the value, then rounded half away from zero

@@ -39,7 +39,13 @@ class NumberFormat {
 // A decimal integer with an optional sign and surrounding blanks; nullopt otherwise.
 std::optional<std::int64_t> parseDecimalInt(std::string_view text);
 
-// Trims characters with code 32 or less from both ends.
-std::string_view trimControl(std::string_view text);
+// Trims characters with code 32 or less from both ends. Inline: Open trims every field of
+// every line.
+inline std::string_view trimControl(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+  return text.substr(b, e - b);
+}
 
 }  // namespace inc

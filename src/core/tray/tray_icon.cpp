@@ -1,5 +1,7 @@
 #include "core/tray/tray_icon.h"
 
+#include "core/text/utf8.h"
+
 namespace inc {
 
 void TrayIconLogic::TrayIcon1BalloonHintClick() {
@@ -35,16 +37,6 @@ const std::string& TrayIconLogic::TrayIcon1MouseMove(std::string_view panel1,
   hint_ += lbT3HM;
   hint_.resize(firstCharacters(hint_, kHintLength).size());
   return hint_;
-}
-
-std::string_view firstCharacters(std::string_view utf8, std::size_t maxChars) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    // Every byte that is not a continuation byte starts a character.
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && chars++ == maxChars)
-      return utf8.substr(0, i);
-  }
-  return utf8;
 }
 
 }  // namespace inc

@@ -65,7 +65,4 @@ class TrayIconLogic {
   std::string hint_;
 };
 
-// The first `maxChars` characters of UTF-8 text (all of it when it is shorter).
-std::string_view firstCharacters(std::string_view utf8, std::size_t maxChars);
-
 }  // namespace inc
