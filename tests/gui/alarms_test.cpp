@@ -212,8 +212,10 @@ TEST(AlarmSoundPlayer, FileThatCannotBePlayedFallsBackAndTheBuiltInSoundIsThere)
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("this is no sound");
   f.close();
+  // The file is what the player tries; how soon it gives up on it is up to the decoder's thread
+  // (at once on a fast machine), so only the outcome is checked after the play.
+  EXPECT_EQ(player.sourceFor(broken), QUrl::fromLocalFile(broken));
   player.play(broken);
-  EXPECT_EQ(player.currentSource(), QUrl::fromLocalFile(broken));
   EXPECT_TRUE(test::waitFor([&] { return player.currentSource() == AlarmSoundPlayer::builtInSound(); }));
 }
 

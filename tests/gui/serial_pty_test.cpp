@@ -88,7 +88,10 @@ TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
   pty.master = pty.slave = -1;
   ASSERT_TRUE(waitFor([&] { return !serial.isOpen(); }, 3000));
   QCoreApplication::processEvents();
-  EXPECT_EQ(lost.count(), 1);
+  ASSERT_EQ(lost.count(), 1);
+  // Said in words an operator understands, the system's own text after them.
+  const QString reason = lost.at(0).at(0).toString();
+  EXPECT_TRUE(reason.startsWith(QStringLiteral("устройство отключено или не отвечает ("))) << reason.toStdString();
 }
 
 }  // namespace
