@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo and the package need, when any is
-# missing.
+# missing; with package names as arguments, those instead (install-fuzz-deps.sh).
 # Quick when everything is there: it only asks dpkg.
 set -euo pipefail
 
@@ -19,6 +19,7 @@ packages=(
   # publishing to an MQTT broker, and the real broker (certificates by openssl) for its tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
