@@ -21,6 +21,26 @@ bool flushToDisk(std::FILE* f) {
 #endif
 }
 
+std::tm localCalendar(std::time_t t) {
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  return tm;
+}
+
+std::tm utcCalendar(std::time_t t) {
+  std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &t);
+#else
+  gmtime_r(&t, &tm);
+#endif
+  return tm;
+}
+
 std::optional<std::filesystem::path> runningExecutable() {
 #ifdef _WIN32
   std::wstring buf(32768, L'\0');

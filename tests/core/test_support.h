@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/graph/graph_ports.h"
+#include "core/mqtt/mqtt_publisher.h"
 #include "core/ports.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
@@ -260,6 +262,15 @@ inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_
 // The example reading: T1 600 (37.5), T2 598 (37.375 -> 37.4), T3 25.1, HM 55, outputs 2 and
 // 5, ventilation.
 inline std::vector<std::uint8_t> exampleFrame() { return telemetryFrame(0x04, 0x12, 600, 598, 251, 55); }
+
+// The station's events passed on to a publisher made after the station (which it reads).
+struct ForwardToPublisher final : StationObserver {
+  explicit ForwardToPublisher(std::unique_ptr<MqttPublisher>* p) : to(p) {}
+  std::unique_ptr<MqttPublisher>* to;
+  void readingAppended(std::size_t i, std::string_view l) override { (*to)->readingAppended(i, l); }
+  void latchesChanged(const AlarmLatches& l) override { (*to)->latchesChanged(l); }
+  void paramsReceived(bool ok) override { (*to)->paramsReceived(ok); }
+};
 
 // A station over a vector log with fakes for every port.
 struct StationRig {

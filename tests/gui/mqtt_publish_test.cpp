@@ -63,13 +63,7 @@ class PublishingStation {
     return r;
   }
 
-  struct Forward final : StationObserver {
-    explicit Forward(std::unique_ptr<MqttPublisher>* p) : to(p) {}
-    std::unique_ptr<MqttPublisher>* to;
-    void readingAppended(std::size_t i, std::string_view l) override { (*to)->readingAppended(i, l); }
-    void latchesChanged(const AlarmLatches& l) override { (*to)->latchesChanged(l); }
-    void paramsReceived(bool ok) override { (*to)->paramsReceived(ok); }
-  };
+  using Forward = test::ForwardToPublisher;
 
   ControllerSimulator sim{SimOptions{}};
   VectorReadingLog log;

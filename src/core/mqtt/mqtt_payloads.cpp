@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/station.h"
+#include "core/system.h"
 
 namespace inc {
 namespace {
@@ -113,12 +114,7 @@ int localUtcOffsetSeconds(const LocalDateTime& local) {
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   if (t == static_cast<std::time_t>(-1)) return 0;
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &t);
-#else
-  gmtime_r(&t, &utc);
-#endif
+  const std::tm utc = utcCalendar(t);
   // The local fields mktime normalised, minus the same instant in UTC, as days and seconds.
   const auto dayNumber = [](const std::tm& x) {
     return static_cast<long long>(x.tm_year) * 366 + x.tm_yday;
