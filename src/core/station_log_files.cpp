@@ -1,6 +1,7 @@
 // The main window's handlers that keep the reading log on disk and hand it out: the periodic
 // save to the daily log file, Save As, Open, the column copies, Clear and the legend.
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <system_error>
@@ -18,14 +19,9 @@ namespace {
 
 // Seconds since 1970-01-01 of a local date and time, for intervals between two of them.
 long long secondsOf(const LocalDateTime& t) {
-  // Days from the civil date (proleptic Gregorian calendar).
-  const int y = t.year - (t.month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
-  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  using namespace std::chrono;
+  const sys_days day = year{t.year} / month{static_cast<unsigned>(t.month)} / std::chrono::day{static_cast<unsigned>(t.day)};
+  return duration_cast<seconds>(day.time_since_epoch()).count() + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 }  // namespace
