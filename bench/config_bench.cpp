@@ -45,7 +45,7 @@ void BM_SaveAtClose(benchmark::State& state) {
   Settings s = loadSettings(ini);
   for (auto _ : state) {
     ++s.Form.Top;
-    if (saveAtClose(ini, s, true)) state.SkipWithError("write failed");
+    if (!saveAtClose(ini, s, true)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_SaveAtClose)->Unit(benchmark::kMillisecond);
@@ -54,7 +54,7 @@ void BM_SaveColor(benchmark::State& state) {
   const fs::path ini = fullFile();
   int colour = 0;
   for (auto _ : state)
-    if (saveColor(ini, ColorKey::T1, ++colour)) state.SkipWithError("write failed");
+    if (!saveColor(ini, ColorKey::T1, ++colour)) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_SaveColor)->Unit(benchmark::kMillisecond);
 

@@ -83,8 +83,7 @@ const DailyFixture& fixture() {
 void BM_ReadAndSplitLines(benchmark::State& state) {
   const auto& f = fixture();
   for (auto _ : state) {
-    std::string error;
-    const auto bytes = readFileBytes(f.file, error);
+    const auto bytes = readFileBytes(f.file);
     std::vector<std::string> lines;
     lines.reserve(100001);
     std::size_t begin = 0;

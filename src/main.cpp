@@ -14,11 +14,12 @@
 int main(int argc, char** argv) {
   using namespace inc;
   using namespace inc::cli;
-  const CommandLine cl = parseCommandLine(argc, argv);
-  if (!cl.error.empty()) {
-    std::cerr << "incubator: " << cl.error << "\n\n" << kUsage;
+  const Result<CommandLine> parsed = parseCommandLine(argc, argv);
+  if (!parsed) {
+    std::cerr << "incubator: " << parsed.error() << "\n\n" << kUsage;
     return 2;
   }
+  const CommandLine& cl = *parsed;
   if (cl.help) {
     std::cout << kUsage;
     return 0;

@@ -19,7 +19,9 @@ bool parseAnalyze(const CommandLine& cl, AnalyzeOptions& o, std::string& error) 
   while (!r.done() && error.empty()) {
     const std::string a = r.take();
     if (a == "--kind") {
-      if (auto v = r.value(a, error)) o.kind = *v;
+      const auto v = r.value(a);
+      if (v) o.kind = *v;
+      else error = v.error();
     } else if (!a.empty() && a[0] == '-') {
       error = "analyze: unknown option " + a;
     } else if (o.logFile.empty()) {

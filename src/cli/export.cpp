@@ -20,10 +20,10 @@ bool parseExport(const CommandLine& cl, ExportOptions& o, std::string& error) {
   while (!r.done() && error.empty()) {
     const std::string a = r.take();
     if (a == "--output") {
-      if (auto v = r.value(a, error)) {
-        if (v->empty()) error = "export: --output needs a file name";
-        else o.output = *v;
-      }
+      const auto v = r.value(a);
+      if (!v) error = v.error();
+      else if (v->empty()) error = "export: --output needs a file name";
+      else o.output = *v;
     } else if (!a.empty() && a[0] == '-') {
       error = "export: unknown option " + a;
     } else if (o.logFile.empty()) {

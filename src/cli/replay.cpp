@@ -28,7 +28,10 @@ bool parseReplay(const CommandLine& cl, ReplayOptions& o, std::string& error) {
   while (!r.done() && error.empty()) {
     const std::string a = r.take();
     if (a == "--batch") {
-      if (auto v = r.value(a, error)) {
+      const auto v = r.value(a);
+      if (!v) {
+        error = v.error();
+      } else {
         auto n = parseWholeNumber(*v);
         if (!n || *n < 1) error = "--batch takes a whole number of at least 1, not '" + *v + "'";
         else o.batch = static_cast<std::size_t>(*n);

@@ -1,6 +1,9 @@
 // incubator simulate: a controller on a pseudo-terminal, a serial port or into a capture file.
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/output_file.h"
@@ -24,6 +27,19 @@ struct SimulateOptions {
   double faults = 0;
 };
 
+// A number from 0 to 1 as strtod reads it, the whole text and nothing else; nothing for any
+// other text, for a value out of the double's range and for NaN.
+std::optional<double> parseFraction(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || errno == ERANGE || end != begin + text.size()) return std::nullopt;
+  // Written so that NaN, which fails every comparison, is refused as well.
+  if (!(value >= 0 && value <= 1)) return std::nullopt;
+  return value;
+}
+
 bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error) {
   ArgReader r(cl.args);
   auto setTarget = [&](SimulateOptions::Target t) {
@@ -37,10 +53,15 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
       setTarget(SimulateOptions::Target::Pty);
     } else if (a == "--port" || a == "--output") {
       setTarget(a == "--port" ? SimulateOptions::Target::Port : SimulateOptions::Target::Output);
-      if (auto v = r.value(a, error)) o.path = *v;
+      const auto v = r.value(a);
+      if (v) o.path = *v;
+      else error = v.error();
     } else if (a == "--interval" || a == "--count" || a == "--seed") {
-      auto v = r.value(a, error);
-      if (!v) break;
+      const auto v = r.value(a);
+      if (!v) {
+        error = v.error();
+        break;
+      }
       auto n = parseWholeNumber(*v);
       if (!n || *n < 0 || (a == "--interval" && *n < 1))
         error = a + " takes a whole number" + (a == "--interval" ? " of at least 1" : "") +
@@ -49,17 +70,14 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
       else if (a == "--count") o.count = *n;
       else o.seed = static_cast<unsigned long long>(*n);
     } else if (a == "--faults") {
-      auto v = r.value(a, error);
-      if (!v) break;
-      try {
-        std::size_t used = 0;
-        o.faults = std::stod(*v, &used);
-        // Written so that NaN, which fails every comparison, is refused as well.
-        const bool inRange = o.faults >= 0 && o.faults <= 1;
-        if (used != v->size() || !inRange) throw std::invalid_argument(*v);
-      } catch (const std::exception&) {
-        error = "--faults takes a fraction from 0 to 1, not '" + *v + "'";
+      const auto v = r.value(a);
+      if (!v) {
+        error = v.error();
+        break;
       }
+      const auto fraction = parseFraction(*v);
+      if (fraction) o.faults = *fraction;
+      else error = "--faults takes a fraction from 0 to 1, not '" + *v + "'";
     } else {
       error = "simulate: unknown argument " + a;
     }

@@ -10,6 +10,7 @@
 #include "core/alarm/alarm_bands.h"
 #include "core/graph/chart_colors.h"
 #include "core/log/reading_line.h"
+#include "core/result.h"
 
 namespace inc {
 
@@ -108,8 +109,8 @@ class Autostart {
   virtual ~Autostart() = default;
   // The entry's data as stored; nothing when there is no entry.
   virtual std::optional<std::string> read() const { return std::nullopt; }
-  // Creates the entry or replaces its data; false with the system's reason when it cannot.
-  virtual bool set(std::string_view /*data*/, std::string& /*error*/) { return true; }
+  // Creates the entry or replaces its data; a failure with the system's reason when it cannot.
+  virtual Status set(std::string_view /*data*/) { return {}; }
   // Removes the entry; an entry that is not there or cannot be reached is left alone.
   virtual void remove() {}
 };
@@ -119,8 +120,8 @@ class Autostart {
 class SerialLink {
  public:
   virtual ~SerialLink() = default;
-  // Opens the port with its settings; false (with the reason) when it cannot be opened.
-  virtual bool open(std::string& /*error*/) { return false; }
+  // Opens the port with its settings; a failure with the reason when it cannot be opened.
+  virtual Status open() { return Failure{"no serial port"}; }
   virtual void close() {}
   virtual bool isOpen() const { return false; }
   virtual std::string portName() const { return {}; }

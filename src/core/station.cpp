@@ -137,10 +137,9 @@ void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {
 }
 
 void Station::RecParam() {
-  std::string status;
-  const bool ok = params.take(receiver_.PacketPayload, ports_.clock->now(), status);
-  if (ok) ports_.display->setStatusText(status);
-  ports_.observer->paramsReceived(ok);
+  const Result<std::string> status = params.take(receiver_.PacketPayload, ports_.clock->now());
+  if (status) ports_.display->setStatusText(*status);
+  ports_.observer->paramsReceived(status.ok());
 }
 
 void Station::BuildCurves(long a) { graph_->BuildCurves(a); }

@@ -37,6 +37,7 @@
 #include "core/log/reading_log.h"
 #include "core/params/controller_params.h"
 #include "core/ports.h"
+#include "core/result.h"
 #include "core/schedule.h"
 #include "core/text/number_format.h"
 
@@ -195,7 +196,7 @@ class Station final : private FrameSink {
   void crcMismatch() override;
   void decodeTelemetry();
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
-  std::optional<std::filesystem::path> prepareDailyLogFile(const std::filesystem::path& file);
+  Status prepareDailyLogFile(const std::filesystem::path& file);
   std::filesystem::path dailyLogFile() const;
   bool appendLogToDailyFile();
   std::string unwrittenLines() const;

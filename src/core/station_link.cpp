@@ -28,8 +28,7 @@ void Station::SpBtnOpenComClick() {
       return;
     }
     ports_.display->setOpenComCaption("Стоп");
-    std::string error;
-    if (link.open(error)) return;
+    if (link.open()) return;
   } catch (const std::exception&) {
     // reported below like any port that cannot be opened
   }
@@ -60,8 +59,7 @@ void Station::TimerReconnectTimer() {
   receiver_.resetWritePosition();  // as at every open: a reopened port starts a fresh ring
   bool opened = false;
   try {
-    std::string error;
-    opened = link.isOpen() || link.open(error);
+    opened = link.isOpen() || link.open().ok();
   } catch (const std::exception&) {
     // still gone: the next tick tries again
   }

@@ -31,19 +31,18 @@ fs::path Station::dailyLogFile() const { return *logDir_ / dailyLogFileName(port
 // The day's file, created (with its directory) when it is missing. A new file means a new day:
 // the lines shown so far went to earlier files and are cleared - unless saving is off, in which
 // case they were never written anywhere and stay for the closing question.
-std::optional<fs::path> Station::prepareDailyLogFile(const fs::path& file) {
+Status Station::prepareDailyLogFile(const fs::path& file) {
   std::error_code ec;
-  if (fs::exists(file, ec)) return file;
-  if (ec) return std::nullopt;
+  if (fs::exists(file, ec)) return {};
+  if (ec) return Failure{ec.message()};
   if (!fs::exists(*logDir_, ec)) {
-    if (ec) return std::nullopt;
+    if (ec) return Failure{ec.message()};
     fs::create_directories(*logDir_, ec);
-    if (ec) return std::nullopt;
+    if (ec) return Failure{ec.message()};
   }
-  std::string error;
-  if (!writeFileBytes(file, {}, false, error)) return std::nullopt;
+  if (Status created = writeFileBytes(file, {}, false); !created) return created;
   if (options.SaveIntervalMinutes != 0) clearLogLines();
-  return file;
+  return {};
 }
 
 // A streak of failing saves is told once, when it starts; its end is told too.
@@ -68,10 +67,8 @@ void Station::TimerSaveFileTimer() {
   try {
     file = dailyLogFile();
     if (!prepareDailyLogFile(file)) return saveFailed(file);
-    if (!PendingLogText.empty()) {
-      std::string error;
-      if (!writeFileBytes(file, utf8ToCp1251(PendingLogText), true, error)) return saveFailed(file);
-    }
+    if (!PendingLogText.empty() && !writeFileBytes(file, utf8ToCp1251(PendingLogText), true))
+      return saveFailed(file);
     PendingLogText.clear();
     // Saving on: every reading shown so far is on disk now (with saving off the lines were
     // never pending and wait for their own write).
@@ -96,8 +93,7 @@ bool Station::appendLogToDailyFile() {
     }
     const std::size_t n = ports_.log->lineCount();
     const std::string text = unwrittenLines();
-    std::string error;
-    if (!text.empty() && !writeFileBytes(file, utf8ToCp1251(text), true, error)) {
+    if (!text.empty() && !writeFileBytes(file, utf8ToCp1251(text), true)) {
       saveFailed(file);
       return false;
     }
@@ -166,9 +162,9 @@ bool Station::NSave1Click(const fs::path& chosenFile) {
     std::error_code ec;
     if (fs::exists(chosenFile, ec) && !ports_.dialogs->askYesNo(kOverwriteQuestion, kOverwriteCaption))
       return false;
-    std::string error;
-    if (!writeFileBytes(chosenFile, utf8ToCp1251(saveAsText(*ports_.log)), false, error)) {
-      ports_.dialogs->showMessage(error);
+    const Status written = writeFileBytes(chosenFile, utf8ToCp1251(saveAsText(*ports_.log)), false);
+    if (!written) {
+      ports_.dialogs->showMessage(written.error());
       return false;
     }
     ports_.log->setModified(false);
@@ -183,10 +179,9 @@ bool Station::NLoad1Click(const fs::path& chosenFile) {
   try {
     ports_.display->setStatusText(pathText(chosenFile));
     // Read first: a file that cannot be read must not cost the operator the log on screen.
-    std::string error;
-    auto loaded = readLogFile(chosenFile, error);
+    auto loaded = readLogFile(chosenFile);
     if (!loaded) {
-      ports_.dialogs->showMessage(error);
+      ports_.dialogs->showMessage(loaded.error());
       return false;
     }
     const RebuildResult rebuilt =

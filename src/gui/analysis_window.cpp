@@ -78,8 +78,8 @@ void AnalysisWindow::N13Click() {
   if (!chosen) return;
   const QFont f = withTypeface(memo_->font(), chosen->family(), chosen->pointSize());
   memo_->setFont(f);
-  if (auto failure = saveAnalysisFont(iniPath_, f.family().toStdString(), f.pointSize()))
-    dialogs_.showMessage(*failure);
+  if (const Status saved = saveAnalysisFont(iniPath_, f.family().toStdString(), f.pointSize()); !saved)
+    dialogs_.showMessage(saved.error());
 }
 
 }  // namespace inc::gui

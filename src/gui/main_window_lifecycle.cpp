@@ -149,8 +149,8 @@ void MainWindow::FormClose() {
   collectChartSettings(station_->graph(), settings_);
   collectClosingSettings(*station_, settings_);
   // A file that cannot be written is told; the program ends all the same.
-  if (auto failure = saveAtClose(configFile(), settings_, window.isNormal()))
-    dialogs_->showMessage(*failure);
+  if (const Status saved = saveAtClose(configFile(), settings_, window.isNormal()); !saved)
+    dialogs_->showMessage(saved.error());
 }
 
 WindowState MainWindow::currentWindowState() const {

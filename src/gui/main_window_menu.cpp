@@ -86,8 +86,8 @@ void MainWindow::NFontClick() {
   // FontDialog1Apply: the memo takes the font at once and keeps it for the run; nothing is written.
   const auto chosen = dialogs_->chooseFont(memo_->font(), [this](const QFont& f) { setLogFont(f); });
   if (!chosen) return;  // Cancel writes nothing
-  if (auto failure = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()))
-    dialogs_->showMessage(*failure);
+  if (const Status saved = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()); !saved)
+    dialogs_->showMessage(saved.error());
   setLogFont(*chosen);
 }
 

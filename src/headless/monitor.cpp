@@ -79,7 +79,9 @@ bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) 
   while (!r.done() && error.empty()) {
     const std::string a = r.take();
     if (a == "--port") {
-      if (auto v = r.value(a, error)) o.port = *v;
+      const auto v = r.value(a);
+      if (v) o.port = *v;
+      else error = v.error();
     } else {
       error = "monitor: unknown argument " + a;
     }
@@ -89,20 +91,15 @@ bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) 
 
 // The data directory a monitor may run with: a --data-dir that does not exist yet is created
 // (a monitor that runs and keeps nothing would be worse than one that refuses to start).
-std::optional<DataDirectory> monitorDataDirectory(const CommandLine& cl, const char* argv0,
-                                                  std::string& error) {
+Result<DataDirectory> monitorDataDirectory(const CommandLine& cl, const char* argv0) {
   DataDirectory dir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argv0));
   if (!cl.global.dataDir) return dir;
   std::error_code ec;
-  if (std::filesystem::exists(dir.path, ec) && !std::filesystem::is_directory(dir.path, ec)) {
-    error = "--data-dir '" + *cl.global.dataDir + "' is a file, not a directory";
-    return std::nullopt;
-  }
+  if (std::filesystem::exists(dir.path, ec) && !std::filesystem::is_directory(dir.path, ec))
+    return Failure{"--data-dir '" + *cl.global.dataDir + "' is a file, not a directory"};
   std::filesystem::create_directories(dir.path, ec);
-  if (!std::filesystem::is_directory(dir.path, ec)) {
-    error = "cannot create the data directory '" + *cl.global.dataDir + "': " + ec.message();
-    return std::nullopt;
-  }
+  if (!std::filesystem::is_directory(dir.path, ec))
+    return Failure{"cannot create the data directory '" + *cl.global.dataDir + "': " + ec.message()};
   return dir;
 }
 
@@ -115,9 +112,9 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
     std::cerr << "incubator: " << error << "\n";
     return 2;
   }
-  const auto dataDir = monitorDataDirectory(cl, argc > 0 ? argv[0] : nullptr, error);
+  const auto dataDir = monitorDataDirectory(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) {
-    std::cerr << "incubator: monitor: " << error << "\n";
+    std::cerr << "incubator: monitor: " << dataDir.error() << "\n";
     return 2;
   }
 #ifdef SIGPIPE

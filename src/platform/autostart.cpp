@@ -31,13 +31,12 @@ class RunKeyAutostart final : public Autostart {
     if (!run.contains(name())) return std::nullopt;
     return run.value(name()).toString().toStdString();
   }
-  bool set(std::string_view data, std::string& error) override {
+  Status set(std::string_view data) override {
     QSettings run(QString::fromLatin1(kRunKey), QSettings::NativeFormat);
     run.setValue(name(), QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size())));
     run.sync();
-    if (run.status() == QSettings::NoError) return true;
-    error = qt_error_string(-1).toStdString();
-    return false;
+    if (run.status() == QSettings::NoError) return {};
+    return Failure{qt_error_string(-1).toStdString()};
   }
   void remove() override {
     QSettings run(QString::fromLatin1(kRunKey), QSettings::NativeFormat);
@@ -70,22 +69,15 @@ std::optional<std::string> XdgAutostart::read() const {
   return desktopEntryExec(text);
 }
 
-bool XdgAutostart::set(std::string_view data, std::string& error) {
+Status XdgAutostart::set(std::string_view data) {
   const auto file = entryFile();
-  if (!file) {
-    error = "$XDG_CONFIG_HOME, $HOME: " + systemReason(ENOENT);
-    return false;
-  }
+  if (!file) return Failure{"$XDG_CONFIG_HOME, $HOME: " + systemReason(ENOENT)};
   std::error_code ec;
   fs::create_directories(*directory_, ec);
-  if (ec) {
-    error = pathText(*directory_) + ": " + systemReason(ec.value());
-    return false;
-  }
-  errno = 0;
-  if (replaceFileAtomically(*file, desktopEntryText(data))) return true;
-  error = pathText(*file) + ": " + systemReason(errno);
-  return false;
+  if (ec) return Failure{pathText(*directory_) + ": " + systemReason(ec.value())};
+  const Status replaced = replaceFileAtomically(*file, desktopEntryText(data));
+  if (!replaced) return Failure{pathText(*file) + ": " + replaced.error()};
+  return {};
 }
 
 void XdgAutostart::remove() {

@@ -24,7 +24,7 @@ class XdgAutostart final : public Autostart {
   // The Exec value of the entry, as it stands in the file.
   std::optional<std::string> read() const override;
   // Writes the whole entry with `data` as its Exec value.
-  bool set(std::string_view data, std::string& error) override;
+  Status set(std::string_view data) override;
   void remove() override;
 
   std::optional<std::filesystem::path> entryFile() const;

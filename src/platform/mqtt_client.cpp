@@ -37,8 +37,8 @@ QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption) {
   MqttConfig config = readMqttConfig(IniReader(configFile), QSysInfo::machineHostName().toStdString());
-  std::string error;
-  if (mqttOption) applyMqttOption(config, *mqttOption, error);
+  // The command line checked the option already; one that is no host leaves the file's.
+  if (mqttOption) (void)applyMqttOption(config, *mqttOption);
   return config;
 }
 

@@ -123,7 +123,9 @@ void RunHost::Observers::latchesChanged(const AlarmLatches& latches) {
 
 std::optional<std::filesystem::path> RunHost::rescueUnwritten(const std::string& readings) {
   if (readings.empty()) return std::nullopt;
-  return writeRescueFile(readings, clock_.now());
+  auto file = writeRescueFile(readings, clock_.now());
+  if (!file) return std::nullopt;
+  return std::move(*file);
 }
 
 void RunHost::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }

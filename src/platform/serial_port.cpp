@@ -55,11 +55,10 @@ bool SerialPort::open(const SerialSettings& s, QString* error) {
   return true;
 }
 
-bool SerialPort::open(std::string& error) {
+Status SerialPort::open() {
   QString why;
-  if (open(toSerialSettings(settings_), &why)) return true;
-  error = why.toStdString();
-  return false;
+  if (open(toSerialSettings(settings_), &why)) return {};
+  return Failure{why.toStdString()};
 }
 
 void SerialPort::close() {

@@ -43,7 +43,7 @@ class SerialPort : public QObject, public SerialLink {
   const ComPortSettings& settings() const { return settings_; }
 
   // SerialLink: the stored settings.
-  bool open(std::string& error) override;
+  Status open() override;
   void close() override;
   bool isOpen() const override { return port_.isOpen(); }
   std::string portName() const override { return settings_.port; }

@@ -144,7 +144,7 @@ TEST(IniWriting, FirstWriteCreatesFileSectionAndKey) {
   w.writeInteger("Color", "T1", 255).writeString("Alarm", "Sound", "Windows XP - ошибка.wav");
   w.writeBool("Color", "Flag", true).writeInteger("Eeprom", "porog", -1);
   EXPECT_FALSE(fs::exists(ini));  // nothing reaches the file before the sequence is written
-  EXPECT_EQ(w.commit(), std::nullopt);
+  EXPECT_EQ(w.commit().error(), "");
   EXPECT_EQ(readBytes(ini),
             "[Color]\r\nT1=255\r\nFlag=1\r\n"
             "[Alarm]\r\nSound=Windows XP - \xEE\xF8\xE8\xE1\xEA\xE0.wav\r\n"
@@ -175,7 +175,8 @@ TEST(IniWriting, KeepsUnknownLinesAndTheirOrder) {
       .writeInteger("Form", "Top", 5)                  // the first of two duplicates
       .writeInteger("LogFile", "Time", 0)              // a new section at the end
       .commit();
-  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(failure.error(), "");
+  EXPECT_TRUE(failure);
   EXPECT_EQ(readBytes(ini),
             "; settings\r\n"
             "stray line\r\n"
@@ -203,7 +204,7 @@ TEST(IniWriting, GarbageAndAHugeLineSurviveAWrite) {
   const char kBinary[] = "\x00\x01\xFF\xFE\x80 junk = \x9C";
   const std::string binary(kBinary, sizeof kBinary - 1);
   writeBytes(ini, binary + "\r\n" + huge + "\r\n");
-  ASSERT_EQ(IniWriteSequence(ini).writeInteger("Alarm", "T1_HI", 5).commit(), std::nullopt);
+  ASSERT_EQ(IniWriteSequence(ini).writeInteger("Alarm", "T1_HI", 5).commit().error(), "");
   EXPECT_EQ(readBytes(ini), binary + "\r\n" + huge + "\r\n[Alarm]\r\nT1_HI=5\r\n");
 }
 
@@ -254,7 +255,7 @@ TEST(IniWriting, TextsReadBackAsWritten) {
   const fs::path ini = dir / "incubator.ini";
   for (const auto& c : cases) {
     fs::remove(ini);
-    ASSERT_EQ(IniWriteSequence(ini).writeString("S", "K", c.value).commit(), std::nullopt);
+    ASSERT_EQ(IniWriteSequence(ini).writeString("S", "K", c.value).commit().error(), "");
     EXPECT_EQ(readBytes(ini), std::string("[S]\r\n") + c.line + "\r\n") << c.value;
     EXPECT_EQ(IniReader(ini).readString("S", "K", "?"), c.value);
   }
@@ -265,7 +266,7 @@ TEST(IniWriting, LineBreaksInsideAValueCannotInjectKeys) {
   const fs::path ini = dir / "incubator.ini";
   IniWriteSequence w(ini);
   w.writeString("Eeprom", "Lread", "x\r\n[Alarm]\r\nT1_HI=1");
-  ASSERT_EQ(w.commit(), std::nullopt);
+  ASSERT_EQ(w.commit().error(), "");
   EXPECT_EQ(readBytes(ini), "[Eeprom]\r\nLread=x  [Alarm]  T1_HI=1\r\n");
   EXPECT_EQ(IniReader(ini).readInteger("Alarm", "T1_HI", 390), 390);
 }
@@ -277,7 +278,7 @@ TEST(IniWriting, ReplacesTheFileAtomicallyKeepingPermissionsAndLinks) {
   writeBytes(target, "[A]\r\nk=1\r\n");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(target, link);
-  ASSERT_EQ(IniWriteSequence(link).writeInteger("A", "k", 2).commit(), std::nullopt);
+  ASSERT_EQ(IniWriteSequence(link).writeInteger("A", "k", 2).commit().error(), "");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(readBytes(target), "[A]\r\nk=2\r\n");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -292,7 +293,7 @@ TEST(IniWriting, FailureIsReportedWithThePathAndWritesNoKey) {
   for (const fs::path& p : {dir / "file" / "incubator.ini", dir / "folder.ini"}) {
     IniWriteSequence w(p);
     w.writeInteger("Color", "T1", 1).writeInteger("Color", "T2", 2);
-    EXPECT_EQ(w.commit(), "Unable to write to " + p.string());
+    EXPECT_EQ(w.commit().error(), "Unable to write to " + p.string());
   }
   EXPECT_TRUE(fs::is_empty(dir / "folder.ini"));
   EXPECT_EQ(readBytes(dir / "file"), "not a directory");
@@ -306,7 +307,7 @@ TEST(IniWriting, AnExistingFileThatCannotBeReplacedStaysAsItWas) {
   const std::string before = readBytes(readOnly);
   IniWriteSequence w(readOnly);
   w.writeInteger("Form", "Top", 1).writeInteger("Form", "Left", 2);
-  EXPECT_EQ(w.commit(), "Unable to write to /proc/version");
+  EXPECT_EQ(w.commit().error(), "Unable to write to /proc/version");
   EXPECT_EQ(readBytes(readOnly), before);
 }
 
@@ -314,11 +315,11 @@ TEST(IniWriting, EachKeyOfASequenceIsWrittenOnce) {
   TempDir dir;
   const fs::path ini = dir / "incubator.ini";
   IniWriteSequence w(ini);
-  EXPECT_EQ(w.commit(), std::nullopt);
+  EXPECT_EQ(w.commit().error(), "");
   EXPECT_FALSE(fs::exists(ini));  // nothing to write, no file
   w.writeInteger("A", "k", 1);
-  EXPECT_EQ(w.commit(), std::nullopt);
-  EXPECT_EQ(w.commit(), std::nullopt);  // written once: the sequence is empty afterwards
+  EXPECT_EQ(w.commit().error(), "");
+  EXPECT_EQ(w.commit().error(), "");  // written once: the sequence is empty afterwards
   EXPECT_EQ(readBytes(ini), "[A]\r\nk=1\r\n");
 }
 

@@ -84,7 +84,7 @@ TEST(SettingsDefaults, EmptyDirectoryGivesEveryDefault) {
 TEST(SettingsDefaults, FirstWriteCreatesTheFile) {
   TempDir dir;
   const fs::path ini = dir / kConfigFileName;
-  EXPECT_EQ(saveColor(ini, ColorKey::T2, 255), std::nullopt);
+  EXPECT_EQ(saveColor(ini, ColorKey::T2, 255).error(), "");
   EXPECT_EQ(readBytes(ini), "[Color]\r\nT2=255\r\n");
   EXPECT_EQ(loadSettings(ini).Color.T2, 255);
 }
@@ -318,7 +318,7 @@ TEST(SettingsWriting, ClosingSequenceBytesOnDiskAndBackAgain) {
   TempDir dir;
   const fs::path ini = dir / kConfigFileName;
   const Settings s = changedSettings();
-  ASSERT_EQ(saveAtClose(ini, s, true), std::nullopt);
+  ASSERT_EQ(saveAtClose(ini, s, true).error(), "");
   EXPECT_EQ(readBytes(ini), kClosingFile);
 
   const Settings back = loadSettings(ini);
@@ -333,11 +333,11 @@ TEST(SettingsWriting, MaximisedWindowKeepsItsLastNormalSize) {
   TempDir dir;
   const fs::path ini = dir / kConfigFileName;
   Settings s = changedSettings();
-  ASSERT_EQ(saveAtClose(ini, s, true), std::nullopt);
+  ASSERT_EQ(saveAtClose(ini, s, true).error(), "");
   s.Form.Width = 1920;
   s.Form.Height = 1080;
   s.Form.InitMax = true;
-  ASSERT_EQ(saveAtClose(ini, s, false), std::nullopt);
+  ASSERT_EQ(saveAtClose(ini, s, false).error(), "");
   const Settings back = loadSettings(ini);
   EXPECT_EQ(back.Form.Width, 800);
   EXPECT_EQ(back.Form.Height, 600);
@@ -351,7 +351,7 @@ TEST(SettingsWriting, WordReadOutsideSixteenBitsIsWrittenBackCut) {
   const Settings s = loadSettings(ini);
   IniWriteSequence w(ini);
   writeClosingSettings(w, s, true);
-  ASSERT_EQ(w.commit(), std::nullopt);
+  ASSERT_EQ(w.commit().error(), "");
   const std::string bytes = readBytes(ini);
   EXPECT_EQ(bytes.rfind("[Eeprom]\r\nporog=4464\r\nDeltaT=-1\r\n", 0), 0u) << bytes;
 }
@@ -369,7 +369,7 @@ TEST(SettingsWriting, DialogWritesItsKeysIntoAnExistingFile) {
   s.Alarm.T2_enable = false;
   s.Temperature.Okruglenie = false;
   s.Programm.SHT10 = true;
-  ASSERT_EQ(saveDialogSettings(ini, s), std::nullopt);
+  ASSERT_EQ(saveDialogSettings(ini, s).error(), "");
   EXPECT_EQ(readBytes(ini),
             "[Form]\r\nTop=5\r\nStartInTrey=1\r\nMinToTrey=0\r\n"
             "[Alarm]\r\nT1_HI=380\r\nTimeSound=99\r\nT1_enable=1\r\nT2_enable=0\r\nHM_enable=1\r\n"
@@ -383,10 +383,10 @@ TEST(SettingsWriting, DialogWritesItsKeysIntoAnExistingFile) {
 TEST(SettingsWriting, ColoursAndFontsAsChosen) {
   TempDir dir;
   const fs::path ini = dir / kConfigFileName;
-  ASSERT_EQ(saveColor(ini, ColorKey::Gird, 0x00FF00), std::nullopt);
-  ASSERT_EQ(saveColor(ini, ColorKey::Nagrev, 255), std::nullopt);
-  ASSERT_EQ(saveLogFont(ini, "Кириллица Sans", 12), std::nullopt);
-  ASSERT_EQ(saveAnalysisFont(ini, "Mono", 9), std::nullopt);
+  ASSERT_EQ(saveColor(ini, ColorKey::Gird, 0x00FF00).error(), "");
+  ASSERT_EQ(saveColor(ini, ColorKey::Nagrev, 255).error(), "");
+  ASSERT_EQ(saveLogFont(ini, "Кириллица Sans", 12).error(), "");
+  ASSERT_EQ(saveAnalysisFont(ini, "Mono", 9).error(), "");
   EXPECT_EQ(readBytes(ini),
             "[Color]\r\nGird=65280\r\nNagrev=255\r\n"
             "[Font]\r\nName=\xCA\xE8\xF0\xE8\xEB\xEB\xE8\xF6\xE0 Sans\r\nSize=12\r\n"
@@ -401,9 +401,9 @@ TEST(SettingsWriting, KilledRunKeepsNewColoursAndOldGeometry) {
   TempDir dir;
   const fs::path ini = dir / kConfigFileName;
   Settings s = changedSettings();
-  ASSERT_EQ(saveAtClose(ini, s, true), std::nullopt);
+  ASSERT_EQ(saveAtClose(ini, s, true).error(), "");
   // Next run: the operator picks a colour and moves the window, then the program is killed.
-  ASSERT_EQ(saveColor(ini, ColorKey::T1, 0x0000FF), std::nullopt);
+  ASSERT_EQ(saveColor(ini, ColorKey::T1, 0x0000FF).error(), "");
   const Settings back = loadSettings(ini);
   EXPECT_EQ(back.Color.T1, 0x0000FF);
   EXPECT_EQ(back.Form.Top, 12);
@@ -415,12 +415,12 @@ TEST(SettingsWriting, UnwritableFileReportsAndWritesNothing) {
   writeBytes(dir / "file", "x");
   const fs::path ini = dir / "file" / kConfigFileName;
   const std::string message = "Unable to write to " + ini.string();
-  EXPECT_EQ(saveDialogSettings(ini, Settings{}), message);
-  EXPECT_EQ(saveAtClose(ini, Settings{}, true), message);
-  EXPECT_EQ(saveColor(ini, ColorKey::Fon, 0), message);
-  EXPECT_EQ(saveLogFont(ini, "x", 1), message);
-  EXPECT_EQ(saveAnalysisFont(ini, "x", 1), message);
-  EXPECT_EQ(saveComPortSettings(ini, ComPortSettings{}), message);
+  EXPECT_EQ(saveDialogSettings(ini, Settings{}).error(), message);
+  EXPECT_EQ(saveAtClose(ini, Settings{}, true).error(), message);
+  EXPECT_EQ(saveColor(ini, ColorKey::Fon, 0).error(), message);
+  EXPECT_EQ(saveLogFont(ini, "x", 1).error(), message);
+  EXPECT_EQ(saveAnalysisFont(ini, "x", 1).error(), message);
+  EXPECT_EQ(saveComPortSettings(ini, ComPortSettings{}).error(), message);
   EXPECT_EQ(readBytes(dir / "file"), "x");
 }
 
@@ -454,7 +454,7 @@ bool sameValue(const SettingKey& k, const Settings& a, const Settings& b) {
       k.field);
 }
 
-WriteFailure saveAtItsMoment(const fs::path& ini, const SettingKey& k, const Settings& s) {
+Status saveAtItsMoment(const fs::path& ini, const SettingKey& k, const Settings& s) {
   switch (k.written) {
     case WrittenAt::Closing:
     case WrittenAt::ClosingNormalWindow: return saveAtClose(ini, s, true);
@@ -462,11 +462,11 @@ WriteFailure saveAtItsMoment(const fs::path& ini, const SettingKey& k, const Set
     case WrittenAt::ColorChosen:
       for (ColorKey c : kAllColorTargets)
         if (colorKey(c) == k.key) return saveColor(ini, c, colorOf(s.Color, c));
-      return "no colour " + std::string(k.key);
+      return Failure{"no colour " + std::string(k.key)};
     case WrittenAt::LogFontChosen: return saveLogFont(ini, s.Font.Name, s.Font.Size);
     case WrittenAt::AnalysisFontChosen: return saveAnalysisFont(ini, s.Font.NameLog, s.Font.SizeLog);
   }
-  return "no moment";
+  return Failure{"no moment"};
 }
 
 TEST_P(SettingKeyRoundTrip, WrittenAtItsMomentAndReadBack) {
@@ -476,7 +476,7 @@ TEST_P(SettingKeyRoundTrip, WrittenAtItsMomentAndReadBack) {
   Settings changed;
   changeValue(k, changed);
   ASSERT_FALSE(sameValue(k, changed, Settings{}));
-  ASSERT_EQ(saveAtItsMoment(ini, k, changed), std::nullopt);
+  ASSERT_EQ(saveAtItsMoment(ini, k, changed).error(), "");
   EXPECT_NE(readBytes(ini).find("[" + std::string(k.section) + "]"), std::string::npos);
   EXPECT_TRUE(sameValue(k, loadSettings(ini), changed)) << readBytes(ini);
 }

@@ -181,9 +181,8 @@ TEST(DailyLogFile, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{before.size() + 100, before.size() + 100};
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::string error;
-    const bool written = writeFileBytes(file, std::string(4096, 'x'), true, error);
-    _exit(!written && error.starts_with("Ошибка записи в файл") ? 0 : 1);
+    const Status written = writeFileBytes(file, std::string(4096, 'x'), true);
+    _exit(!written && written.error().starts_with("Ошибка записи в файл") ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -222,8 +222,9 @@ TEST_P(MqttOption, SetsHostAndPortOverTheIni) {
   MqttConfig config;
   config.Host = "old";
   config.Port = 1999;
-  std::string error;
-  EXPECT_EQ(applyMqttOption(config, c.option, error), c.ok);
+  const Status applied = applyMqttOption(config, c.option);
+  const std::string& error = applied.error();
+  EXPECT_EQ(applied.ok(), c.ok);
   EXPECT_EQ(error.empty(), c.ok) << error;
   EXPECT_EQ(config.Host, c.host);
   EXPECT_EQ(config.Port, c.port);

@@ -138,8 +138,7 @@ TEST(ParamRows, FromAReceivedBlock) {
   for (std::size_t i = 0; i < 51; ++i) block[i + 1] = payload[i];
   payload[51] = crc8(block.data(), block.size());
   ControllerParams params;
-  std::string status;
-  ASSERT_TRUE(params.take(payload, LocalDateTime{2024, 12, 14, 10, 15, 30}, status));
+  ASSERT_TRUE(params.take(payload, LocalDateTime{2024, 12, 14, 10, 15, 30}));
   const auto texts = paramTexts(params, NumberFormat(','));
   EXPECT_EQ(texts[0], "37,500");  // "Уct"
   EXPECT_EQ(texts[9], "-1");      // "t.oF"

@@ -37,8 +37,7 @@ class CloseQueryTest : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(CloseQueryTest, QuestionOnlyForUnsavedReadings) {
   const CloseCase& c = GetParam();
   ShellRig rig;
-  std::string error;
-  rig.link.open(error);
+  ASSERT_TRUE(rig.link.open());
   if (c.reading) rig.feed(test::exampleFrame());
   rig.dialogs.threeWayAnswer = c.answer;
   int saveAsRuns = 0;
@@ -190,7 +189,7 @@ TEST(WindowState, MaximisedClosingLeavesTheFilesSizeAsItWas) {
   Settings s = loadSettings(ini);
   const WindowState w{5, 6, 1920, 1050, true, false};
   recordWindowState(w, s.Form);
-  ASSERT_FALSE(saveAtClose(ini, s, w.isNormal()));
+  ASSERT_TRUE(saveAtClose(ini, s, w.isNormal()));
   const Settings next = loadSettings(ini);
   EXPECT_TRUE(next.Form.InitMax);
   EXPECT_EQ(next.Form.Width, 800);

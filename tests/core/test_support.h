@@ -182,14 +182,11 @@ class FakeAutostart final : public Autostart {
   std::optional<std::string> failure;
   int sets = 0, removes = 0;
   std::optional<std::string> read() const override { return data; }
-  bool set(std::string_view d, std::string& error) override {
+  Status set(std::string_view d) override {
     ++sets;
-    if (failure) {
-      error = *failure;
-      return false;
-    }
+    if (failure) return Failure{*failure};
     data = std::string(d);
-    return true;
+    return {};
   }
   void remove() override {
     ++removes;
@@ -204,14 +201,11 @@ class FakeSerialLink final : public SerialLink {
   bool exists = true;
   bool opened = false;
   int opens = 0, closes = 0;
-  bool open(std::string& error) override {
+  Status open() override {
     ++opens;
-    if (!exists) {
-      error = "No such file or directory";
-      return false;
-    }
+    if (!exists) return Failure{"No such file or directory"};
     opened = true;
-    return true;
+    return {};
   }
   void close() override {
     ++closes;

@@ -55,9 +55,9 @@ class MemoryAutostart final : public Autostart {
  public:
   std::optional<std::string> data;
   std::optional<std::string> read() const override { return data; }
-  bool set(std::string_view d, std::string&) override {
+  Status set(std::string_view d) override {
     data = std::string(d);
-    return true;
+    return {};
   }
   void remove() override { data.reset(); }
 };
@@ -370,10 +370,10 @@ TEST(SettingsDialog, AutostartEntryOfAnotherFormShowsUncheckedAndDaDeletesIt) {
   QTemporaryDir config;
   const EnvOverride home("XDG_CONFIG_HOME", config.path());
   platform::XdgAutostart xdg;
-  std::string error;
   // The path without its quotes: the entry of some other program version.
   const QString exe = QCoreApplication::applicationFilePath();
-  ASSERT_TRUE(xdg.set(exe.toStdString(), error)) << error;
+  const Status set = xdg.set(exe.toStdString());
+  ASSERT_TRUE(set) << set.error();
   WindowRig rig;
   rig.start();
   withSettingsDialog(rig, [](TFormSettings* d) {
@@ -400,12 +400,13 @@ TEST_P(XdgAutostartEntry, WrittenInFullReadBackAndRemoved) {
   EXPECT_FALSE(fs::exists(dir));  // looking creates nothing
 
   const std::string command = desktopExecCommand(pathFromUtf8(GetParam().path));
-  std::string error;
-  ASSERT_TRUE(xdg.set(command, error)) << error;
+  const Status set = xdg.set(command);
+  ASSERT_TRUE(set) << set.error();
   EXPECT_EQ(fileBytes(*xdg.entryFile()),
             "[Desktop Entry]\nType=Application\nName=Инкубатор\nExec=" + command + "\nTerminal=false\n");
   EXPECT_EQ(xdg.read(), command);
-  ASSERT_TRUE(xdg.set(command, error)) << error;  // replaced, not added to
+  const Status replaced = xdg.set(command);
+  ASSERT_TRUE(replaced) << replaced.error();  // replaced, not added to
   EXPECT_EQ(xdg.read(), command);
 
   xdg.remove();
@@ -429,8 +430,9 @@ TEST(XdgAutostartEntryFailure, AFileInTheWayIsToldWithTheSystemsReason) {
   QTemporaryDir config;
   std::ofstream(test::toPath(config.path()) / "autostart") << "not a directory";
   platform::XdgAutostart xdg(test::toPath(config.path()) / "autostart");
-  std::string error;
-  EXPECT_FALSE(xdg.set("\"/x\"", error));
+  const Status set = xdg.set("\"/x\"");
+  const std::string& error = set.error();
+  EXPECT_FALSE(set);
   EXPECT_NE(error.find("autostart"), std::string::npos) << error;
   EXPECT_GT(error.size(), std::string("autostart").size() + 2) << error;
   xdg.remove();  // out of reach: nothing happens

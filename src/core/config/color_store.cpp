@@ -18,16 +18,16 @@ std::optional<ColorKey> colorKeyNamed(std::string_view key) {
 }  // namespace
 
 void IniColorStore::writeInteger(std::string_view section, std::string_view key, long long value) {
-  WriteFailure failure;
+  Status written;
   const auto color = colorKeyNamed(key);
   if (section == kColorSection && color && value >= 0 && value <= std::numeric_limits<int>::max()) {
-    failure = saveColor(iniPath_, *color, static_cast<int>(value));
+    written = saveColor(iniPath_, *color, static_cast<int>(value));
   } else {
     IniWriteSequence ini(iniPath_);
     ini.writeInteger(section, key, value);
-    failure = ini.commit();
+    written = ini.commit();
   }
-  if (failure) dialogs_.showMessage(*failure);
+  if (!written) dialogs_.showMessage(written.error());
 }
 
 }  // namespace inc

@@ -49,22 +49,20 @@ int failWith(std::ostream& err, const std::string& message) {
   return 2;
 }
 
-std::optional<std::string> ArgReader::value(const std::string& option, std::string& error) {
-  if (done()) {
-    error = "option " + option + " needs a value";
-    return std::nullopt;
-  }
+Result<std::string> ArgReader::value(const std::string& option) {
+  if (done()) return Failure{"option " + option + " needs a value"};
   return take();
 }
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
+  std::string error;  // non-empty: the line was not understood
   cl.global.decimal = NumberFormat::localeSeparator();
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto needValue = [&](const char* name) -> std::optional<std::string> {
       if (i + 1 >= argc) {
-        cl.error = std::string("option ") + name + " needs a value";
+        error = std::string("option ") + name + " needs a value";
         return std::nullopt;
       }
       return std::string(argv[++i]);
@@ -77,12 +75,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
           cl.global.decimal = (*v)[0];
           cl.global.decimalGiven = true;
         }
-        else cl.error = "--decimal takes ',' or '.', not '" + *v + "'";
+        else error = "--decimal takes ',' or '.', not '" + *v + "'";
       }
     } else if (a == "--mqtt") {
       if (auto v = needValue("--mqtt")) {
         MqttConfig check;
-        if (applyMqttOption(check, *v, cl.error)) cl.global.mqtt = *v;
+        const Status host = applyMqttOption(check, *v);
+        if (host) cl.global.mqtt = *v;
+        else error = host.error();
       }
     } else if (cl.command.empty() && (a == "--help" || a == "-h")) {
       cl.help = true;
@@ -95,12 +95,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (!cl.command.empty()) {
       cl.args.push_back(a);
     } else {
-      cl.error = "unknown option " + a;
+      error = "unknown option " + a;
     }
-    if (!cl.error.empty()) break;
+    if (!error.empty()) break;
   }
-  if (cl.error.empty() && cl.global.mqtt && !cl.command.empty() && cl.command != "monitor")
-    cl.error = "--mqtt is for the window and monitor, not " + cl.command;
+  if (error.empty() && cl.global.mqtt && !cl.command.empty() && cl.command != "monitor")
+    error = "--mqtt is for the window and monitor, not " + cl.command;
+  if (!error.empty()) return Failure{error};
   return cl;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace inc {
 
 struct GlobalOptions {
@@ -21,10 +23,10 @@ struct CommandLine {
   bool demo = false;               // GUI --demo
   bool help = false;
   bool version = false;
-  std::string error;               // non-empty: the line was not understood
 };
 
-CommandLine parseCommandLine(int argc, const char* const* argv);
+// The command line, or a failure telling what was not understood.
+Result<CommandLine> parseCommandLine(int argc, const char* const* argv);
 
 // Option reader for one subcommand's arguments.
 class ArgReader {
@@ -33,8 +35,8 @@ class ArgReader {
   bool done() const { return pos_ >= args_.size(); }
   const std::string& peek() const { return args_[pos_]; }
   std::string take() { return args_[pos_++]; }
-  // Takes the value after an option; sets `error` when there is none.
-  std::optional<std::string> value(const std::string& option, std::string& error);
+  // Takes the value after an option; a failure naming the option when there is none.
+  Result<std::string> value(const std::string& option);
 
  private:
   std::vector<std::string> args_;

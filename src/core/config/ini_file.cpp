@@ -1,5 +1,6 @@
 #include "core/config/ini_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "core/system.h"
 #include "core/text/cp1251.h"
+#include "core/text/system_error.h"
 
 namespace inc {
 namespace fs = std::filesystem;
@@ -233,16 +235,16 @@ IniWriteSequence& IniWriteSequence::writeBool(std::string_view section, std::str
   return *this;
 }
 
-std::optional<std::string> IniWriteSequence::commit() {
+Status IniWriteSequence::commit() {
   const std::vector<Entry> entries = std::move(pending_);
   pending_.clear();
-  if (entries.empty()) return std::nullopt;
+  if (entries.empty()) return {};
   // A file that exists but cannot be read is left alone: writing it would lose its content.
   if (auto doc = loadIniDocument(path_)) {
     for (const Entry& e : entries) doc->set(e.section, e.key, e.value);
-    if (replaceFileAtomically(path_, doc->serialize())) return std::nullopt;
+    if (replaceFileAtomically(path_, doc->serialize())) return {};
   }
-  return "Unable to write to " + pathText(path_);
+  return Failure{"Unable to write to " + pathText(path_)};
 }
 
 // --- helpers -------------------------------------------------------------------------------
@@ -278,23 +280,24 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -signedValue : signedValue);
 }
 
-std::optional<IniDocument> loadIniDocument(const fs::path& path) {
+Result<IniDocument> loadIniDocument(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (st.type() == fs::file_type::not_found) return IniDocument{};
-  if (ec || st.type() == fs::file_type::directory) return std::nullopt;
+  if (ec) return Failure{ec.message()};
+  if (st.type() == fs::file_type::directory) return Failure{pathText(path) + " is a directory"};
   try {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return Failure{"cannot open " + pathText(path)};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) return Failure{"cannot read " + pathText(path)};
     return IniDocument::parse(bytes);
-  } catch (const std::exception&) {
-    return std::nullopt;  // a read error: the file counts as unreadable, never as empty
+  } catch (const std::exception& e) {
+    return Failure{e.what()};  // a read error: the file counts as unreadable, never as empty
   }
 }
 
-bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {
+Status replaceFileAtomically(const fs::path& target, std::string_view bytes) {
   std::error_code ec;
   fs::path real = target;
   // Through a symbolic link the file it points at is replaced, not the link.
@@ -304,17 +307,21 @@ bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {
   }
   const fs::path tmp = temporaryNameBeside(real);
   std::FILE* f = createNewFile(tmp);
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && flushToDisk(f);
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) {
+  if (f == nullptr) return Failure{systemErrorText(errno)};
+  int error = 0;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || !flushToDisk(f))
+    error = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error == 0) {
     const fs::file_status old = fs::status(real, ec);
     if (!ec && fs::is_regular_file(old)) fs::permissions(tmp, old.permissions(), ec);
     fs::rename(tmp, real, ec);
-    ok = !ec;
+    if (ec) error = ec.value();
   }
-  if (!ok) fs::remove(tmp, ec);
-  return ok;
+  if (error == 0) return {};
+  fs::remove(tmp, ec);
+  return Failure{systemErrorText(error)};
 }
 
 }  // namespace inc

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/result.h"
 #include "core/text/paths.h"
 
 namespace inc {
@@ -83,9 +84,9 @@ class IniWriteSequence {
                                  std::int64_t value);
   IniWriteSequence& writeBool(std::string_view section, std::string_view key, bool value);
 
-  // Writes the collected keys; nullopt when they reached the file, else the message
-  // "Unable to write to <path>". The sequence is empty afterwards either way.
-  [[nodiscard]] std::optional<std::string> commit();
+  // Writes the collected keys; a failure with the message "Unable to write to <path>" when
+  // they did not reach the file. The sequence is empty afterwards either way.
+  Status commit();
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -104,11 +105,12 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text);
 // Names and listed values compare without regard to the case of ASCII letters.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
-// Loads the file; an absent file is an empty document. nullopt when the file exists but
+// Loads the file; an absent file is an empty document. A failure when the file exists but
 // cannot be read (then it must not be replaced).
-std::optional<IniDocument> loadIniDocument(const std::filesystem::path& path);
+Result<IniDocument> loadIniDocument(const std::filesystem::path& path);
 
-// Writes the bytes to a new file beside `target` and renames it over `target`.
-bool replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// Writes the bytes to a new file beside `target` and renames it over `target`; a failure (with
+// the system's reason) leaves `target` as it was.
+Status replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace inc

@@ -141,41 +141,41 @@ void writeAnalysisFont(IniWriteSequence& ini, const std::string& name, int size)
   writeKeys(ini, s, WrittenAt::AnalysisFontChosen);
 }
 
-WriteFailure saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
-                         bool windowIsNormal) {
+Status saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
+                   bool windowIsNormal) {
   IniWriteSequence ini(iniPath);
   writeComPortSettings(ini, s.ComPort1.port);
   writeClosingSettings(ini, s, windowIsNormal);
   return ini.commit();
 }
 
-WriteFailure saveComPortSettings(const std::filesystem::path& iniPath,
-                                 const ComPortSettings& port) {
+Status saveComPortSettings(const std::filesystem::path& iniPath,
+                           const ComPortSettings& port) {
   IniWriteSequence ini(iniPath);
   writeComPortSettings(ini, port);
   return ini.commit();
 }
 
-WriteFailure saveDialogSettings(const std::filesystem::path& iniPath, const Settings& s) {
+Status saveDialogSettings(const std::filesystem::path& iniPath, const Settings& s) {
   IniWriteSequence ini(iniPath);
   writeDialogSettings(ini, s);
   return ini.commit();
 }
 
-WriteFailure saveColor(const std::filesystem::path& iniPath, ColorKey key, int color) {
+Status saveColor(const std::filesystem::path& iniPath, ColorKey key, int color) {
   IniWriteSequence ini(iniPath);
   writeColor(ini, key, color);
   return ini.commit();
 }
 
-WriteFailure saveLogFont(const std::filesystem::path& iniPath, const std::string& name, int size) {
+Status saveLogFont(const std::filesystem::path& iniPath, const std::string& name, int size) {
   IniWriteSequence ini(iniPath);
   writeLogFont(ini, name, size);
   return ini.commit();
 }
 
-WriteFailure saveAnalysisFont(const std::filesystem::path& iniPath, const std::string& name,
-                              int size) {
+Status saveAnalysisFont(const std::filesystem::path& iniPath, const std::string& name,
+                        int size) {
   IniWriteSequence ini(iniPath);
   writeAnalysisFont(ini, name, size);
   return ini.commit();

@@ -128,18 +128,17 @@ void writeColor(IniWriteSequence& ini, ColorKey key, int color);
 void writeLogFont(IniWriteSequence& ini, const std::string& name, int size);
 void writeAnalysisFont(IniWriteSequence& ini, const std::string& name, int size);
 
-using WriteFailure = std::optional<std::string>;
 // Closing: the serial keys, then the rest of the closing keys.
-[[nodiscard]] WriteFailure saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
-                                       bool windowIsNormal);
-[[nodiscard]] WriteFailure saveComPortSettings(const std::filesystem::path& iniPath,
-                                               const ComPortSettings& port);
-[[nodiscard]] WriteFailure saveDialogSettings(const std::filesystem::path& iniPath,
-                                              const Settings& s);
-[[nodiscard]] WriteFailure saveColor(const std::filesystem::path& iniPath, ColorKey key, int color);
-[[nodiscard]] WriteFailure saveLogFont(const std::filesystem::path& iniPath,
-                                       const std::string& name, int size);
-[[nodiscard]] WriteFailure saveAnalysisFont(const std::filesystem::path& iniPath,
-                                            const std::string& name, int size);
+Status saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
+                   bool windowIsNormal);
+Status saveComPortSettings(const std::filesystem::path& iniPath,
+                           const ComPortSettings& port);
+Status saveDialogSettings(const std::filesystem::path& iniPath,
+                          const Settings& s);
+Status saveColor(const std::filesystem::path& iniPath, ColorKey key, int color);
+Status saveLogFont(const std::filesystem::path& iniPath,
+                   const std::string& name, int size);
+Status saveAnalysisFont(const std::filesystem::path& iniPath,
+                        const std::string& name, int size);
 
 }  // namespace inc

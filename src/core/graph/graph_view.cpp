@@ -18,11 +18,6 @@ long long roundHalfEven(double v) {
   return static_cast<long long>(std::nearbyint(v));
 }
 
-class NotANumber : public std::runtime_error {
- public:
-  NotANumber() : std::runtime_error("not a number") {}
-};
-
 }  // namespace
 
 GraphView::GraphView(Deps deps, NumberFormat format)
@@ -58,7 +53,7 @@ void GraphView::lineText(long long index, std::string& out) const {
 
 void GraphView::BuildCurves(long a) {
   try {
-    buildCurves(a);
+    if (!buildCurves(a)) display_->setStatusText(kBuildError);
   } catch (const std::exception&) {
     display_->setStatusText(kBuildError);
   }
@@ -75,10 +70,10 @@ void GraphView::setTimeLabel(TimeLabel& label, long line, bool begin) {
   }
 }
 
-void GraphView::buildCurves(long a) {
+Status GraphView::buildCurves(long a) {
   // The offset is read first and on every call: while it is not a number nothing changes.
   const auto offset = format_.parseDouble(EdOfsetNagreCurve);
-  if (!offset) throw NotANumber();
+  if (!offset) return Failure{"the output curve's offset is no number"};
   const long w = windowLength();
   setTimeLabel(LabelEndPoint, a, false);
   WindowNewestLine = a;
@@ -93,7 +88,7 @@ void GraphView::buildCurves(long a) {
   // Only lines with slots can be drawn; of those, empty lines are skipped.
   const long lo = std::max(first, 0L);
   const long hi = std::min(a, kSlots - 1);
-  if (hi < lo) return;
+  if (hi < lo) return {};
   deps_.log->markEmptyLines(static_cast<std::size_t>(lo),
                             std::span(emptyLines_.data(), static_cast<std::size_t>(hi - lo + 1)));
   const ValueArrays& v = *deps_.values;
@@ -110,10 +105,12 @@ void GraphView::buildCurves(long a) {
     if (ChBoxGrafNagrev) {
       // Read once, but it fails where reading it for the first drawn point would.
       if (!heightRead) height = format_.parseDouble(EdHeightNagreCurve), heightRead = true;
-      if (!height) throw NotANumber();
+      // The points of this line added so far stay, as they would when drawing stopped here.
+      if (!height) return Failure{"the output curve's height is no number"};
       chart_.AddPoint(kCurveOutput, x, *offset + *height * v.OutFlagValues[s]);
     }
   }
+  return {};
 }
 
 void GraphView::ChBoxGrafNagrevClick(bool checked) {

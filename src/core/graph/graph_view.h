@@ -13,6 +13,7 @@
 #include "core/graph/graph_ports.h"
 #include "core/log/reading_log.h"
 #include "core/ports.h"
+#include "core/result.h"
 #include "core/text/number_format.h"
 
 namespace inc {
@@ -138,7 +139,8 @@ class GraphView {
   bool PMenuPerekrestie = false;
 
  private:
-  void buildCurves(long a);
+  // A failure when an output curve field the curves need is no number.
+  Status buildCurves(long a);
   void setTimeLabel(TimeLabel& label, long line, bool begin);
   void lineText(long long index, std::string& out) const;
   void showLineInFloatingWindow(long long index);

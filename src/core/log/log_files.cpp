@@ -105,12 +105,9 @@ LogFileLines decodeLogFile(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> readFileBytes(const fs::path& file, std::string& error) {
+Result<std::string> readFileBytes(const fs::path& file) {
   std::FILE* f = openFile(file, "rb");
-  if (f == nullptr) {
-    error = fileError("Не удаётся открыть файл", file, errno);
-    return std::nullopt;
-  }
+  if (f == nullptr) return Failure{fileError("Не удаётся открыть файл", file, errno)};
   std::string bytes;
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
@@ -130,29 +127,23 @@ std::optional<std::string> readFileBytes(const fs::path& file, std::string& erro
     chunk = 1 << 16;
   }
   std::fclose(f);
-  if (readError != 0) {
-    error = fileError("Ошибка чтения файла", file, readError);
-    return std::nullopt;
-  }
+  if (readError != 0) return Failure{fileError("Ошибка чтения файла", file, readError)};
   return bytes;
 }
 
-std::optional<LogFileLines> readLogFile(const fs::path& file, std::string& error) {
-  auto bytes = readFileBytes(file, error);
-  if (!bytes) return std::nullopt;
+Result<LogFileLines> readLogFile(const fs::path& file) {
+  const auto bytes = readFileBytes(file);
+  if (!bytes) return Failure{bytes.error()};
   return decodeLogFile(*bytes);
 }
 
-bool writeFileBytes(const fs::path& file, std::string_view bytes, bool append, std::string& error) {
+Status writeFileBytes(const fs::path& file, std::string_view bytes, bool append) {
   // An append that fails part-way (disk full, a size limit) is taken back to the old end, so
   // that the next attempt neither tears a line nor writes one twice.
   std::error_code sizeError;
   const std::uintmax_t oldSize = append ? fs::file_size(file, sizeError) : 0;
   std::FILE* f = openFile(file, append ? "ab" : "wb");
-  if (f == nullptr) {
-    error = fileError("Не удаётся создать файл", file, errno);
-    return false;
-  }
+  if (f == nullptr) return Failure{fileError("Не удаётся создать файл", file, errno)};
   int writeError = 0;
   errno = 0;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
@@ -163,10 +154,9 @@ bool writeFileBytes(const fs::path& file, std::string_view bytes, bool append, s
       std::error_code ignored;
       fs::resize_file(file, oldSize, ignored);
     }
-    error = fileError("Ошибка записи в файл", file, writeError);
-    return false;
+    return Failure{fileError("Ошибка записи в файл", file, writeError)};
   }
-  return true;
+  return {};
 }
 
 std::string saveAsText(const ReadingLog& log) {

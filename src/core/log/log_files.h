@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/log/reading_line.h"
+#include "core/result.h"
 #include "core/log/reading_log.h"
 #include "core/text/number_format.h"
 #include "core/text/paths.h"
@@ -36,15 +37,14 @@ struct LogFileLines {
 // Line breaks are CR LF, a lone CR or a lone LF.
 LogFileLines decodeLogFile(std::string_view bytes);
 
-// The whole file; nullopt with the error for the operator when it cannot be read.
-std::optional<std::string> readFileBytes(const std::filesystem::path& file, std::string& error);
-std::optional<LogFileLines> readLogFile(const std::filesystem::path& file, std::string& error);
+// The whole file; a failure with the message for the operator when it cannot be read.
+Result<std::string> readFileBytes(const std::filesystem::path& file);
+Result<LogFileLines> readLogFile(const std::filesystem::path& file);
 
-// Writes the bytes, replacing the file's content or appending to it. False with the error for
-// the operator when the file cannot be opened or written; a failed append leaves the file as it
-// was before it.
-bool writeFileBytes(const std::filesystem::path& file, std::string_view bytes, bool append,
-                    std::string& error);
+// Writes the bytes, replacing the file's content or appending to it. A failure with the message
+// for the operator when the file cannot be opened or written; a failed append leaves the file
+// as it was before it.
+Status writeFileBytes(const std::filesystem::path& file, std::string_view bytes, bool append);
 
 // The whole text of the reading log as Save As writes it: its lines with CR LF between them and
 // a final CR LF when the log's text ends with a break. UTF-8.

@@ -34,7 +34,7 @@ std::string rescueFileName(const LocalDateTime& t) {
 }
 
 // A new file in `dir`: the time's name, or with "-2", "-3" ... when a file of that second exists.
-std::optional<fs::path> writeNewFile(const fs::path& dir, const LocalDateTime& now, std::string_view bytes) {
+Result<fs::path> writeNewFile(const fs::path& dir, const LocalDateTime& now, std::string_view bytes) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   const std::string base = rescueFileName(now);
@@ -42,25 +42,25 @@ std::optional<fs::path> writeNewFile(const fs::path& dir, const LocalDateTime& n
     fs::path file = dir / base;
     if (n > 1) file.replace_filename(base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".txt");
     if (fs::exists(file, ec)) continue;
-    std::string error;
-    if (writeFileBytes(file, bytes, false, error)) return file;
+    const Status written = writeFileBytes(file, bytes, false);
+    if (written) return file;
     fs::remove(file, ec);  // a part of the readings is no rescue
-    return std::nullopt;
+    return Failure{written.error()};
   }
-  return std::nullopt;
+  return Failure{"no free rescue file name in " + pathText(dir)};
 }
 
 }  // namespace
 
-std::optional<fs::path> writeRescueFile(std::string_view readings, const LocalDateTime& now,
-                                        const EnvironmentLookup& env) {
+Result<fs::path> writeRescueFile(std::string_view readings, const LocalDateTime& now,
+                                 const EnvironmentLookup& env) {
   const std::string bytes = utf8ToCp1251(readings);
   if (auto dir = rescueDirectory(env)) {
     if (auto file = writeNewFile(*dir, now, bytes)) return file;
   }
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
-  if (ec) return std::nullopt;
+  if (ec) return Failure{"no temporary directory: " + ec.message()};
   return writeNewFile(temp / "incubator-rescue", now, bytes);
 }
 

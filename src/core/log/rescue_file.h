@@ -10,6 +10,7 @@
 
 #include "core/config/data_dir.h"
 #include "core/log/reading_line.h"
+#include "core/result.h"
 
 namespace inc {
 
@@ -17,8 +18,8 @@ namespace inc {
 std::optional<std::filesystem::path> rescueDirectory(const EnvironmentLookup& env);
 
 // Writes `readings` (UTF-8, framed as the daily file frames them) and returns the file written;
-// nullopt when no place could take them.
-std::optional<std::filesystem::path> writeRescueFile(std::string_view readings, const LocalDateTime& now,
-                                                     const EnvironmentLookup& env = systemEnvironment);
+// a failure when no place could take them.
+Result<std::filesystem::path> writeRescueFile(std::string_view readings, const LocalDateTime& now,
+                                              const EnvironmentLookup& env = systemEnvironment);
 
 }  // namespace inc

@@ -38,16 +38,14 @@ MqttConfig readMqttConfig(const IniReader& ini, std::string_view hostName) {
   return c;
 }
 
-bool applyMqttOption(MqttConfig& config, std::string_view option, std::string& error) {
+Status applyMqttOption(MqttConfig& config, std::string_view option) {
+  const Failure notHostAndPort{"--mqtt takes HOST[:PORT], not '" + std::string(option) + "'"};
   std::string_view host = option;
   std::optional<std::string_view> port;
   if (!option.empty() && option.front() == '[') {
     const auto close = option.find(']');
     const std::string_view rest = close == std::string_view::npos ? "" : option.substr(close + 1);
-    if (close == std::string_view::npos || (!rest.empty() && rest.front() != ':')) {
-      error = "--mqtt takes HOST[:PORT], not '" + std::string(option) + "'";
-      return false;
-    }
+    if (close == std::string_view::npos || (!rest.empty() && rest.front() != ':')) return notHostAndPort;
     host = option.substr(1, close - 1);
     if (!rest.empty()) port = rest.substr(1);
   } else if (const auto colon = option.find(':');
@@ -55,21 +53,16 @@ bool applyMqttOption(MqttConfig& config, std::string_view option, std::string& e
     host = option.substr(0, colon);
     port = option.substr(colon + 1);
   }
-  if (host.empty()) {
-    error = "--mqtt takes HOST[:PORT], not '" + std::string(option) + "'";
-    return false;
-  }
+  if (host.empty()) return notHostAndPort;
   std::optional<int> portNumber;
   if (port) {
     portNumber = parsePort(*port);
-    if (!portNumber) {
-      error = "--mqtt: the port must be a number from 1 to 65535, not '" + std::string(*port) + "'";
-      return false;
-    }
+    if (!portNumber)
+      return Failure{"--mqtt: the port must be a number from 1 to 65535, not '" + std::string(*port) + "'"};
   }
   config.Host = std::string(host);
   if (portNumber) config.Port = *portNumber;
-  return true;
+  return {};
 }
 
 std::optional<std::string> readPasswordFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/config/ini_file.h"
+#include "core/result.h"
 
 namespace inc {
 
@@ -34,8 +35,9 @@ struct MqttConfig {
 MqttConfig readMqttConfig(const IniReader& ini, std::string_view hostName);
 
 // `--mqtt HOST[:PORT]` ("[v6 address]:PORT" for IPv6): sets Host, and Port when one is given.
-// False with a message when the text is no host or the port no number in 1..65535.
-bool applyMqttOption(MqttConfig& config, std::string_view option, std::string& error);
+// A failure with a message (and the config unchanged) when the text is no host or the port no
+// number in 1..65535.
+Status applyMqttOption(MqttConfig& config, std::string_view option);
 
 // The first line of the password file, without its line break; nothing when it cannot be read.
 std::optional<std::string> readPasswordFile(const std::string& path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/log/reading_line.h"
+#include "core/result.h"
 #include "core/text/number_format.h"
 
 namespace inc {
@@ -31,10 +32,9 @@ struct ControllerParams {
       "P_Koef",              "I_Koef",                 "D_Koef"};
 
   // Takes the block from a kind-54 payload. The block check byte (payload 51) is the CRC-8 of
-  // 0xEF followed by payload 0..50. Returns whether the block was taken; on success `status`
-  // receives the status bar text.
-  bool take(std::span<const std::uint8_t, 128> payload, const LocalDateTime& now,
-            std::string& status);
+  // 0xEF followed by payload 0..50. Gives the status bar text when the block was taken, else a
+  // failure (the words keep their values; Lread tells of the failed attempt either way).
+  Result<std::string> take(std::span<const std::uint8_t, 128> payload, const LocalDateTime& now);
 };
 
 // How an edit of the parameter window shows its word w.

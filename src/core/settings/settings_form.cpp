@@ -98,8 +98,8 @@ bool SettingsForm::Button1Click(const SettingsFormControls& controls) {
     c.*n.control = upDownPosition(c.*n.control, n.min, n.max);
 
   // The keys reach the file together or not at all; when not, nothing else changes either.
-  if (auto failure = saveDialogSettings(deps_.iniPath, dialogSettings(c))) {
-    deps_.dialogs->showMessage(*failure);
+  if (const Status saved = saveDialogSettings(deps_.iniPath, dialogSettings(c)); !saved) {
+    deps_.dialogs->showMessage(saved.error());
     return false;
   }
   applyOptions(c);
@@ -123,10 +123,9 @@ bool SettingsForm::applyAutostart(bool on) {
     deps_.autostart->remove();  // nothing there, or out of reach: nothing to tell
     return true;
   }
-  std::string error;
-  if (deps_.autostart->set(deps_.autostartCommand, error)) return true;
-  deps_.dialogs->showMessage(error);
-  return false;
+  const Status set = deps_.autostart->set(deps_.autostartCommand);
+  if (!set) deps_.dialogs->showMessage(set.error());
+  return set.ok();
 }
 
 void AlarmSoundTestPlay::SpBtnPlayAlarmClick(bool down, std::string_view sound, int seconds) {
