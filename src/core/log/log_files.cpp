@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 #include "core/text/cp1251.h"
@@ -23,6 +24,10 @@ std::FILE* openFile(const fs::path& p, const char* mode) {
   return std::fopen(p.c_str(), mode);
 #endif
 }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 std::string fileError(const char* what, const fs::path& p, int error) {
   return std::string(what) + " \"" + pathText(p) + "\". " + systemErrorText(error);
@@ -106,7 +111,9 @@ LogFileLines decodeLogFile(std::string_view bytes) {
 }
 
 Result<std::string> readFileBytes(const fs::path& file) {
-  std::FILE* f = openFile(file, "rb");
+  // Closed however the read ends: a file too large for memory ends it with bad_alloc.
+  const std::unique_ptr<std::FILE, FileCloser> owned(openFile(file, "rb"));
+  std::FILE* f = owned.get();
   if (f == nullptr) return Failure{fileError("Не удаётся открыть файл", file, errno)};
   std::string bytes;
   std::error_code ec;
@@ -126,7 +133,6 @@ Result<std::string> readFileBytes(const fs::path& file) {
     }
     chunk = 1 << 16;
   }
-  std::fclose(f);
   if (readError != 0) return Failure{fileError("Ошибка чтения файла", file, readError)};
   return bytes;
 }
