@@ -108,11 +108,12 @@ bool MqttClient::setUp(std::string& error) {
   if (!config_.Username.empty()) {
     std::optional<std::string> password;
     if (!config_.PasswordFile.empty()) {
-      password = readPasswordFile(config_.PasswordFile);
-      if (!password) {
-        error = "cannot read the password file " + config_.PasswordFile;
+      auto read = readPasswordFile(config_.PasswordFile);
+      if (!read) {
+        error = read.error();
         return false;
       }
+      password = std::move(*read);
     }
     mosquitto_username_pw_set(mosq_, config_.Username.c_str(), password ? password->c_str() : nullptr);
   }

@@ -244,11 +244,15 @@ TEST(MqttConfig, BrokerNameForTheOutageText) {
 
 TEST(MqttConfig, PasswordIsTheFirstLineOfItsFile) {
   test::TempDir dir;
+  const auto read = [&](const char* name) {
+    const auto password = readPasswordFile((dir.path() / name).string());
+    return password ? *password : "failure: " + password.error();
+  };
   test::writeBytes(dir.path() / "pw", "s3cret word\r\nsecond line\r\n");
-  EXPECT_EQ(readPasswordFile((dir.path() / "pw").string()), "s3cret word");
+  EXPECT_EQ(read("pw"), "s3cret word");
   test::writeBytes(dir.path() / "bare", "only");
-  EXPECT_EQ(readPasswordFile((dir.path() / "bare").string()), "only");
-  EXPECT_EQ(readPasswordFile((dir.path() / "missing").string()), std::nullopt);
+  EXPECT_EQ(read("bare"), "only");
+  EXPECT_EQ(read("missing"), "failure: cannot read the password file " + (dir.path() / "missing").string());
 }
 
 // ---- the outbox ----

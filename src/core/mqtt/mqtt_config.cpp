@@ -65,12 +65,13 @@ Status applyMqttOption(MqttConfig& config, std::string_view option) {
   return {};
 }
 
-std::optional<std::string> readPasswordFile(const std::string& path) {
+Result<std::string> readPasswordFile(const std::string& path) {
+  const Failure unreadable{"cannot read the password file " + path};
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return unreadable;
   std::string line;
   std::getline(in, line);
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return unreadable;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

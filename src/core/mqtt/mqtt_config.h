@@ -39,7 +39,8 @@ MqttConfig readMqttConfig(const IniReader& ini, std::string_view hostName);
 // number in 1..65535.
 Status applyMqttOption(MqttConfig& config, std::string_view option);
 
-// The first line of the password file, without its line break; nothing when it cannot be read.
-std::optional<std::string> readPasswordFile(const std::string& path);
+// The first line of the password file, without its line break; a failure naming the file when
+// it cannot be read.
+Result<std::string> readPasswordFile(const std::string& path);
 
 }  // namespace inc
