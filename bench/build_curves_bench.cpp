@@ -20,8 +20,9 @@ void BM_BuildCurves(benchmark::State& state) {
   const long lines = 20000;
   VectorReadingLog log;
   FixedClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
-  auto& v = station.values();
+  auto values = ValueArrays::allocate();
+  ValueArrays& v = *values;
+  Station station({.log = &log, .clock = &clock, .values = values.get()}, NumberFormat(','));
   for (long k = 0; k < lines; ++k) {
     log.append("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:15:30");
     v.T1Values[k] = 37.5 + std::sin(k / 50.0);

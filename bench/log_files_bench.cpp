@@ -57,7 +57,9 @@ struct DailyFixture {
     VectorReadingLog log;
     TickingClock clock;
     Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
-    station.options.RoundTemperatures = false;  // the longer "00.0000" lines
+    Options options = station.options();
+    options.RoundTemperatures = false;  // the longer "00.0000" lines
+    station.applyOptions(options);
     ControllerSimulator sim({7, 0, 1000});
     for (int i = 0; i < 99999; ++i) station.ComPort1RxChar(sim.nextTelemetry());
     lines = log.lines();
@@ -158,7 +160,7 @@ void BM_FailingPeriodicSave(benchmark::State& state) {
   for (long i = 0; i < state.range(0); ++i) station.ComPort1RxChar(sim.nextTelemetry());
   for (auto _ : state) station.TimerSaveFileTimer();
   state.counters["pending_bytes_per_reading"] =
-      static_cast<double>(station.PendingLogText.size()) / static_cast<double>(state.range(0));
+      static_cast<double>(station.pendingLogText().size()) / static_cast<double>(state.range(0));
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
@@ -172,7 +174,9 @@ void BM_ReadingAtTheLineLimitWhileTheFileFails(benchmark::State& state) {
   FixedClock clock;
   Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
   station.setDailyLogDirectory(dir);
-  station.options.SaveIntervalMinutes = 0;
+  Options options = station.options();
+  options.SaveIntervalMinutes = 0;
+  station.applyOptions(options);
   ControllerSimulator sim({7, 0, 1000});
   for (std::size_t i = 0; i < Station::kMaxLines; ++i) station.ComPort1RxChar(sim.nextTelemetry());
   const auto frame = sim.nextTelemetry();

@@ -6,6 +6,9 @@
 // lines stays under half a second.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
@@ -52,9 +55,13 @@ void BM_AnalysisOfTheTextViewLog(benchmark::State& state) {
     lines.push_back("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_" + std::string(i % 40 < 20 ? "2" : "_") +
                     "__5___  14.12.24 10:15:30");
   }
-  w->station().log().replaceAll(std::move(lines), false);
-  w->station().AnalysisCode = 'N';
-  for (auto _ : state) benchmark::DoNotOptimize(w->station().RunAnalysis());
+  const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "switching.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
+  if (!w->station().NLoad1Click(file)) state.SkipWithError("Open failed");
+  for (auto _ : state) benchmark::DoNotOptimize(w->station().RunAnalysis('N'));
 }
 
 BENCHMARK(BM_ReadingInTheWindow)->Arg(100)->Arg(5000)->ArgName("XScale")->Unit(benchmark::kMicrosecond);

@@ -52,13 +52,13 @@ void runReceive(benchmark::State& state) {
   const std::size_t warmUp = Publishing ? MqttOutbox::kCapacity + 1000 : 1000;
   for (std::size_t w = 0; w < warmUp; ++w) {
     station.ComPort1RxChar(frames[w % frames.size()]);
-    station.PendingLogText.clear();
+    station.TimerSaveFileTimer();  // no daily file: the pending text is let go
   }
   std::size_t i = 0;
   const std::size_t allocsBefore = bench::gAllocations.load();
   for (auto _ : state) {
     station.ComPort1RxChar(frames[i++ % frames.size()]);
-    if (station.PendingLogText.size() > 64 * 1024) station.PendingLogText.clear();
+    if (station.pendingLogText().size() > 64 * 1024) station.TimerSaveFileTimer();
   }
   state.counters["allocs/reading"] =
       static_cast<double>(bench::gAllocations.load() - allocsBefore) / static_cast<double>(state.iterations());
@@ -83,7 +83,7 @@ void BM_PublisherReadingWhileConnected(benchmark::State& state) {
   for (auto _ : state) {
     const std::size_t before = bench::gAllocations.load();
     publisher.readingAppended(0, kLine);
-    publisher.latchesChanged(station.latches);
+    publisher.latchesChanged(station.latches());
     allocs += bench::gAllocations.load() - before;
     state.PauseTiming();
     while (auto e = outbox.handNext()) {

@@ -47,7 +47,7 @@ void runReceive(benchmark::State& state) {
       station.ComPort1RxChar(f);
     }
     // The periodic save empties the pending text every few minutes; keep it bounded here.
-    if (station.PendingLogText.size() > 64 * 1024) station.PendingLogText.clear();
+    if (station.pendingLogText().size() > 64 * 1024) station.TimerSaveFileTimer();  // no daily file: let go
   }
   const double allocs = static_cast<double>(bench::gAllocations.load() - allocsBefore);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),

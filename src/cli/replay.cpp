@@ -74,8 +74,8 @@ class ReplayPrinter final : public StationObserver {
       out_ << ",\"flag\":" << static_cast<int>(s.values().OutFlagValues[index]);
     else
       out_ << ",\"flag\":null";
-    out_ << ",\"latches\":{\"t1\":" << int(s.latches.T1AlarmLatch)
-         << ",\"t2\":" << int(s.latches.T2AlarmLatch) << ",\"hm\":" << int(s.latches.HmAlarmLatch)
+    out_ << ",\"latches\":{\"t1\":" << int(s.latches().T1AlarmLatch)
+         << ",\"t2\":" << int(s.latches().T2AlarmLatch) << ",\"hm\":" << int(s.latches().HmAlarmLatch)
          << "}}\n";
   }
 
@@ -83,9 +83,9 @@ class ReplayPrinter final : public StationObserver {
     if (!json_) return;
     const Station& s = *station_;
     out_ << "{\"type\":\"params\",\"ok\":" << (ok ? "true" : "false") << ",\"words\":[";
-    for (std::size_t i = 0; i < s.params.words.size(); ++i)
-      out_ << (i ? "," : "") << s.params.words[i];
-    out_ << "],\"lread\":" << jsonString(s.params.Lread) << "}\n";
+    for (std::size_t i = 0; i < s.params().words.size(); ++i)
+      out_ << (i ? "," : "") << s.params().words[i];
+    out_ << "],\"lread\":" << jsonString(s.params().Lread) << "}\n";
   }
 
   void crcMismatch() override {
@@ -150,8 +150,12 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   Station station({&log, &clock, nullptr, nullptr, &printer}, NumberFormat(cl.global.decimal));
   stationRef = &station;
   if (!loadStationSettings(cl.global, station, err)) return 2;
-  if (o.noRound) station.options.RoundTemperatures = false;
-  if (o.humidityOutput) station.outputChoice = OutputChoice::Humidity;
+  if (o.noRound) {
+    Options options = station.options();
+    options.RoundTemperatures = false;
+    station.applyOptions(options);
+  }
+  if (o.humidityOutput) station.graph().PmenuHumidityClick();  // as the chart's menu would
   // Replay writes no file: the station is given no daily log directory.
 
   if (!feedInBatches(capture, o.batch, station, out, error)) {

@@ -15,20 +15,35 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   if (ports_.dialogs == nullptr) ports_.dialogs = &nullDialogs_;
   if (ports_.clipboard == nullptr) ports_.clipboard = &nullClipboard_;
   if (ports_.sound == nullptr) ports_.sound = &nullSound_;
+  if (ports_.values == nullptr) {
+    ownValues_ = ValueArrays::allocate();
+    ports_.values = ownValues_.get();
+  }
+  values_ = ports_.values;
   line_.reserve(160);
   caption_.reserve(64);
-  graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_.get(), ports_.display,
-                                                       &options.FloatingWindowEnabled, &outputChoice},
-                                       format_);
+  graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_, ports_.display}, format_);
+  graph_->setFloatingWindowEnabled(options_.FloatingWindowEnabled);
+}
+
+Options Station::options() const {
+  Options o = options_;
+  o.FloatingWindowEnabled = graph_->PMenuWindow();  // "Окно Т" toggles it on the chart
+  return o;
+}
+
+void Station::applyOptions(const Options& o) {
+  options_ = o;
+  graph_->setFloatingWindowEnabled(o.FloatingWindowEnabled);
 }
 
 void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
   ports_.timers->stopWatchdog();
   receiver_.receive(bytes, *this);
   ports_.timers->startWatchdog();
-  if (latches.NoDataLatch != 0) {
-    latches.NoDataLatch = 0;  // any byte counts as data
-    ports_.observer->latchesChanged(latches);
+  if (latches_.NoDataLatch != 0) {
+    latches_.NoDataLatch = 0;  // any byte counts as data
+    ports_.observer->latchesChanged(latches_);
   }
 }
 
@@ -74,14 +89,14 @@ void Station::decodeTelemetry() {
   const unsigned t3 = p[7] * 256u + p[6];
   r.hm = p[8];
   r.t3 = t3 / 10.0;
-  r.roundTemperatures = options.RoundTemperatures;
+  r.roundTemperatures = options_.RoundTemperatures;
   if (hasSlot) {
     v.HmValues[n] = p[8];
     v.T3Values[n] = r.t3;
   }
 
   double t1Tenths, t2Tenths;
-  if (options.RoundTemperatures) {
+  if (options_.RoundTemperatures) {
     // Whole tenths: (5 * count + 2) div 8, so 601 (37.5625 °C) gives 375.
     t1Tenths = (5 * t1 + 2) / 8;
     t2Tenths = (5 * t2 + 2) / 8;
@@ -116,28 +131,28 @@ void Station::decodeTelemetry() {
   caption_ += '%';
   ports_.display->showT3Hm(caption_);
 
-  if (options.SaveIntervalMinutes != 0) {
+  if (options_.SaveIntervalMinutes != 0) {
     PendingLogText += "\r\n";
     PendingLogText += line_;
   }
   ports_.log->append(line_);
   if (n + 1 >= 2) ports_.display->setAllGrafScrollBar(static_cast<int>(n), static_cast<int>(n));
-  if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, outputChoice);
+  if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, graph_->outputChoice());
   ports_.observer->readingAppended(n, line_);
-  ports_.observer->latchesChanged(latches);
+  ports_.observer->latchesChanged(latches_);
   BuildCurves(static_cast<long>(n));
 
   if (ports_.log->lineCount() >= kMaxLines) rollOverFullLog();
 }
 
 void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {
-  if (t1Tenths >= bands.T1High || t1Tenths <= bands.T1Low) latches.T1AlarmLatch = 1;
-  if (t2Tenths >= bands.T2High || t2Tenths <= bands.T2Low) latches.T2AlarmLatch = 1;
-  if (hm >= bands.HmHigh || hm <= bands.HmLow) latches.HmAlarmLatch = 1;
+  if (t1Tenths >= bands_.T1High || t1Tenths <= bands_.T1Low) latches_.T1AlarmLatch = 1;
+  if (t2Tenths >= bands_.T2High || t2Tenths <= bands_.T2Low) latches_.T2AlarmLatch = 1;
+  if (hm >= bands_.HmHigh || hm <= bands_.HmLow) latches_.HmAlarmLatch = 1;
 }
 
 void Station::RecParam() {
-  const Result<std::string> status = params.take(receiver_.PacketPayload, ports_.clock->now());
+  const Result<std::string> status = params_.take(receiver_.PacketPayload, ports_.clock->now());
   if (status) ports_.display->setStatusText(*status);
   ports_.observer->paramsReceived(status.ok());
 }

@@ -77,6 +77,9 @@ class Station final : private FrameSink {
     Clipboard* clipboard = nullptr;
     SerialLink* serial = nullptr;
     SoundPlayer* sound = nullptr;
+    // The value arrays the readings fill; none: the station allocates its own. Whoever keeps
+    // the log may keep the arrays beside it (the tests arrange both).
+    ValueArrays* values = nullptr;
   };
 
   Station(Ports ports, NumberFormat format);
@@ -162,10 +165,10 @@ class Station final : private FrameSink {
   // returns false and everything goes on. When closing goes ahead the serial connection is
   // closed.
   bool FormCloseQuery(const std::function<void()>& saveAs);
-  // The output event analysis that AnalysisCode selects, over the log as it stands: the header
-  // and the event lines, '\n' between lines and none after the last. Nothing when the code
-  // selects no analysis (the analysis window then keeps its text).
-  std::optional<std::string> RunAnalysis() const;
+  // AnalysisCode := code, then the output event analysis it selects, over the log as it stands:
+  // the header and the event lines, '\n' between lines and none after the last. Nothing when the
+  // code selects no analysis (the analysis window then keeps its text).
+  std::optional<std::string> RunAnalysis(char code);
 
   // Where the daily log files go ("log" in the data directory); none: the periodic save writes
   // nothing and lets the pending text go.
@@ -174,20 +177,26 @@ class Station final : private FrameSink {
   static constexpr std::size_t kMaxLines = ValueArrays::kSlots;
   static constexpr int kMismatchesBeforeBalloon = 3;
 
-  Options options;
-  AlarmBands bands;
-  AlarmLatches latches;
-  OutputChoice outputChoice = OutputChoice::WaterHeating;
-  std::string PendingLogText;
-  ControllerParams params;
-  char AnalysisCode = '\0';  // the output event analysis last chosen (none at start)
-
-  FrameReceiver& receiver() { return receiver_; }
+  // ---- what the station holds, for the window, the settings and the commands ----
+  // The options of this run; FloatingWindowEnabled is the check mark of the chart's "Окно Т".
+  Options options() const;
+  void applyOptions(const Options& options);
+  const AlarmBands& bands() const { return bands_; }
+  // The bands from the configuration file (the edits' own changes go through EditT1HChange).
+  void applyBands(const AlarmBands& bands) { bands_ = bands; }
+  const AlarmLatches& latches() const { return latches_; }
+  // The controller's parameter block: the last one received, or the one the configuration
+  // file kept from an earlier run.
+  const ControllerParams& params() const { return params_; }
+  void restoreParams(const ControllerParams& params) { params_ = params; }
+  // Readings decoded but not yet appended to the day's log file.
+  const std::string& pendingLogText() const { return PendingLogText; }
+  char analysisCode() const { return AnalysisCode; }
   const ValueArrays& values() const { return *values_; }
-  ValueArrays& values() { return *values_; }
-  ReadingLog& log() { return *ports_.log; }
+  const FrameReceiver& receiver() const { return receiver_; }
   const NumberFormat& numberFormat() const { return format_; }
-  // The chart and everything around it (curve building, scroll bars, readout, colours).
+  // The chart and everything around it (curve building, scroll bars, readout, colours, the
+  // output choice): a part with handlers of its own, which the window drives directly.
   GraphView& graph() { return *graph_; }
   const GraphView& graph() const { return *graph_; }
 
@@ -206,6 +215,13 @@ class Station final : private FrameSink {
   void clearLogLines();
   void copyColumn(std::string (*extract)(std::string_view));
 
+  Options options_;
+  AlarmBands bands_;
+  AlarmLatches latches_;
+  ControllerParams params_;
+  std::string PendingLogText;
+  char AnalysisCode = '\0';  // the output event analysis last chosen (none at start)
+
   Ports ports_;
   Display nullDisplay_;
   Timers nullTimers_;
@@ -216,7 +232,8 @@ class Station final : private FrameSink {
   SoundPlayer nullSound_;
   NumberFormat format_;
   FrameReceiver receiver_;
-  std::unique_ptr<ValueArrays> values_ = ValueArrays::allocate();
+  std::unique_ptr<ValueArrays> ownValues_;
+  ValueArrays* values_ = nullptr;
   std::optional<std::filesystem::path> logDir_;
   // Lines before this index are no unwritten readings of this run: they came from an opened
   // file, or (saving off) were appended to the daily file already.

@@ -53,7 +53,7 @@ void Station::EditT1HExit(BandEdit edit, BandTexts texts) {
     // bound it gave through the change rule still has to be in range, or a "99," would take
     // the alarm above anything an incubator reaches.
     ports_.dialogs->showMessage(notANumberMessage(texts[edit]));
-    if (boundOf(bands, edit) <= kMaxTemperatureTenths) return;
+    if (boundOf(bands_, edit) <= kMaxTemperatureTenths) return;
   } else if (*tenths <= kMaxTemperatureTenths) {
     return;
   }
@@ -75,11 +75,11 @@ void Station::TimerAlarmTimer() {
     for (const Quantity& q : kQuantities) {
       PanelColor& color = panelColors_[static_cast<std::size_t>(q.panel)];
       PanelColor next = PanelColor::Normal;
-      if (signalled(latches.*q.latch, options.*q.enabled)) {
+      if (signalled(latches_.*q.latch, options_.*q.enabled)) {
         ports_.display->showBalloon(q.balloonTitle, kAlarmBalloonText, kAlarmBalloonSeconds);
         if (color == PanelColor::Normal) {
           bool quiet = false;
-          for (Latch other : q.quieter) quiet = quiet || (other != nullptr && latches.*other != 0);
+          for (Latch other : q.quieter) quiet = quiet || (other != nullptr && latches_.*other != 0);
           if (!quiet) ports_.display->flashTaskbarButton();
           next = PanelColor::Red;
         }
@@ -93,13 +93,13 @@ void Station::TimerAlarmTimer() {
 }
 
 void Station::TimerAlarmSoundTimer() {
-  const bool anySignalled = signalled(latches.T1AlarmLatch, options.T1AlarmEnabled) ||
-                            signalled(latches.T2AlarmLatch, options.T2AlarmEnabled) ||
-                            signalled(latches.HmAlarmLatch, options.HmAlarmEnabled) ||
-                            signalled(latches.NoDataLatch, options.NoDataSoundEnabled);
+  const bool anySignalled = signalled(latches_.T1AlarmLatch, options_.T1AlarmEnabled) ||
+                            signalled(latches_.T2AlarmLatch, options_.T2AlarmEnabled) ||
+                            signalled(latches_.HmAlarmLatch, options_.HmAlarmEnabled) ||
+                            signalled(latches_.NoDataLatch, options_.NoDataSoundEnabled);
   if (!anySignalled) return;
   try {
-    ports_.sound->play(options.AlarmSoundName);
+    ports_.sound->play(options_.AlarmSoundName);
   } catch (const std::exception&) {
     // A sound that cannot be played is not reported.
   }
@@ -108,11 +108,11 @@ void Station::TimerAlarmSoundTimer() {
 void Station::Panel1DblClick(ValuePanel panel) {
   // The panel's colour is left to the next tick.
   switch (panel) {
-    case ValuePanel::Panel1: latches.T1AlarmLatch = 0; break;
-    case ValuePanel::Panel2: latches.T2AlarmLatch = 0; break;
-    case ValuePanel::Panel3: latches.HmAlarmLatch = 0; break;
+    case ValuePanel::Panel1: latches_.T1AlarmLatch = 0; break;
+    case ValuePanel::Panel2: latches_.T2AlarmLatch = 0; break;
+    case ValuePanel::Panel3: latches_.HmAlarmLatch = 0; break;
   }
-  ports_.observer->latchesChanged(latches);
+  ports_.observer->latchesChanged(latches_);
 }
 
 void Station::LbT3HMClick() { Panel1DblClick(ValuePanel::Panel3); }

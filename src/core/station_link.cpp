@@ -70,16 +70,16 @@ void Station::TimerReconnectTimer() {
 }
 
 void Station::TimerSignalOFFDataTimer() {
-  if (!options.NoDataAlarmEnabled) return;
+  if (!options_.NoDataAlarmEnabled) return;
   std::string text = "Нет данных от инкубатора.";
   if (!ports_.serial->isOpen()) {
     // A lone CR: the balloon shows the port sentence on a line of its own.
     text += "\rНе открыт ком порт \"" + ports_.serial->portName() + "\".";
   }
   ports_.display->showBalloon("Внимание!", text, 10);
-  if (options.NoDataSoundEnabled) {
-    latches.NoDataLatch = 1;
-    ports_.observer->latchesChanged(latches);
+  if (options_.NoDataSoundEnabled) {
+    latches_.NoDataLatch = 1;
+    ports_.observer->latchesChanged(latches_);
   }
 }
 

@@ -41,7 +41,7 @@ Status Station::prepareDailyLogFile(const fs::path& file) {
     if (ec) return Failure{ec.message()};
   }
   if (Status created = writeFileBytes(file, {}, false); !created) return created;
-  if (options.SaveIntervalMinutes != 0) clearLogLines();
+  if (options_.SaveIntervalMinutes != 0) clearLogLines();
   return {};
 }
 
@@ -72,7 +72,7 @@ void Station::TimerSaveFileTimer() {
     PendingLogText.clear();
     // Saving on: every reading shown so far is on disk now (with saving off the lines were
     // never pending and wait for their own write).
-    if (options.SaveIntervalMinutes != 0) firstLiveLine_ = ports_.log->lineCount();
+    if (options_.SaveIntervalMinutes != 0) firstLiveLine_ = ports_.log->lineCount();
     saveSucceeded(file);
   } catch (const std::exception&) {
     // The pending text stays whole and goes out with the next save.
@@ -107,7 +107,7 @@ bool Station::appendLogToDailyFile() {
 }
 
 std::string Station::unwrittenReadings() const {
-  if (options.SaveIntervalMinutes != 0 || !logDir_) return PendingLogText;
+  if (options_.SaveIntervalMinutes != 0 || !logDir_) return PendingLogText;
   return PendingLogText + unwrittenLines();
 }
 
@@ -125,13 +125,13 @@ std::string Station::unwrittenLines() const {
 
 bool Station::closingSave() {
   TimerSaveFileTimer();
-  if (options.SaveIntervalMinutes == 0) appendLogToDailyFile();
+  if (options_.SaveIntervalMinutes == 0) appendLogToDailyFile();
   return unwrittenReadings().empty();
 }
 
 // The log is full: what it holds goes to the daily file, then its lines are cleared.
 void Station::rollOverFullLog() {
-  if (options.SaveIntervalMinutes != 0) {
+  if (options_.SaveIntervalMinutes != 0) {
     TimerSaveFileTimer();  // what fails stays pending; the log's lines are on their way
     clearLogLines();
     return;
@@ -185,7 +185,7 @@ bool Station::NLoad1Click(const fs::path& chosenFile) {
       return false;
     }
     const RebuildResult rebuilt =
-        rebuildValueArrays(loaded->lines, *values_, outputChoice, format_);
+        rebuildValueArrays(loaded->lines, *values_, graph_->outputChoice(), format_);
     const std::size_t n = loaded->lines.size();
     ports_.log->replaceAll(std::move(loaded->lines), loaded->endsWithBreak);
     firstLiveLine_ = n;

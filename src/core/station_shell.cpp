@@ -7,7 +7,7 @@
 
 namespace inc {
 
-void Station::EditT1HChange(const BandTexts& texts) { parseBandTexts(texts, bands, format_); }
+void Station::EditT1HChange(const BandTexts& texts) { parseBandTexts(texts, bands_, format_); }
 
 bool Station::FormCloseQuery(const std::function<void()>& saveAs) {
   // Every reading received so far reaches today's file before anything is asked.
@@ -29,7 +29,8 @@ bool Station::FormCloseQuery(const std::function<void()>& saveAs) {
   return true;
 }
 
-std::optional<std::string> Station::RunAnalysis() const {
+std::optional<std::string> Station::RunAnalysis(char code) {
+  AnalysisCode = code;
   const AnalysisKind* kind = findAnalysis(AnalysisCode);
   if (kind == nullptr) return std::nullopt;
   std::string text = runOutputAnalysis(*kind, *ports_.log);

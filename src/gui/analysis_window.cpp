@@ -9,8 +9,8 @@
 
 namespace inc::gui {
 
-AnalysisWindow::AnalysisWindow(Station& station, std::filesystem::path iniPath, QtDialogs& dialogs,
-                               QWidget* parent)
+AnalysisWindow::AnalysisWindow(Station& station, char code, std::filesystem::path iniPath,
+                               QtDialogs& dialogs, QWidget* parent)
     : QDialog(parent),
       station_(station),
       iniPath_(std::move(iniPath)),
@@ -34,7 +34,7 @@ AnalysisWindow::AnalysisWindow(Station& station, std::filesystem::path iniPath, 
   // The font as stored, or the window's own where nothing is stored.
   const FontSettings stored = loadSettings(iniPath_).Font;
   memo_->setFont(withTypeface(memo_->font(), qs(stored.NameLog), stored.SizeLog));
-  RunAnalysis();
+  RunAnalysis(code);
 }
 
 void AnalysisWindow::buildMenu() {
@@ -53,13 +53,8 @@ void AnalysisWindow::buildMenu() {
   connect(edit->addAction(QStringLiteral("Шрифт")), &QAction::triggered, this, [this] { N13Click(); });
 }
 
-void AnalysisWindow::chooseAnalysis(char code) {
-  station_.AnalysisCode = code;
-  RunAnalysis();
-}
-
-void AnalysisWindow::RunAnalysis() {
-  const auto text = station_.RunAnalysis();
+void AnalysisWindow::RunAnalysis(char code) {
+  const auto text = station_.RunAnalysis(code);
   if (!text) return;
   memo_->setUpdatesEnabled(false);  // one repaint however many events
   memo_->setPlainText(qs(*text));

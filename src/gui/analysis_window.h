@@ -15,17 +15,18 @@ namespace inc::gui {
 class AnalysisWindow final : public QDialog {
   Q_OBJECT
  public:
-  // Runs the analysis that the Station's AnalysisCode selects before the window is shown.
-  AnalysisWindow(Station& station, std::filesystem::path iniPath, QtDialogs& dialogs,
+  // Runs the analysis `code` selects (the main window's menu item) before the window is shown.
+  AnalysisWindow(Station& station, char code, std::filesystem::path iniPath, QtDialogs& dialogs,
                  QWidget* parent = nullptr);
 
   QPlainTextEdit* result() const { return memo_; }
   QMenuBar* menu() const { return menuBar_; }
 
   // N2Click ... N8Click: AnalysisCode := code, run.
-  void chooseAnalysis(char code);
-  // The analysis AnalysisCode selects, into the result; any other code leaves the text.
-  void RunAnalysis();
+  void chooseAnalysis(char code) { RunAnalysis(code); }
+  // AnalysisCode := code, and the analysis it selects into the result; any other code leaves
+  // the text.
+  void RunAnalysis(char code);
   // N12Click "Копировать все": the whole text selected and copied.
   void N12Click();
   // N13Click "Шрифт": on OK the result's face and size, written to the configuration file.

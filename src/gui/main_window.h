@@ -65,6 +65,8 @@ class MainWindow final : public QMainWindow, private Display {
   ~MainWindow() override;
 
   Station& station() { return *station_; }
+  // The reading log: the lines of the log view.
+  const ReadingLog& readingLog() const { return *log_; }
   platform::SerialPort& serialPort() { return host_->serial(); }
   platform::RunHost& runHost() { return *host_; }
   const DataDirectory& dataDirectory() const { return dataDir_; }

@@ -86,7 +86,7 @@ void MainWindow::showChartStateInWidgets() {
 
 // Each text set runs the band edits' change rule, so the bounds end as the texts say.
 void MainWindow::showBandTexts() {
-  const BandTexts texts = bandEditTexts(station_->bands, station_->numberFormat());
+  const BandTexts texts = bandEditTexts(station_->bands(), station_->numberFormat());
   for (std::size_t e = 0; e < kBandEditCount; ++e)
     bandEdits_[e]->setText(QString::fromStdString(texts[e]));
 }
@@ -96,7 +96,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closed_) {
       // The operator was asked about the log; what the periodic save could not write is no
       // part of that answer.
-      rescue(station_->PendingLogText);
+      rescue(station_->pendingLogText());
       FormClose();
     }
     closed_ = true;

@@ -73,7 +73,8 @@ void MainWindow::N3Click() {
   deps.iniPath = configFile();
   const QString exe = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
   deps.autostartCommand = autostartCommand(pathFromQt(exe), autostartOptions_);
-  deps.options = &station_->options;
+  deps.options = station_->options();
+  deps.applyOptions = [station = station_](const Options& o) { station->applyOptions(o); };
   deps.timers = &host_->timers();
   deps.autostart = autostart_ != nullptr ? autostart_ : systemEntry.get();
   deps.dialogs = dialogs_;
@@ -97,13 +98,12 @@ void MainWindow::NAboutClick() {
 }
 
 void MainWindow::NMegaEepClick() {
-  ParamsWindow w(station_->params, station_->numberFormat(), this);
+  ParamsWindow w(station_->params(), station_->numberFormat(), this);
   w.exec();
 }
 
 void MainWindow::openAnalysis(char code) {
-  station_->AnalysisCode = code;
-  AnalysisWindow w(*station_, configFile(), *dialogs_, this);
+  AnalysisWindow w(*station_, code, configFile(), *dialogs_, this);
   w.exec();
 }
 

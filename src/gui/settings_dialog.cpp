@@ -33,7 +33,6 @@ TFormSettings::TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDial
                              QWidget* parent)
     : QDialog(parent),
       form_(deps),
-      options_(deps.options),
       dialogs_(dialogs),
       testPlay_(sound, *this) {
   setObjectName(QStringLiteral("TFormSettings"));
@@ -212,7 +211,7 @@ void TFormSettings::Button1Click() {
 
 void TFormSettings::SpBtnFileAlarmSoundClick() {
   // Only the edit changes; AlarmSoundName follows on "Да".
-  const QString current = options_ != nullptr ? qs(options_->AlarmSoundName) : QString();
+  const QString current = qs(form_.options().AlarmSoundName);
   const QString chosen = dialogs_.chooseSoundFile(current);
   if (!chosen.isEmpty()) editFileAlarmSound_->setText(QDir::toNativeSeparators(chosen));
 }

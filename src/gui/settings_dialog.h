@@ -48,7 +48,6 @@ class TFormSettings final : public QDialog, private AlarmSoundTestPlay::Timer {
   void Edit2Change();
 
   SettingsForm form_;
-  Options* options_;
   QtDialogs& dialogs_;
   QTimer timer1_{this};  // Timer1: repeats the test play
   AlarmSoundTestPlay testPlay_;

@@ -70,7 +70,7 @@ RunHost::~RunHost() {
 
 void RunHost::startTimers() {
   // The first periodic save one full interval from now.
-  setSaveFileInterval(saveTimerIntervalMs(station_->options.SaveIntervalMinutes));
+  setSaveFileInterval(saveTimerIntervalMs(station_->options().SaveIntervalMinutes));
   watchdog_.start();
 }
 

@@ -81,11 +81,11 @@ TEST(StationBands, StartUpTextsGiveBackTheBoundsAndReachTheDecoder) {
   AlarmBands stored{375, 350, 390, 350, 60, 30};
   BandTexts texts = bandEditTexts(stored, kComma);
   rig.station.EditT1HChange(texts);
-  EXPECT_EQ(rig.station.bands.T1High, 375);
-  EXPECT_EQ(rig.station.bands.HmHigh, 60);
+  EXPECT_EQ(rig.station.bands().T1High, 375);
+  EXPECT_EQ(rig.station.bands().HmHigh, 60);
   rig.feed(test::exampleFrame());  // T1 37.5 is on the upper bound
-  EXPECT_EQ(rig.station.latches.T1AlarmLatch, 1);
-  EXPECT_EQ(rig.station.latches.HmAlarmLatch, 0);
+  EXPECT_EQ(rig.station.latches().T1AlarmLatch, 1);
+  EXPECT_EQ(rig.station.latches().HmAlarmLatch, 0);
 }
 
 // ---------- key filters ----------
@@ -150,7 +150,7 @@ TEST(BandKeyPress, SelectingTheLastDigitAndTypingGivesTheNewBound) {
   ASSERT_EQ(temperatureKeyPress(U'5', texts[EditT1H], true, ','), U'5');
   texts[EditT1H] = "39,5";
   rig.station.EditT1HChange(texts);
-  EXPECT_EQ(rig.station.bands.T1High, 395);
+  EXPECT_EQ(rig.station.bands().T1High, 395);
 }
 
 // ---------- exit checks ----------
@@ -186,11 +186,11 @@ TEST_P(BandExitTest, TextsMessagesAndBound) {
   }
   EXPECT_EQ(sets, c.sets);
   EXPECT_EQ(rig.dialogs.messages, c.messages);
-  EXPECT_EQ(boundOf(rig.station.bands, c.edit), c.bound);
+  EXPECT_EQ(boundOf(rig.station.bands(), c.edit), c.bound);
   // The other bounds are the defaults still.
   for (std::size_t e = 0; e < kBandEditCount; ++e) {
     if (e == c.edit) continue;
-    EXPECT_EQ(boundOf(rig.station.bands, BandEdit(e)), boundOf(AlarmBands{}, BandEdit(e)));
+    EXPECT_EQ(boundOf(rig.station.bands(), BandEdit(e)), boundOf(AlarmBands{}, BandEdit(e)));
   }
 }
 
@@ -233,7 +233,7 @@ TEST(BandExit, RangeMessageComesBeforeTheTextIsReset) {
   struct BoundAtMessage final : Dialogs {
     const Station* station = nullptr;
     std::vector<int> bounds;
-    void showMessage(std::string_view) override { bounds.push_back(station->bands.T1High); }
+    void showMessage(std::string_view) override { bounds.push_back(station->bands().T1High); }
   } dialogs;
   VectorReadingLog log;
   test::FakeClock clock;
@@ -244,7 +244,7 @@ TEST(BandExit, RangeMessageComesBeforeTheTextIsReset) {
   station.EditT1HChange(texts);
   station.EditT1HExit(EditT1H, texts);
   EXPECT_EQ(dialogs.bounds, std::vector<int>{501});
-  EXPECT_EQ(station.bands.T1High, 0);
+  EXPECT_EQ(station.bands().T1High, 0);
 }
 
 TEST(BandExit, PointSeparatorWorksWithThePoint) {
@@ -262,7 +262,7 @@ TEST(BandExit, PointSeparatorWorksWithThePoint) {
   station.EditT1HExit(EditT2H, texts);
   ASSERT_EQ(display.bandTextSets.size(), 1u);
   EXPECT_EQ(display.bandTextSets[0].second, "7.0");
-  EXPECT_EQ(station.bands.T2High, 70);
+  EXPECT_EQ(station.bands().T2High, 70);
   texts[EditT2H] = "50.1";
   station.EditT1HExit(EditT2H, texts);
   EXPECT_EQ(display.bandTextSets.back().second, "0.0");

@@ -54,12 +54,12 @@ struct BlinkCase {
 void PrintTo(const BlinkCase& c, std::ostream* os) { *os << c.name; }
 
 void setUp(StationRig& rig, LatchState latched, LatchState enabled) {
-  rig.station.latches.T1AlarmLatch = latched.t1;
-  rig.station.latches.T2AlarmLatch = latched.t2;
-  rig.station.latches.HmAlarmLatch = latched.hm;
-  rig.station.options.T1AlarmEnabled = enabled.t1;
-  rig.station.options.T2AlarmEnabled = enabled.t2;
-  rig.station.options.HmAlarmEnabled = enabled.hm;
+  rig.latch({latched.t1, latched.t2, latched.hm, 0});
+  test::changeOptions(rig.station, [&](Options& o) {
+    o.T1AlarmEnabled = enabled.t1;
+    o.T2AlarmEnabled = enabled.t2;
+    o.HmAlarmEnabled = enabled.hm;
+  });
 }
 
 class BlinkTest : public ::testing::TestWithParam<BlinkCase> {};
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AlarmTick, BalloonTextIconTimeAndEveryTick) {
   StationRig rig;
-  rig.station.latches.T2AlarmLatch = 1;
+  rig.latch({0, 1, 0, 0});
   for (int i = 0; i < 3; ++i) rig.station.TimerAlarmTimer();
   ASSERT_EQ(rig.display.balloons.size(), 3u);
   for (const auto& b : rig.display.balloons) {
@@ -118,7 +118,7 @@ TEST(AlarmTick, ReadingsBackInsideTheBandKeepItGoingUntilTheReset) {
   rig.feed(test::telemetryFrame(0, 0, 640, 600, 251, 55));  // T1 40,0: above 39,0
   rig.feed(test::exampleFrame());                           // inside again
   rig.feed(test::exampleFrame());
-  ASSERT_EQ(rig.station.latches.T1AlarmLatch, 1);
+  ASSERT_EQ(rig.station.latches().T1AlarmLatch, 1);
   EXPECT_EQ(tick(rig).panels, "RNN");
   rig.station.TimerAlarmSoundTimer();
   EXPECT_EQ(tick(rig).panels, "NNN");
@@ -141,15 +141,15 @@ TEST(AlarmTick, ReadingsBackInsideTheBandKeepItGoingUntilTheReset) {
 
 TEST(AlarmTick, AnOptionSwitchedOnSignalsAnOldLatchUnlessResetInBetween) {
   StationRig rig;
-  rig.station.options.HmAlarmEnabled = false;
+  test::changeOptions(rig.station, [&](Options& o) { o.HmAlarmEnabled = false; });
   rig.feed(test::telemetryFrame(0, 0, 600, 600, 251, 95));  // humidity 95: above 90
   EXPECT_EQ(tick(rig).panels, "NNN");
-  rig.station.options.HmAlarmEnabled = true;
+  test::changeOptions(rig.station, [&](Options& o) { o.HmAlarmEnabled = true; });
   EXPECT_EQ(tick(rig).panels, "NNR");
-  rig.station.options.HmAlarmEnabled = false;
+  test::changeOptions(rig.station, [&](Options& o) { o.HmAlarmEnabled = false; });
   EXPECT_EQ(tick(rig).panels, "NNN");
   rig.station.LbT3HMClick();
-  rig.station.options.HmAlarmEnabled = true;
+  test::changeOptions(rig.station, [&](Options& o) { o.HmAlarmEnabled = true; });
   EXPECT_EQ(tick(rig).panels, "NNN");
 }
 
@@ -169,9 +169,9 @@ TEST(AlarmReset, EachPanelClearsItsOwnLatch) {
   int i = 0;
   for (const auto& c : cases) {
     StationRig rig;
-    rig.station.latches = {1, 1, 1, 1};
+    rig.latch({1, 1, 1, 1});
     c.reset(rig.station);
-    const AlarmLatches& l = rig.station.latches;
+    const AlarmLatches& l = rig.station.latches();
     EXPECT_EQ(std::tie(l.T1AlarmLatch, l.T2AlarmLatch, l.HmAlarmLatch, l.NoDataLatch),
               std::tie(c.left.T1AlarmLatch, c.left.T2AlarmLatch, c.left.HmAlarmLatch, c.left.NoDataLatch))
         << "case " << i++;
@@ -195,12 +195,14 @@ class SoundTest : public ::testing::TestWithParam<SoundCase> {};
 TEST_P(SoundTest, PlaysTheAlarmSoundWhileAnyLatchIsSignalled) {
   const SoundCase& c = GetParam();
   StationRig rig;
-  rig.station.latches = c.latches;
-  rig.station.options.T1AlarmEnabled = c.enabled.t1;
-  rig.station.options.T2AlarmEnabled = c.enabled.t2;
-  rig.station.options.HmAlarmEnabled = c.enabled.hm;
-  rig.station.options.NoDataSoundEnabled = c.noDataSound;
-  rig.station.options.AlarmSoundName = "C:\\Звуки\\тревога.wav";
+  rig.latch(c.latches);
+  test::changeOptions(rig.station, [&](Options& o) {
+    o.T1AlarmEnabled = c.enabled.t1;
+    o.T2AlarmEnabled = c.enabled.t2;
+    o.HmAlarmEnabled = c.enabled.hm;
+    o.NoDataSoundEnabled = c.noDataSound;
+    o.AlarmSoundName = "C:\\Звуки\\тревога.wav";
+  });
   rig.station.TimerAlarmSoundTimer();
   rig.station.TimerAlarmSoundTimer();
   const std::vector<std::string> expected =
@@ -222,11 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AlarmSound, ResetWhileDataAreMissingLeavesTheNoDataSound) {
   StationRig rig;
-  rig.station.options.NoDataAlarmEnabled = rig.station.options.NoDataSoundEnabled = true;
+  test::changeOptions(rig.station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
   rig.feed(test::telemetryFrame(0, 0, 640, 600, 251, 55));
   rig.station.TimerSignalOFFDataTimer();  // then the controller falls silent
   rig.station.N21Click();
-  EXPECT_EQ(rig.station.latches.T1AlarmLatch, 0);
+  EXPECT_EQ(rig.station.latches().T1AlarmLatch, 0);
   rig.station.TimerAlarmSoundTimer();
   EXPECT_EQ(rig.sound.played.size(), 1u);
   EXPECT_EQ(tick(rig).panels, "NNN");  // nothing blinks for missing data
@@ -255,7 +257,7 @@ TEST(AlarmSound, StartUpTakesTimeSoundFromTheSettings) {
   s.Alarm.TimeSound = 0;  // only an edited file holds it: no sound, panels still blink
   applySettings(s, rig.station);
   EXPECT_EQ(rig.timers.alarmSoundIntervals.back(), 0);
-  rig.station.latches.T1AlarmLatch = 1;
+  rig.latch({1, 0, 0, 0});
   EXPECT_EQ(tick(rig).panels, "RNN");
 }
 

@@ -521,7 +521,7 @@ TEST(StationSettings, AppliedAtStartAndCollectedAtClose) {
       "[Eeprom]\nporog=600\nD_Koef=70000\nLread=read\n");
   test::StationRig rig;
   applySettings(s, rig.station);
-  const Options& o = rig.station.options;
+  const Options& o = rig.station.options();
   EXPECT_FALSE(o.RoundTemperatures);
   EXPECT_TRUE(o.FloatingWindowEnabled);
   EXPECT_FALSE(o.T1AlarmEnabled);
@@ -531,27 +531,29 @@ TEST(StationSettings, AppliedAtStartAndCollectedAtClose) {
   EXPECT_TRUE(o.NoDataSoundEnabled);
   EXPECT_EQ(o.AlarmSoundName, "ding.wav");
   EXPECT_EQ(o.SaveIntervalMinutes, 0);
-  const AlarmBands& b = rig.station.bands;
+  const AlarmBands& b = rig.station.bands();
   EXPECT_EQ(b.T1High, 370);
   EXPECT_EQ(b.T1Low, 300);
   EXPECT_EQ(b.T2High, 400);
   EXPECT_EQ(b.T2Low, 200);
   EXPECT_EQ(b.HmHigh, 80);
   EXPECT_EQ(b.HmLow, 20);
-  EXPECT_EQ(rig.station.params.words[3], 600);
-  EXPECT_EQ(rig.station.params.words[23], 4464);
-  EXPECT_EQ(rig.station.params.Lread, "read");
+  EXPECT_EQ(rig.station.params().words[3], 600);
+  EXPECT_EQ(rig.station.params().words[23], 4464);
+  EXPECT_EQ(rig.station.params().Lread, "read");
 
   // The settings reach the decoding: exact temperatures, the lowered T1 band latches 37.5.
   rig.feed(test::exampleFrame());
   EXPECT_EQ(rig.log.line(0).substr(0, 20), "T1=37,5000  T2=37,37");
-  EXPECT_EQ(rig.station.latches.T1AlarmLatch, 1);
-  EXPECT_EQ(rig.station.latches.T2AlarmLatch, 0);
-  EXPECT_TRUE(rig.station.PendingLogText.empty());  // no periodic save, nothing gathered
+  EXPECT_EQ(rig.station.latches().T1AlarmLatch, 1);
+  EXPECT_EQ(rig.station.latches().T2AlarmLatch, 0);
+  EXPECT_TRUE(rig.station.pendingLogText().empty());  // no periodic save, nothing gathered
 
-  rig.station.bands.HmLow = 25;
-  rig.station.options.AlarmSoundName = "other.wav";
-  rig.station.params.words[0] = -8;
+  test::changeBands(rig.station, [](AlarmBands& b) { b.HmLow = 25; });
+  test::changeOptions(rig.station, [&](Options& o) { o.AlarmSoundName = "other.wav"; });
+  ControllerParams params = rig.station.params();
+  params.words[0] = -8;
+  rig.station.restoreParams(params);
   Settings closing = s;
   collectClosingSettings(rig.station, closing);
   EXPECT_EQ(closing.Alarm.T3_LOW, 25);

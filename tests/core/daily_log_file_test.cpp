@@ -57,7 +57,7 @@ TEST(DailyLogFile, FirstSaveOnACleanDiskCreatesDirectoryAndFileAndClearsTheLines
   EXPECT_EQ(bytes.substr(0, firstReading.size()), firstReading);
   EXPECT_FALSE(bytes.ends_with("\n"));  // the last reading's last character ends the file
   EXPECT_EQ(rig.log.lineCount(), 0u);
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_DOUBLE_EQ(rig.station.values().T1Values[0], 37.5);  // the arrays stay
 }
 
@@ -71,7 +71,7 @@ TEST(DailyLogFile, SecondSaveTheSameDayAppendsRightAfterTheFirst) {
 
   EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b) + "\r\n" + onDisk(c));
   EXPECT_EQ(rig.log.lineCount(), 2u);  // only a new file clears the lines
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
 }
 
 TEST(DailyLogFile, EmptyPendingTextLeavesTheFileByteForByte) {
@@ -133,9 +133,9 @@ TEST(DailyLogFile, FailingSavesAreToldOncePerStreakAndLoseNothing) {
   SavingRig rig;
   fs::create_directories(rig.dayFile());  // a directory where the file should be
   const std::string a = rig.readingAt(10, 0, 0);
-  const std::string pending = rig.station.PendingLogText;
+  const std::string pending = rig.station.pendingLogText();
   rig.station.TimerSaveFileTimer();
-  EXPECT_EQ(rig.station.PendingLogText, pending);
+  EXPECT_EQ(rig.station.pendingLogText(), pending);
   const std::string b = rig.readingAt(10, 10, 0);
   rig.station.TimerSaveFileTimer();
   ASSERT_EQ(rig.display.balloons.size(), 1u);
@@ -148,7 +148,7 @@ TEST(DailyLogFile, FailingSavesAreToldOncePerStreakAndLoseNothing) {
   const std::string c = rig.readingAt(10, 20, 0);
   rig.station.TimerSaveFileTimer();  // the next save takes everything out, once, in order
   EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b) + "\r\n" + onDisk(c));
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_EQ(rig.display.status, "Файл снова записывается: " + pathText(rig.dayFile()));
 
   // A new streak is told again.
@@ -165,7 +165,7 @@ TEST(DailyLogFile, LogDirectoryIsCreatedWithItsParents) {
   const std::string a = rig.readingAt(10, 0, 0);
   rig.station.TimerSaveFileTimer();
   EXPECT_EQ(readBytes(rig.tmp / "missing" / "log" / "2024-12-14.txt"), "\r\n" + onDisk(a));
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
 }
 
 // An append that stops part-way (here the file-size limit; a full disk alike) leaves the file as
@@ -195,7 +195,7 @@ TEST(DailyLogFile, WithoutADirectoryNothingIsWritten) {
   StationRig rig;  // no daily log directory: replay and tests
   rig.feed(test::exampleFrame());
   rig.station.TimerSaveFileTimer();
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_EQ(rig.log.lineCount(), 1u);
 }
 
@@ -203,7 +203,7 @@ TEST(DailyLogFile, WithoutADirectoryNothingIsWritten) {
 // unsaved readings with it, so that the closing question still comes.
 TEST(DailyLogFile, SavingOffClosingSaveLeavesAnEmptyFileAndKeepsTheReadings) {
   SavingRig rig;
-  rig.station.options.SaveIntervalMinutes = 0;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   rig.readingAt(10, 0, 0);
   rig.readingAt(10, 0, 1);
   rig.station.TimerSaveFileTimer();
@@ -228,7 +228,7 @@ TEST(DailyLogFile, HundredThousandLinesWithSavingOnSaveThePendingAndClear) {
 // day's file first.
 TEST(DailyLogFile, HundredThousandLinesWithSavingOffGoToTheDailyFileBeforeClearing) {
   SavingRig rig;
-  rig.station.options.SaveIntervalMinutes = 0;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   std::string expected;
   for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) {
     const std::string line = "T1=36,0  T2=36,0  T3=20,0  HM=" + std::to_string(i % 100) +
@@ -248,7 +248,7 @@ TEST(DailyLogFile, HundredThousandLinesWithSavingOffGoToTheDailyFileBeforeCleari
 
 TEST(DailyLogFile, SavingOffRolloverCopiesOnlyThisRunsLinesNotAnOpenedFile) {
   SavingRig rig;
-  rig.station.options.SaveIntervalMinutes = 0;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   std::string opened;
   for (std::size_t i = 0; i < Station::kMaxLines - 2; ++i) opened += "T1=30,0  T2=30,0  T3=20,0  HM=1\r\n";
   writeBytes(rig.tmp / "old.txt", opened);
@@ -265,7 +265,7 @@ TEST(DailyLogFile, SavingOffRolloverCopiesOnlyThisRunsLinesNotAnOpenedFile) {
 // (the whole log each time) is tried again once a minute, not at every reading.
 TEST(DailyLogFile, SavingOffCapacityKeepsTheLinesAndRetriesOnceAMinute) {
   SavingRig rig;
-  rig.station.options.SaveIntervalMinutes = 0;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   fs::create_directories(rig.dayFile());  // cannot be written
   for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) rig.log.append("T1=1");
   rig.readingAt(10, 0, 0);
@@ -301,7 +301,7 @@ class ClosingSaveTest : public ::testing::TestWithParam<ClosingCase> {};
 TEST_P(ClosingSaveTest, WritesEveryUnwrittenReadingOrHandsItBack) {
   const auto& c = GetParam();
   SavingRig rig;
-  rig.station.options.SaveIntervalMinutes = c.saveMinutes;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = c.saveMinutes; });
   const std::string a = rig.readingAt(10, 0, 0);
   rig.station.TimerSaveFileTimer();  // saving on: a is written; off: only the empty file
   const std::string b = rig.readingAt(10, 0, 1);

@@ -37,7 +37,7 @@ struct ChartRig : test::StationRig {
   // decoder would: T1 = 30 + (k % 1000) / 100, output 2 on in every odd line.
   void fillLog(long n) {
     std::string line;
-    auto& v = station.values();
+    auto& v = *values;
     for (long k = 0; k < n; ++k) {
       Reading r;
       r.t1 = 30 + (k % 1000) / 100.0;
@@ -299,7 +299,7 @@ TEST(OutputCurveControls, KeyFilterTurnsEitherMarkIntoTheSeparator) {
   EXPECT_EQ(rig.g.EdOfsetNagreCurveKeyPress('-'), '-');
   VectorReadingLog log;
   auto values = ValueArrays::allocate();
-  GraphView pointGraph({&log, values.get(), nullptr, nullptr, nullptr}, NumberFormat('.'));
+  GraphView pointGraph({&log, values.get(), nullptr}, NumberFormat('.'));
   EXPECT_EQ(pointGraph.EdOfsetNagreCurveKeyPress(','), '.');
 }
 
@@ -412,7 +412,7 @@ TEST(ScrollBars, DetailsButtonAndMemoClick) {
 
 TEST(CursorReadout, ThousandLineLog) {
   ChartRig rig;
-  rig.station.options.FloatingWindowEnabled = true;
+  test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
   rig.fillLog(1000);
   rig.g.BuildCurves(999);
   ASSERT_EQ(rig.g.WindowFirstLine, 850);
@@ -443,7 +443,7 @@ TEST(CursorReadout, TenLineLog) {
                         {0, -1},  {70, -1}};
   for (const auto& c : cases) {
     ChartRig rig;
-    rig.station.options.FloatingWindowEnabled = true;
+    test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
     rig.fillLog(10);
     rig.g.BuildCurves(9);
     rig.pointAt(c.x);
@@ -471,7 +471,7 @@ TEST(CursorReadout, LeftOfTheFirstPositionShowsTheLinesBeforeTheNewest) {
 TEST(CursorReadout, NoLineBeforeTheFirstOne) {
   // Newest line 1: the pointer at X = -1 still reads line 0, at X = -3 there is no line -2.
   ChartRig rig;
-  rig.station.options.FloatingWindowEnabled = true;
+  test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
   rig.fillLog(2);
   rig.g.BuildCurves(1);
   rig.pointAt(-1);
@@ -539,7 +539,7 @@ TEST(CursorReadout, CrosshairFollowsThePointer) {
 
 TEST(CursorReadout, LineWithoutFieldsGivesThePrefixesAlone) {
   ChartRig rig;
-  rig.station.options.FloatingWindowEnabled = true;
+  test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
   rig.log.replaceAll({""}, true);
   rig.g.BuildCurves(0);
   rig.pointAt(149);
@@ -594,13 +594,13 @@ TEST(CursorReadout, WindowMenuItemAndFormMouseMove) {
   rig.fillLog(1000);
   rig.g.BuildCurves(999);
   rig.g.PMenuWindowClick();
-  EXPECT_TRUE(rig.station.options.FloatingWindowEnabled);
+  EXPECT_TRUE(rig.station.options().FloatingWindowEnabled);
   EXPECT_TRUE(rig.g.PMenuWindow());
   EXPECT_EQ(rig.floating.showCalls, 0);  // choosing it shows nothing by itself
   rig.pointAt(10);
   EXPECT_TRUE(rig.floating.shown);
   rig.g.PMenuWindowClick();
-  EXPECT_FALSE(rig.station.options.FloatingWindowEnabled);
+  EXPECT_FALSE(rig.station.options().FloatingWindowEnabled);
   EXPECT_TRUE(rig.floating.shown);  // switching off hides nothing
   rig.g.FormMouseMove();
   EXPECT_FALSE(rig.floating.shown);
@@ -706,7 +706,7 @@ TEST(OutputChoice, LaterReadingsCarryTheChosenOutput) {
   EXPECT_EQ(v.OutFlagValues[0], 0);  // written before the choice, and never rewritten
   EXPECT_EQ(v.OutFlagValues[1], 1);
   EXPECT_EQ(v.OutFlagValues[2], 0);
-  EXPECT_EQ(rig.station.outputChoice, OutputChoice::WaterHeating);
+  EXPECT_EQ(rig.g.outputChoice(), OutputChoice::WaterHeating);
 }
 
 }  // namespace

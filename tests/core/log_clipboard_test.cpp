@@ -86,7 +86,7 @@ TEST(Clear, SavesFirstThenEmptiesCurvesLinesAndStatus) {
   EXPECT_EQ(rig.log.lineCount(), 0u);
   EXPECT_FALSE(rig.log.modified());
   EXPECT_EQ(rig.display.status, "");
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_DOUBLE_EQ(rig.station.values().T1Values[0], 37.5);  // the arrays stay
 
   rig.feed(test::telemetryFrame(0, 0, 608, 600, 250, 50));

@@ -33,7 +33,7 @@ struct OpenRig : StationRig {
   TempDir tmp;
   fs::path file = tmp / "opened.txt";
   OpenRig() {
-    auto& v = station.values();
+    auto& v = *values;
     v.T1Values.fill(kUntouched);
     v.HmValues.fill(7);
     station.graph().chart().setMaxXValue(kStaleMaxX);
@@ -242,7 +242,7 @@ TEST(Open, OutputChoiceDecidesWhichOutputTheFlagsFollow) {
   for (auto [choice, heating, humidifier] : {std::tuple{OutputChoice::WaterHeating, 1, 0},
                                              std::tuple{OutputChoice::Humidity, 0, 1}}) {
     OpenRig rig;
-    rig.station.outputChoice = choice;
+    test::chooseOutput(rig.station, choice);
     ASSERT_TRUE(rig.open(heatingOnly + "\r\n" + humidifierOnly));
     EXPECT_EQ(rig.station.values().OutFlagValues[0], heating);
     EXPECT_EQ(rig.station.values().OutFlagValues[1], humidifier);
@@ -395,10 +395,10 @@ TEST(Open, TouchesNeitherPendingTextNorDailyFileAndReadingsFollowBelow) {
   OpenRig rig;
   rig.station.setDailyLogDirectory(rig.tmp / "log");
   rig.feed(test::exampleFrame());
-  const std::string pending = rig.station.PendingLogText;
+  const std::string pending = rig.station.pendingLogText();
   const std::string opened = reading("30,0", "30", "________");
   ASSERT_TRUE(rig.open(opened + "\r\n"));
-  EXPECT_EQ(rig.station.PendingLogText, pending);
+  EXPECT_EQ(rig.station.pendingLogText(), pending);
   EXPECT_FALSE(fs::exists(rig.tmp / "log"));
 
   rig.clock.t.second = 59;
@@ -406,7 +406,7 @@ TEST(Open, TouchesNeitherPendingTextNorDailyFileAndReadingsFollowBelow) {
   ASSERT_EQ(rig.log.lineCount(), 2u);
   EXPECT_EQ(rig.log.line(0), opened);
   EXPECT_DOUBLE_EQ(rig.station.values().T1Values[1], 37.5);
-  EXPECT_EQ(rig.station.PendingLogText, pending + "\r\n" + rig.log.line(1));
+  EXPECT_EQ(rig.station.pendingLogText(), pending + "\r\n" + rig.log.line(1));
 }
 
 TEST(Open, Utf8FileWithByteOrderMarkLoadsItsText) {

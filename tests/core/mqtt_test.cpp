@@ -390,7 +390,7 @@ struct PublishingRig {
 
 TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {
   PublishingRig rig;
-  rig.station.bands.HmLow = 60;  // humidity 55 is out of band
+  test::changeBands(rig.station, [](AlarmBands& b) { b.HmLow = 60; });  // humidity 55 is out of band
   rig.station.ComPort1RxChar(test::exampleFrame());
   rig.station.ComPort1RxChar(test::exampleFrame());  // the latch stays set: no change to tell
   rig.station.N21Click();
@@ -403,8 +403,7 @@ TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {
 
 TEST(MqttPublisher, NoDataLatchSetByTheWatchdogAndClearedByData) {
   PublishingRig rig;
-  rig.station.options.NoDataAlarmEnabled = true;
-  rig.station.options.NoDataSoundEnabled = true;
+  test::changeOptions(rig.station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
   drain(rig.outbox);
   rig.station.TimerSignalOFFDataTimer();
   std::vector<std::uint8_t> noise{0x00};
@@ -425,7 +424,7 @@ TEST(MqttPublisher, AcceptedParameterBlockOnly) {
   rig.station.ComPort1RxChar(sim.parameterPacket());
   auto params = rig.outbox.takeParams();
   ASSERT_TRUE(params);
-  EXPECT_EQ(*params, paramsJson(rig.station.params, NumberFormat(',')));
+  EXPECT_EQ(*params, paramsJson(rig.station.params(), NumberFormat(',')));
   auto bad = sim.parameterPacket();
   bad[10] ^= 0xFF;  // the frame's CRC no longer fits: never accepted
   rig.station.ComPort1RxChar(bad);

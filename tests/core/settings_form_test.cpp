@@ -43,8 +43,17 @@ struct FormRig {
   bool minimizeToTray = false;
 
   fs::path ini() const { return dir / kConfigFileName; }
-  SettingsForm form() {
-    return SettingsForm({ini(), kCommand, &options, &timers, &autostart, &dialogs, &minimizeToTray});
+  // The options as they stand now go into the dialog; what it applies comes back here.
+  SettingsForm form(const fs::path& iniFile) {
+    return SettingsForm({iniFile, kCommand, options, [this](const Options& o) { options = o; }, &timers,
+                         &autostart, &dialogs, &minimizeToTray});
+  }
+  SettingsForm form() { return form(ini()); }
+  // A dialog over a station's options and timers, as the window opens it.
+  SettingsForm form(test::StationRig& station) {
+    return SettingsForm({ini(), kCommand, station.station.options(),
+                         [&station](const Options& o) { station.station.applyOptions(o); }, &station.timers,
+                         &autostart, &dialogs, nullptr});
   }
 };
 
@@ -233,24 +242,22 @@ TEST(SettingsFormSave, NoDataWarningUncheckedWritesZeroForBothAndSilencesIt) {
 TEST(SettingsFormSave, ZeroMinutesStopThePeriodicSaveAndNothingAccumulatesForIt) {
   test::StationRig station;
   FormRig rig;
-  SettingsForm form({rig.ini(), kCommand, &station.station.options, &station.timers, &rig.autostart,
-                     &rig.dialogs, nullptr});
+  SettingsForm form = rig.form(station);
   SettingsFormControls c = form.FormCreate();
   c.UpDwTimeSaveFile = 0;
   EXPECT_TRUE(c.label3IsRed());
   ASSERT_TRUE(form.Button1Click(c));
   EXPECT_EQ(station.timers.saveFileIntervals, std::vector<int>{0});
-  EXPECT_EQ(station.station.options.SaveIntervalMinutes, 0);
+  EXPECT_EQ(station.station.options().SaveIntervalMinutes, 0);
   station.feed(test::exampleFrame());
   EXPECT_EQ(station.log.lineCount(), 1u);
-  EXPECT_EQ(station.station.PendingLogText, "");
+  EXPECT_EQ(station.station.pendingLogText(), "");
 }
 
 TEST(SettingsFormSave, RoundingChangedByDaDecodesTheNextReadingUnrounded) {
   test::StationRig station;
   FormRig rig;
-  SettingsForm form({rig.ini(), kCommand, &station.station.options, &station.timers, &rig.autostart,
-                     &rig.dialogs, nullptr});
+  SettingsForm form = rig.form(station);
   SettingsFormControls c = form.FormCreate();
   c.ChBxOkruglenie = false;
   ASSERT_TRUE(form.Button1Click(c));
@@ -261,8 +268,7 @@ TEST(SettingsFormSave, RoundingChangedByDaDecodesTheNextReadingUnrounded) {
 TEST(SettingsFormSave, UnwritableFileIsToldAndChangesNothing) {
   FormRig rig;
   const fs::path ini = rig.dir / "missing-dir" / kConfigFileName;
-  SettingsForm form({ini, kCommand, &rig.options, &rig.timers, &rig.autostart, &rig.dialogs,
-                     &rig.minimizeToTray});
+  SettingsForm form = rig.form(ini);
   const Options before = rig.options;
   EXPECT_FALSE(form.Button1Click(everythingChanged()));
   EXPECT_EQ(rig.dialogs.messages, std::vector<std::string>{"Unable to write to " + ini.string()});

@@ -82,7 +82,7 @@ struct SoakRig : test::StationRig {
 
   explicit SoakRig(int saveMinutes) {
     station.setDailyLogDirectory(logDir);
-    station.options.SaveIntervalMinutes = saveMinutes;
+    test::changeOptions(station, [&](Options& o) { o.SaveIntervalMinutes = saveMinutes; });
   }
   fs::path dayFile() const { return logDir / dailyLogFileName(clock.t); }
 
@@ -100,7 +100,7 @@ struct SoakRig : test::StationRig {
         }
       }
       feed(frame);
-      if (station.options.SaveIntervalMinutes != 0 && (s + 1) % kSaveEvery == 0) station.TimerSaveFileTimer();
+      if (station.options().SaveIntervalMinutes != 0 && (s + 1) % kSaveEvery == 0) station.TimerSaveFileTimer();
       if ((s + 1) % kDay == 0) dailyBytesInUse.push_back(bytesInUse());
     }
     if (active != nullptr) {
@@ -170,7 +170,7 @@ TEST(Soak, ThreeWeeksWithPeriodicSavesLoseNothing) {
   EXPECT_EQ(rig.saveWarnings(), 2u);
   rig.expectEveryReadingOnce(rescued->string());
   rig.expectFlatMemory();
-  EXPECT_TRUE(rig.station.PendingLogText.capacity() < (1u << 20));
+  EXPECT_TRUE(rig.station.pendingLogText().capacity() < (1u << 20));
 }
 
 // Saving off: the 100,000-line rule writes the log eighteen times; one of them falls in an hour

@@ -27,7 +27,7 @@ TEST(Decode, ExampleReadingEverywhereItGoes) {
   EXPECT_EQ(rig.display.t1, "37,5°C");
   EXPECT_EQ(rig.display.t2, "37,4°C");
   EXPECT_EQ(rig.display.t3hm, "25,1°C\r\n55%");
-  EXPECT_EQ(rig.station.PendingLogText, "\r\n" + rig.log.line(0));
+  EXPECT_EQ(rig.station.pendingLogText(), "\r\n" + rig.log.line(0));
   EXPECT_TRUE(rig.log.modified());
   // One line: the whole-log scroll bar is left alone.
   EXPECT_EQ(rig.display.scrollMax, -1);
@@ -46,7 +46,7 @@ class RoundingTest : public ::testing::TestWithParam<RoundingCase> {};
 TEST_P(RoundingTest, T1CountToValueLineAndPanel) {
   const auto& c = GetParam();
   StationRig rig;
-  rig.station.options.RoundTemperatures = c.round;
+  test::changeOptions(rig.station, [&](Options& o) { o.RoundTemperatures = c.round; });
   rig.feed(telemetryFrame(0, 0, c.count, c.count, 0, 0));
   EXPECT_DOUBLE_EQ(rig.station.values().T1Values[0], c.stored);
   EXPECT_EQ(rig.log.line(0).substr(0, c.lineStart.size()), c.lineStart);
@@ -68,13 +68,13 @@ TEST(Decode, OutputChoiceDecidesTheFlagSlot) {
   for (auto [choice, expected] : {std::pair{OutputChoice::WaterHeating, 1},
                                   std::pair{OutputChoice::Humidity, 0}}) {
     StationRig rig;
-    rig.station.outputChoice = choice;
+    test::chooseOutput(rig.station, choice);
     rig.feed(telemetryFrame(0, 0x12, 600, 600, 250, 50));  // outputs 2 and 5
     EXPECT_EQ(rig.station.values().OutFlagValues[0], expected);
     EXPECT_NE(rig.log.line(0).find("_Лотки"), std::string::npos);
   }
   StationRig rig;
-  rig.station.outputChoice = OutputChoice::Humidity;
+  test::chooseOutput(rig.station, OutputChoice::Humidity);
   rig.feed(telemetryFrame(0, 0x08, 600, 600, 250, 50));  // output 4 only
   EXPECT_EQ(rig.station.values().OutFlagValues[0], 1);
 }
@@ -100,11 +100,11 @@ class LatchTest : public ::testing::TestWithParam<LatchCase> {};
 TEST_P(LatchTest, BandEdgesLatch) {
   const auto& c = GetParam();
   StationRig rig;  // bands 350..390 tenths, humidity 30..90
-  rig.station.options.RoundTemperatures = c.round;
+  test::changeOptions(rig.station, [&](Options& o) { o.RoundTemperatures = c.round; });
   rig.feed(telemetryFrame(0, 0, c.t1Count, 600, 250, c.hm));
-  EXPECT_EQ(rig.station.latches.T1AlarmLatch, c.t1Latch);
-  EXPECT_EQ(rig.station.latches.T2AlarmLatch, 0);
-  EXPECT_EQ(rig.station.latches.HmAlarmLatch, c.hmLatch);
+  EXPECT_EQ(rig.station.latches().T1AlarmLatch, c.t1Latch);
+  EXPECT_EQ(rig.station.latches().T2AlarmLatch, 0);
+  EXPECT_EQ(rig.station.latches().HmAlarmLatch, c.hmLatch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +124,7 @@ TEST(Decode, LatchStaysSetWhenLaterReadingsAreInside) {
   StationRig rig;
   rig.feed(telemetryFrame(0, 0, 700, 600, 250, 50));
   rig.feed(telemetryFrame(0, 0, 600, 600, 250, 50));
-  EXPECT_EQ(rig.station.latches.T1AlarmLatch, 1);
+  EXPECT_EQ(rig.station.latches().T1AlarmLatch, 1);
 }
 
 TEST(Decode, SecondLineMovesTheScrollBar) {
@@ -137,9 +137,9 @@ TEST(Decode, SecondLineMovesTheScrollBar) {
 
 TEST(Decode, PeriodicSaveOffKeepsPendingTextEmpty) {
   StationRig rig;
-  rig.station.options.SaveIntervalMinutes = 0;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   rig.feed(test::exampleFrame());
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_EQ(rig.log.lineCount(), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST(Decode, ParameterAndUnknownKindsLeaveTheLogAlone) {
   rig.feed(ControllerSimulator({}).parameterPacket());
   rig.feed(encodeFrame(std::vector<std::uint8_t>(10, 0)));  // kind 12
   EXPECT_EQ(rig.log.lineCount(), 0u);
-  EXPECT_EQ(rig.station.params.words[3], 600);
+  EXPECT_EQ(rig.station.params().words[3], 600);
 }
 
 TEST(Decode, FailureInAPanelIsReportedAndEarlierStepsStay) {
@@ -162,9 +162,9 @@ TEST(Decode, FailureInAPanelIsReportedAndEarlierStepsStay) {
 
 TEST(Decode, HundredThousandthLineClearsTheLogAndKeepsSlots) {
   StationRig rig;
-  rig.station.options.SaveIntervalMinutes = 0;
+  test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   for (std::size_t i = 0; i < Station::kMaxLines - 1; ++i) rig.log.append("filler");
-  rig.station.values().T1Values[1] = 11.0;
+  rig.values->T1Values[1] = 11.0;
   rig.feed(telemetryFrame(0, 0, 600, 600, 250, 42));  // line 99999
   EXPECT_EQ(rig.log.lineCount(), 0u);
   EXPECT_EQ(rig.station.values().HmValues[99999], 42);
@@ -185,12 +185,13 @@ TEST(Decode, ReadingBeyondTheSlotsGetsALineButNoSlot) {
 
 TEST(Receive, EveryBatchRestartsTheWatchdogAndClearsTheNoDataLatch) {
   StationRig rig;
-  rig.station.latches.NoDataLatch = 1;
+  rig.latch({0, 0, 0, 1});
+  const int stops = rig.timers.stops, starts = rig.timers.starts;
   rig.feed({0x00, 0x01});  // no frame at all
-  EXPECT_EQ(rig.timers.stops, 1);
-  EXPECT_EQ(rig.timers.starts, 1);
+  EXPECT_EQ(rig.timers.stops, stops + 1);
+  EXPECT_EQ(rig.timers.starts, starts + 1);
   EXPECT_TRUE(rig.timers.running);
-  EXPECT_EQ(rig.station.latches.NoDataLatch, 0);
+  EXPECT_EQ(rig.station.latches().NoDataLatch, 0);
 }
 
 TEST(Receive, TwoFramesInOneBatchGiveTwoLines) {
@@ -231,9 +232,9 @@ TEST(Params, BlockCheckDecidesWhetherWordsAreTaken) {
   StationRig rig;
   auto packet = ControllerSimulator({}).parameterPacket();
   rig.feed(packet);
-  EXPECT_EQ(rig.station.params.Lread, "Последнее считывание 14.12.24 10:15:30");
+  EXPECT_EQ(rig.station.params().Lread, "Последнее считывание 14.12.24 10:15:30");
   EXPECT_EQ(rig.display.status, "Последнее считывание настроек 14.12.24 10:15:30");
-  EXPECT_EQ(rig.station.params.words[0], -8);
+  EXPECT_EQ(rig.station.params().words[0], -8);
 
   // The same block with a wrong check byte (and a frame CRC that fits it).
   std::vector<std::uint8_t> data(packet.begin() + 1, packet.end() - 3);
@@ -242,8 +243,8 @@ TEST(Params, BlockCheckDecidesWhetherWordsAreTaken) {
   rig.display.status.clear();
   rig.clock.t.day = 15;
   rig.feed(encodeFrame(data));
-  EXPECT_EQ(rig.station.params.Lread, "Неудачная попытка считывания. Ошибка контрольной суммы 15.12.24");
-  EXPECT_EQ(rig.station.params.words[3], 600);
+  EXPECT_EQ(rig.station.params().Lread, "Неудачная попытка считывания. Ошибка контрольной суммы 15.12.24");
+  EXPECT_EQ(rig.station.params().words[3], 600);
   EXPECT_EQ(rig.display.status, "");
 }
 

@@ -115,8 +115,10 @@ class WatchdogTest : public ::testing::TestWithParam<WatchdogCase> {};
 TEST_P(WatchdogTest, TickWithoutData) {
   const auto& c = GetParam();
   LinkRig rig;
-  rig.station.options.NoDataAlarmEnabled = c.alarm;
-  rig.station.options.NoDataSoundEnabled = c.sound;
+  test::changeOptions(rig.station, [&](Options& o) {
+    o.NoDataAlarmEnabled = c.alarm;
+    o.NoDataSoundEnabled = c.sound;
+  });
   if (c.portOpen) rig.station.SpBtnOpenComClick();
   rig.station.TimerSignalOFFDataTimer();
   if (c.text == nullptr) {
@@ -127,7 +129,7 @@ TEST_P(WatchdogTest, TickWithoutData) {
     EXPECT_EQ(rig.display.balloons[0].text, c.text);
     EXPECT_EQ(rig.display.balloons[0].seconds, 10);
   }
-  EXPECT_EQ(rig.station.latches.NoDataLatch, c.latch);
+  EXPECT_EQ(rig.station.latches().NoDataLatch, c.latch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,11 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Watchdog, AnyByteClearsTheLatchAgain) {
   LinkRig rig;
-  rig.station.options.NoDataAlarmEnabled = rig.station.options.NoDataSoundEnabled = true;
+  test::changeOptions(rig.station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
   rig.station.TimerSignalOFFDataTimer();
-  ASSERT_EQ(rig.station.latches.NoDataLatch, 1);
+  ASSERT_EQ(rig.station.latches().NoDataLatch, 1);
   rig.station.ComPort1RxChar(std::vector<std::uint8_t>{0x42});
-  EXPECT_EQ(rig.station.latches.NoDataLatch, 0);
+  EXPECT_EQ(rig.station.latches().NoDataLatch, 0);
 }
 
 }  // namespace

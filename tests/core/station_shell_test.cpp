@@ -75,7 +75,7 @@ TEST(CloseQuery, PeriodicSaveComesFirstAndATypedLineCountsAsUnsaved) {
   EXPECT_EQ(rig.dialogs.questions.size(), 1u);
   atQuestion = readBytes(tmp / "log" / "2024-12-14.txt");
   EXPECT_EQ(atQuestion.substr(0, 10), "\r\nT1=37,5 ");
-  EXPECT_TRUE(rig.station.PendingLogText.empty());
+  EXPECT_TRUE(rig.station.pendingLogText().empty());
 
   // A line the operator typed makes the log unsaved as well.
   ShellRig typed;
@@ -237,19 +237,18 @@ TEST(ColorStore, FileThatCannotBeWrittenIsReported) {
 
 TEST(RunAnalysis, SelectedKindOverTheLogWithoutATrailingBreak) {
   ShellRig rig;
-  EXPECT_FALSE(rig.station.RunAnalysis());  // no analysis chosen yet
+  EXPECT_EQ(rig.station.analysisCode(), '\0');  // no analysis chosen yet
   rig.feed(test::telemetryFrame(0x00, 0x02, 600, 598, 251, 55));
   rig.clock.t.second = 31;
   rig.feed(test::telemetryFrame(0x00, 0x00, 600, 598, 251, 55));
-  rig.station.AnalysisCode = 'N';
-  const auto text = rig.station.RunAnalysis();
+  const auto text = rig.station.RunAnalysis('N');
   ASSERT_TRUE(text);
   EXPECT_EQ(*text,
             "- Включение вывода НАГРЕВ ВОДЫ (2) -\n"
             "14.12.24  10:15:30    Включение  T1=37,5 T2=37,4\n"
             "14.12.24  10:15:31    _Выключение  T1=37,5 T2=37,4");
-  rig.station.AnalysisCode = 'Q';
-  EXPECT_FALSE(rig.station.RunAnalysis());
+  EXPECT_FALSE(rig.station.RunAnalysis('Q'));
+  EXPECT_FALSE(rig.station.RunAnalysis('\0'));
 }
 
 }  // namespace

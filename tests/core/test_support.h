@@ -266,6 +266,28 @@ struct ForwardToPublisher final : StationObserver {
   void paramsReceived(bool ok) override { (*to)->paramsReceived(ok); }
 };
 
+// Changes some options the way the settings dialog does: all of them at once.
+template <class Change>
+void changeOptions(Station& station, Change change) {
+  Options o = station.options();
+  change(o);
+  station.applyOptions(o);
+}
+
+// The alarm bands as the configuration file would give them.
+template <class Change>
+void changeBands(Station& station, Change change) {
+  AlarmBands b = station.bands();
+  change(b);
+  station.applyBands(b);
+}
+
+// The output curve's choice, made in the chart's popup menu.
+inline void chooseOutput(Station& station, OutputChoice choice) {
+  if (choice == OutputChoice::Humidity) station.graph().PmenuHumidityClick();
+  else station.graph().PmenuNagrevClick();
+}
+
 // A station over a vector log with fakes for every port.
 struct StationRig {
   VectorReadingLog log;
@@ -276,10 +298,28 @@ struct StationRig {
   RecordingClipboard clipboard;
   RecordingSoundPlayer sound;
   FakeSerialLink link;  // closed until Start opens it
-  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound},
+  std::unique_ptr<ValueArrays> values = ValueArrays::allocate();  // a test may arrange slots
+  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound,
+                   values.get()},
                   NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
+
+  // Brings the latches to `wanted` the way the program sets them: one reading outside the
+  // default bands for every latched value, then (for the no-data latch) the silent watchdog
+  // with its alarm and sound on for that moment. The options and the balloons are as before.
+  void latch(const AlarmLatches& wanted) {
+    feed(telemetryFrame(0, 0, wanted.T1AlarmLatch ? 0 : 600, wanted.T2AlarmLatch ? 0 : 598, 251,
+                        wanted.HmAlarmLatch ? 0 : 55));
+    if (wanted.NoDataLatch) {
+      const Options before = station.options();
+      changeOptions(station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
+      const auto balloons = display.balloons;
+      station.TimerSignalOFFDataTimer();
+      display.balloons = balloons;
+      station.applyOptions(before);
+    }
+  }
 };
 
 // A fresh empty directory for one test, removed afterwards.

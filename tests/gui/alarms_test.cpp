@@ -38,7 +38,7 @@ QTimer* fastAlarmTimer(const WindowRig& rig) {
 void latchT1(WindowRig& rig) {
   rig.find<QLineEdit>("EditT1H")->setText(QStringLiteral("37,0"));
   rig.receive(test::exampleFrame());
-  ASSERT_EQ(rig.window->station().latches.T1AlarmLatch, 1);
+  ASSERT_EQ(rig.window->station().latches().T1AlarmLatch, 1);
 }
 
 TEST(AlarmWindow, ReadingOutsideTheBandBlinksUntilSbrosTrevogi) {
@@ -60,7 +60,7 @@ TEST(AlarmWindow, ReadingOutsideTheBandBlinksUntilSbrosTrevogi) {
   QAction* reset = rig.menuItem(QStringLiteral("Правка"), QStringLiteral("Сброс тревоги"));
   ASSERT_TRUE(reset->isEnabled());
   reset->trigger();
-  EXPECT_EQ(rig.window->station().latches.T1AlarmLatch, 0);
+  EXPECT_EQ(rig.window->station().latches().T1AlarmLatch, 0);
   ASSERT_TRUE(test::waitFor([&] { return panelColor(rig, "Panel1") == normalColor(rig); }));
   QTest::qWait(60);  // a dozen ticks more: it stays normal
   EXPECT_EQ(panelColor(rig, "Panel1"), normalColor(rig));
@@ -70,8 +70,9 @@ TEST(AlarmWindow, PanelDoubleClicksAndTheHumidityLabelResetTheirOwnLatch) {
   WindowRig rig;
   MainWindow& w = rig.start();
   w.show();
-  AlarmLatches& l = w.station().latches;
-  l = {1, 1, 1, 0};
+  rig.receive(test::frame(0, 0, 0, 251, 0));  // T1, T2 and HM under their bands
+  const AlarmLatches& l = w.station().latches();
+  ASSERT_EQ(std::tie(l.T1AlarmLatch, l.T2AlarmLatch, l.HmAlarmLatch), std::make_tuple(1, 1, 1));
   QTest::mouseDClick(rig.find<QWidget>("Panel2"), Qt::LeftButton);
   EXPECT_EQ(std::tie(l.T1AlarmLatch, l.T2AlarmLatch, l.HmAlarmLatch), std::make_tuple(1, 0, 1));
   QTest::mouseClick(rig.find<QLabel>("LbT3HM"), Qt::LeftButton);
@@ -102,7 +103,7 @@ TEST(AlarmWindow, SoundTimerFollowsTimeSoundAndZeroStopsIt) {
 TEST(AlarmWindow, LatchedAlarmPlaysTheBuiltInSoundForTheDefaultName) {
   WindowRig rig;
   MainWindow& w = rig.start();
-  EXPECT_EQ(w.station().options.AlarmSoundName, "Windows XP - ошибка.wav");
+  EXPECT_EQ(w.station().options().AlarmSoundName, "Windows XP - ошибка.wav");
   latchT1(rig);
   rig.find<QTimer>("TimerAlarmSound")->setInterval(5);
   ASSERT_TRUE(test::waitFor([&] { return !w.soundPlayer().currentSource().isEmpty(); }));
@@ -133,7 +134,7 @@ TEST(AlarmWindow, TemperatureEditTakesTheCommaAndOneDecimal) {
   FocusedWindow f;
   f.typeInto("EditT1H", QStringLiteral("38.5a7"));
   EXPECT_EQ(f.edit("EditT1H")->text(), QStringLiteral("38,5"));
-  EXPECT_EQ(f.w->station().bands.T1High, 385);
+  EXPECT_EQ(f.w->station().bands().T1High, 385);
   QTest::keyClick(f.edit("EditT1H"), Qt::Key_Backspace);
   EXPECT_EQ(f.edit("EditT1H")->text(), QStringLiteral("38,"));
 }
@@ -145,7 +146,7 @@ TEST(AlarmWindow, EnterMovesOnAndLeavingRunsTheChecks) {
   QTest::keyClick(f.edit("EditT1L"), Qt::Key_Return);
   EXPECT_TRUE(f.edit("EditT2H")->hasFocus());
   EXPECT_EQ(f.edit("EditT1L")->text(), QStringLiteral("0,0"));
-  EXPECT_EQ(f.w->station().bands.T1Low, 0);
+  EXPECT_EQ(f.w->station().bands().T1Low, 0);
 
   f.typeInto("EditT3H", QStringLiteral("1.00"));  // the point is dropped
   EXPECT_EQ(f.edit("EditT3H")->text(), QStringLiteral("100"));
@@ -154,7 +155,7 @@ TEST(AlarmWindow, EnterMovesOnAndLeavingRunsTheChecks) {
   ASSERT_EQ(f.rig.dialogs.messages.size(), 1u);
   EXPECT_EQ(f.rig.dialogs.messages[0], "Не в диапазоне (0..99)  \"100\"");
   EXPECT_EQ(f.edit("EditT3H")->text(), QStringLiteral("50"));
-  EXPECT_EQ(f.w->station().bands.HmHigh, 50);
+  EXPECT_EQ(f.w->station().bands().HmHigh, 50);
 
   QTest::keyClick(f.edit("EditT3L"), Qt::Key_Return);  // after the last: the first
   EXPECT_TRUE(f.edit("EditT1H")->hasFocus());
@@ -164,7 +165,7 @@ TEST(AlarmWindow, EnterMovesOnAndLeavingRunsTheChecks) {
   ASSERT_EQ(f.rig.dialogs.messages.size(), 2u);
   EXPECT_EQ(f.rig.dialogs.messages[1], "Не в диапазоне (0..50.0)  \"501,0\"");
   EXPECT_EQ(f.edit("EditT1H")->text(), QStringLiteral("0,0"));
-  EXPECT_EQ(f.w->station().bands.T1High, 0);
+  EXPECT_EQ(f.w->station().bands().T1High, 0);
 }
 
 // ---------- the sound player ----------

@@ -265,9 +265,7 @@ TEST(FloatingWindow, BorderlessBlackHalfTransparentFiveWhiteRows) {
 TEST(ChartMenus, CheckAndRadioItemsDriveTheView) {
   VectorReadingLog log;
   auto values = ValueArrays::allocate();
-  bool floating = false;
-  OutputChoice choice = OutputChoice::WaterHeating;
-  GraphView g({&log, values.get(), nullptr, &floating, &choice}, NumberFormat(','));
+  GraphView g({&log, values.get(), nullptr}, NumberFormat(','));
   QWidget parent;
   ChartMenus menus(g, &parent);
 
@@ -280,7 +278,7 @@ TEST(ChartMenus, CheckAndRadioItemsDriveTheView) {
   items[1]->trigger();  // T2 off
   EXPECT_FALSE(g.PMenuT2);
   items[4]->trigger();  // Окно Т
-  EXPECT_TRUE(floating);
+  EXPECT_TRUE(g.PMenuWindow());
   EXPECT_TRUE(items[4]->isChecked());
   items[5]->trigger();
   EXPECT_TRUE(g.PMenuPerekrestie);
@@ -292,10 +290,10 @@ TEST(ChartMenus, CheckAndRadioItemsDriveTheView) {
   EXPECT_EQ(out[0]->text(), QStringLiteral("Цвет графика"));
   EXPECT_TRUE(out[1]->isChecked());  // Нагрев воды
   out[2]->trigger();                 // Управление влажностью
-  EXPECT_EQ(choice, OutputChoice::Humidity);
+  EXPECT_EQ(g.outputChoice(), OutputChoice::Humidity);
   EXPECT_FALSE(out[1]->isChecked());
   out[1]->trigger();
-  EXPECT_EQ(choice, OutputChoice::WaterHeating);
+  EXPECT_EQ(g.outputChoice(), OutputChoice::WaterHeating);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct ChartRig : WindowRig {
 
 TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesTheWindow) {
   ChartRig rig;
-  rig.w->station().options.FloatingWindowEnabled = true;
+  inc::test::changeOptions(rig.w->station(), [&](Options& o) { o.FloatingWindowEnabled = true; });
   auto* chart = rig.find<ChartWidget>("GraphM1");
   const ChartModel& m = rig.graph().chart();
   const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
@@ -59,7 +59,7 @@ TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesThe
 // window only, and stays away while a modal window of the program is open.
 TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
   ChartRig rig;
-  rig.w->station().options.FloatingWindowEnabled = true;
+  inc::test::changeOptions(rig.w->station(), [&](Options& o) { o.FloatingWindowEnabled = true; });
   auto* chart = rig.find<ChartWidget>("GraphM1");
   auto* floating = rig.w->findChild<FloatingWindow*>();
   ASSERT_NE(floating, nullptr);

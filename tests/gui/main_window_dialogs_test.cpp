@@ -160,10 +160,12 @@ TEST(About, ShowsVersionComponentsAndDataDirectoryAndClosesOnAClick) {
 TEST(ParamsWindowTest, RowsFromTheWordsAndTheLastReadLine) {
   WindowRig rig;
   MainWindow& w = rig.start();
-  w.station().params.words[3] = 600;   // "Уct" 37,500
-  w.station().params.words[11] = -15;  // t.oF -1
-  w.station().params.words[2] = 5;     // 05%
-  w.station().params.Lread = "Последнее считывание 14.12.24 10:15:30";
+  ControllerParams params;
+  params.words[3] = 600;   // "Уct" 37,500
+  params.words[11] = -15;  // t.oF -1
+  params.words[2] = 5;     // 05%
+  params.Lread = "Последнее считывание 14.12.24 10:15:30";
+  w.station().restoreParams(params);
   whileModal<ParamsWindow>([&] { rig.menuItem("Настройки", "Данные регулятора")->trigger(); },
                            [](ParamsWindow* p) {
                              EXPECT_EQ(p->windowTitle(), QStringLiteral("Eeprom"));
@@ -227,16 +229,15 @@ TEST(Analysis, MenuItemOpensTheWindowWithThatAnalysisOfTheLog) {
                                EXPECT_NE(rig.dialogs.clipboard.find("\r\n"), std::string::npos);
                                a->menu()->actions().first()->menu()->actions().last()->trigger();  // "Выход"
                              });
-  EXPECT_EQ(w.station().AnalysisCode, 'H');
+  EXPECT_EQ(w.station().analysisCode(), 'H');
 }
 
 TEST(Analysis, FontIsReadAtOpeningAndWrittenOnOk) {
   WindowRig rig;
   rig.writeIni("[Font]\r\nNameLog=DejaVu Sans Mono\r\nSizeLog=12\r\n");
   MainWindow& w = rig.start();
-  w.station().AnalysisCode = 'Z';
   {
-    AnalysisWindow a(w.station(), rig.ini(), rig.dialogs, &w);
+    AnalysisWindow a(w.station(), 'Z', rig.ini(), rig.dialogs, &w);
     EXPECT_EQ(a.result()->font().family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(a.result()->font().pointSize(), 12);
     EXPECT_EQ(a.result()->toPlainText(), QStringLiteral("- Звуковая сигнализация -"));
@@ -248,7 +249,7 @@ TEST(Analysis, FontIsReadAtOpeningAndWrittenOnOk) {
   }
   EXPECT_EQ(rig.stored().Font.NameLog, "DejaVu Serif");
   EXPECT_EQ(rig.stored().Font.SizeLog, 9);
-  AnalysisWindow again(w.station(), rig.ini(), rig.dialogs, &w);
+  AnalysisWindow again(w.station(), 'Z', rig.ini(), rig.dialogs, &w);
   EXPECT_EQ(again.result()->font().pointSize(), 9);
 }
 

@@ -54,7 +54,7 @@ TEST(MainWindowStart, FirstStartInAnEmptyDirectoryShowsTheDefaults) {
   EXPECT_EQ(w.size(), QSize(584, 703));
   EXPECT_FALSE(w.isMaximized());
   EXPECT_EQ(bandTexts(rig), (QStringList{"39,0", "35,0", "39,0", "35,0", "90", "30"}));
-  const AlarmBands& b = w.station().bands;
+  const AlarmBands& b = w.station().bands();
   EXPECT_EQ(std::tie(b.T1High, b.T1Low, b.T2High, b.T2Low, b.HmHigh, b.HmLow),
             std::make_tuple(390, 350, 390, 350, 90, 30));
 
@@ -65,7 +65,7 @@ TEST(MainWindowStart, FirstStartInAnEmptyDirectoryShowsTheDefaults) {
   EXPECT_FALSE(w.serialPort().isOpen());
   EXPECT_EQ(rig.find<QPushButton>("SpBtnOpenCom")->text(), QStringLiteral("Старт"));
   EXPECT_FALSE(rig.find<ConnectionLamp>("ComLed1")->isLit());
-  const Options& o = w.station().options;
+  const Options& o = w.station().options();
   EXPECT_TRUE(o.RoundTemperatures && o.T1AlarmEnabled && o.T2AlarmEnabled && o.HmAlarmEnabled);
   EXPECT_FALSE(o.FloatingWindowEnabled);
 
@@ -100,8 +100,8 @@ TEST(MainWindowStart, StoredSettingsShowAtStart) {
   EXPECT_EQ(w.pos(), QPoint(40, 30));
   EXPECT_EQ(w.size(), QSize(557, 500));  // narrower than the smallest width
   EXPECT_EQ(bandTexts(rig), (QStringList{"100,0", "00,5", "39,0", "35,0", "99", "30"}));
-  EXPECT_EQ(w.station().bands.T1High, 1000);
-  EXPECT_EQ(w.station().bands.T1Low, 5);
+  EXPECT_EQ(w.station().bands().T1High, 1000);
+  EXPECT_EQ(w.station().bands().T1Low, 5);
   EXPECT_TRUE(rig.find<QCheckBox>("ChBoxGrafNagrev")->isChecked());
   EXPECT_TRUE(rig.find<QLineEdit>("EdHeightNagreCurve")->isEnabled());
   EXPECT_EQ(rig.find<QLineEdit>("EdOfsetNagreCurve")->text(), QStringLiteral("36.5"));  // unchanged
@@ -116,8 +116,8 @@ TEST(MainWindowStart, StoredSettingsShowAtStart) {
   EXPECT_EQ(memoFont.family(), QStringLiteral("DejaVu Sans Mono"));
   EXPECT_EQ(memoFont.pointSize(), 11);
   EXPECT_FALSE(rig.find<QTimer>("TimerSaveFile")->isActive());
-  EXPECT_EQ(w.station().params.words[3], 600);
-  EXPECT_EQ(w.station().params.Lread, "вчера");
+  EXPECT_EQ(w.station().params().words[3], 600);
+  EXPECT_EQ(w.station().params().Lread, "вчера");
 }
 
 // A place saved on a monitor that is gone comes back onto the screen there is.
@@ -222,9 +222,9 @@ TEST(MainWindowReading, BandTypedIntoAnEditLatchesTheNextReadingAndIsStoredAtClo
   WindowRig rig;
   MainWindow& w = rig.start();
   rig.find<QLineEdit>("EditT1H")->setText(QStringLiteral("37,5"));
-  EXPECT_EQ(w.station().bands.T1High, 375);
+  EXPECT_EQ(w.station().bands().T1High, 375);
   rig.receive(test::exampleFrame());
-  EXPECT_EQ(w.station().latches.T1AlarmLatch, 1);
+  EXPECT_EQ(w.station().latches().T1AlarmLatch, 1);
   rig.dialogs.closeAnswer = Answer::No;
   EXPECT_TRUE(w.close());
   EXPECT_EQ(rig.stored().Alarm.T1_HI, 375);

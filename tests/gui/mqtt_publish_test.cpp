@@ -91,7 +91,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/#"});
   PublishingStation p(plainConfig(broker));
-  p.station.bands.HmLow = 70;  // the simulated humidity is below: the humidity alarm latches
+  inc::test::changeBands(p.station, [](AlarmBands& b) { b.HmLow = 70; });  // the simulated humidity is below: the humidity alarm latches
   p.client.start();
   ASSERT_TRUE(waitUntil([&] { return online(sub); }, 5000)) << broker.log();
 
@@ -112,7 +112,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   EXPECT_EQ(retained("incubator/status"), "online");
   EXPECT_EQ(retained("incubator/state"), p.expectedReadings().back());
   EXPECT_EQ(retained("incubator/alarm"), R"({"t1":false,"t2":false,"hm":true,"nodata":false})");
-  EXPECT_EQ(retained("incubator/params"), paramsJson(p.station.params, NumberFormat(',')));
+  EXPECT_EQ(retained("incubator/params"), paramsJson(p.station.params(), NumberFormat(',')));
   for (const char* object : {"sensor/incubator-test/t1", "sensor/incubator-test/t2", "sensor/incubator-test/t3",
                              "sensor/incubator-test/hm", "binary_sensor/incubator-test/alarm_t1",
                              "binary_sensor/incubator-test/alarm_t2", "binary_sensor/incubator-test/alarm_hm",
@@ -401,7 +401,7 @@ TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsTh
   rig.receive(gui::test::exampleFrame());
   RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");
   std::string want;
-  appendReadingJson(want, rig.window->station().log().line(1), &localUtcOffsetSeconds);
+  appendReadingJson(want, rig.window->readingLog().line(1), &localUtcOffsetSeconds);
   EXPECT_TRUE(waitUntil([&] {
     const auto readings = sub.on("incubator/reading");
     return !readings.empty() && readings.back().payload == want;

@@ -65,7 +65,7 @@ TEST_F(PtyRig, FramesFromTheControllerBecomeReadingLines) {
   }
   write(burst);
   ASSERT_TRUE(waitFor([&] { return log.lineCount() == 200; })) << log.lineCount();
-  EXPECT_EQ(station.params.words[3], 600);
+  EXPECT_EQ(station.params().words[3], 600);
   EXPECT_EQ(log.line(0).rfind("T1=", 0), 0u);
 }
 

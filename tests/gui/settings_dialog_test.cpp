@@ -148,7 +148,7 @@ TEST(SettingsDialog, OpensWithTheFileAndTheSoundInMemory) {
       "[Alarm]\r\nSound=file.wav\r\nTimeSound=$0A\r\nT1_enable=1\r\nT2_enable=0\r\nHM_enable=1\r\n"
       "[LogFile]\r\nTime=0\r\n");
   MainWindow& w = rig.start();
-  w.station().options.AlarmSoundName = "changed in memory.wav";
+  inc::test::changeOptions(w.station(), [&](Options& o) { o.AlarmSoundName = "changed in memory.wav"; });
   withSettingsDialog(rig, [](TFormSettings* d) {
     const std::pair<const char*, bool> marks[] = {
         {"ChBoxAutorun", true},       {"ChBoxStartInTrey", true},    {"ChBoxMinToTrey", false},
@@ -175,7 +175,7 @@ TEST(SettingsDialog, DaWritesTheFileAndChangesTheRunningProgramAtOnce) {
   rig.trayAvailable = true;  // the minimise option reaches a tray
   rig.writeIni("[Form]\r\nTop=0\r\n");
   MainWindow& w = rig.start();
-  w.station().options.FloatingWindowEnabled = true;
+  inc::test::changeOptions(w.station(), [&](Options& o) { o.FloatingWindowEnabled = true; });
   withSettingsDialog(rig, [](TFormSettings* d) {
     child<QCheckBox>(d, "ChBoxAutorun")->setChecked(true);
     child<QCheckBox>(d, "ChBoxMinToTrey")->setChecked(true);
@@ -199,7 +199,7 @@ TEST(SettingsDialog, DaWritesTheFileAndChangesTheRunningProgramAtOnce) {
             "[Temperature]\r\nOkruglenie=0\r\nShowWindow=0\r\n"
             "[Programm]\r\nSHT10=0\r\n");
 
-  const Options& o = w.station().options;
+  const Options& o = w.station().options();
   EXPECT_FALSE(o.RoundTemperatures);
   EXPECT_FALSE(o.FloatingWindowEnabled);
   EXPECT_FALSE(w.station().graph().PMenuWindow());  // the check mark of "Окно Т"
@@ -224,7 +224,7 @@ TEST(SettingsDialog, CloseBoxDiscardsEvenAChosenSoundFile) {
   WindowRig rig;
   rig.dialogs.soundFile = QStringLiteral("/tmp/другой.wav");
   MainWindow& w = rig.start();
-  const std::string before = w.station().options.AlarmSoundName;
+  const std::string before = w.station().options().AlarmSoundName;
   withSettingsDialog(rig, [&](TFormSettings* d) {
     child<QCheckBox>(d, "ChBxOkruglenie")->setChecked(false);
     QTest::mouseClick(child<QToolButton>(d, "SpBtnFileAlarmSound"), Qt::LeftButton);
@@ -232,8 +232,8 @@ TEST(SettingsDialog, CloseBoxDiscardsEvenAChosenSoundFile) {
     d->close();
   });
   EXPECT_EQ(rig.dialogs.proposedSoundNames, std::vector<QString>{QString::fromStdString(before)});
-  EXPECT_EQ(w.station().options.AlarmSoundName, before);
-  EXPECT_TRUE(w.station().options.RoundTemperatures);
+  EXPECT_EQ(w.station().options().AlarmSoundName, before);
+  EXPECT_TRUE(w.station().options().RoundTemperatures);
   EXPECT_FALSE(fs::exists(rig.ini()));
 }
 
@@ -274,7 +274,7 @@ TEST(SettingsDialog, MinutesAndTheNoDataBoxChangeTheirNeighboursAtOnce) {
     QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
   });
   EXPECT_FALSE(rig.find<QTimer>("TimerSaveFile")->isActive());
-  EXPECT_EQ(w.station().options.SaveIntervalMinutes, 0);
+  EXPECT_EQ(w.station().options().SaveIntervalMinutes, 0);
   const Settings s = rig.stored();
   EXPECT_EQ(s.LogFile.Time, 0);
   EXPECT_FALSE(s.ComPort1.SignalOffData);
@@ -323,7 +323,7 @@ TEST(SettingsDialog, FileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
     d->close();
   });
   EXPECT_EQ(rig.dialogs.messages, std::vector<std::string>{"Unable to write to " + pathText(rig.ini())});
-  EXPECT_TRUE(w.station().options.RoundTemperatures);
+  EXPECT_TRUE(w.station().options().RoundTemperatures);
 }
 
 // ---------- the autostart entry ----------

@@ -35,7 +35,7 @@ std::string readBytes(const fs::path& file) {
 // The log's lines as the daily file frames them.
 std::string framedLines(MainWindow& w, std::size_t from = 0) {
   std::string text;
-  const ReadingLog& log = w.station().log();
+  const ReadingLog& log = w.readingLog();
   for (std::size_t i = from; i < log.lineCount(); ++i) text += "\r\n" + utf8ToCp1251(log.line(i));
   return text;
 }
@@ -59,7 +59,7 @@ TEST(UnattendedWindow, APortThatDropsOutIsReopenedUnderItsNameAndNothingIsLost) 
   auto* lamp = rig.find<ConnectionLamp>("ComLed1");
   ASSERT_TRUE(w.serialPort().isOpen());
   for (int i = 0; i < 3; ++i) first->write(test::frame(0x02, 600 + i, 598, 251, 55));
-  ASSERT_TRUE(waitFor([&] { return w.station().log().lineCount() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return w.readingLog().lineCount() == 3; }));
 
   first->close();  // unplugged
   ASSERT_TRUE(waitFor([&] { return !w.serialPort().isOpen(); }));
@@ -77,7 +77,7 @@ TEST(UnattendedWindow, APortThatDropsOutIsReopenedUnderItsNameAndNothingIsLost) 
   EXPECT_TRUE(lamp->isLit());
   EXPECT_EQ(button->text(), "Стоп");
   for (int i = 0; i < 2; ++i) second.write(test::frame(0x00, 610 + i, 598, 251, 55));
-  ASSERT_TRUE(waitFor([&] { return w.station().log().lineCount() == 5; }));
+  ASSERT_TRUE(waitFor([&] { return w.readingLog().lineCount() == 5; }));
 
   const std::string expected = framedLines(w);
   EXPECT_TRUE(w.closeWithoutQuestion());

@@ -9,10 +9,14 @@
 namespace inc {
 
 void applySettings(const Settings& s, Station& station) {
-  applyToOptions(s, station.options);
+  Options options = station.options();
+  applyToOptions(s, options);
+  station.applyOptions(options);
   station.setTimeSound(s.Alarm.TimeSound);
-  applyToBands(s, station.bands);
-  station.params = s.Eeprom;
+  AlarmBands bands = station.bands();
+  applyToBands(s, bands);
+  station.applyBands(bands);
+  station.restoreParams(s.Eeprom);
 }
 
 void applyChartSettings(const Settings& s, GraphView& graph) {
@@ -32,8 +36,8 @@ void applyChartSettings(const Settings& s, GraphView& graph) {
 }
 
 void collectClosingSettings(const Station& station, Settings& s) {
-  collectFromStation(station.options, station.bands, s);
-  s.Eeprom = station.params;
+  collectFromStation(station.options(), station.bands(), s);
+  s.Eeprom = station.params();
 }
 
 void collectChartSettings(const GraphView& graph, Settings& s) {

@@ -24,8 +24,6 @@ GraphView::GraphView(Deps deps, NumberFormat format)
     : deps_(deps),
       format_(format),
       chart_(format),
-      floatingEnabled_(deps.floatingWindowEnabled ? deps.floatingWindowEnabled : &ownFloatingEnabled_),
-      outputChoice_(deps.outputChoice ? deps.outputChoice : &ownOutputChoice_),
       display_(deps.display ? deps.display : &nullDisplay_) {
   if (deps_.log == nullptr || deps_.values == nullptr)
     throw std::invalid_argument("GraphView needs the reading log and its value arrays");
@@ -245,13 +243,13 @@ void GraphView::GraphM1MouseMove(int x, int y) {
       LbCurrentStr = text_;
       display_->setCurrentStr(LbCurrentStr);
       showLineInFloatingWindow(line);
-      if (*floatingEnabled_) floating_->setShown(true);
+      if (floatingEnabled_) floating_->setShown(true);
     } else {
       const long long w = roundHalfEven(chart_.MaxXValue());
       const long long line = WindowNewestLine - w + 1 + r;
       if (line >= 0) {
         showLineInFloatingWindow(line);
-        if (*floatingEnabled_) floating_->setShown(true);
+        if (floatingEnabled_) floating_->setShown(true);
       } else {
         floating_->setShown(false);
       }
@@ -264,7 +262,6 @@ void GraphView::GraphM1MouseMove(int x, int y) {
   }
 }
 
-void GraphView::PMenuWindowClick() { *floatingEnabled_ = !*floatingEnabled_; }
 
 void GraphView::FormMouseMove() { floating_->setShown(false); }
 

@@ -50,8 +50,6 @@ class GraphView {
     ReadingLog* log = nullptr;
     const ValueArrays* values = nullptr;
     Display* display = nullptr;
-    bool* floatingWindowEnabled = nullptr;  // the option FloatingWindowEnabled
-    OutputChoice* outputChoice = nullptr;   // read by the decoder and by Open
   };
 
   GraphView(Deps deps, NumberFormat format);
@@ -98,9 +96,11 @@ class GraphView {
   // ---- cursor readout ----
   // The pointer at (x, y) in the chart's pixels: crosshair, LbCurrentStr, floating window.
   void GraphM1MouseMove(int x, int y);
-  // "Окно Т" toggles FloatingWindowEnabled; its check mark is the option itself.
-  void PMenuWindowClick();
-  bool PMenuWindow() const { return *floatingEnabled_; }
+  // "Окно Т" toggles FloatingWindowEnabled; its check mark is the option itself, which the
+  // settings dialog sets too (through the station's options).
+  void PMenuWindowClick() { floatingEnabled_ = !floatingEnabled_; }
+  bool PMenuWindow() const { return floatingEnabled_; }
+  void setFloatingWindowEnabled(bool on) { floatingEnabled_ = on; }
   // The pointer over the main window's own surface: the floating window hides.
   void FormMouseMove();
 
@@ -118,9 +118,11 @@ class GraphView {
   void N10Click() { chooseColor(ColorTarget::Nagrev); }
   void LbColorFonClick() { chooseColor(ColorTarget::Fon); }
   void LbGirdColorClick() { chooseColor(ColorTarget::Gird); }
-  void PmenuNagrevClick() { *outputChoice_ = OutputChoice::WaterHeating; }
-  void PmenuHumidityClick() { *outputChoice_ = OutputChoice::Humidity; }
-  bool PmenuHumidity() const { return *outputChoice_ == OutputChoice::Humidity; }
+  // The output whose flag the chart's output curve shows; the decoder and Open read it.
+  void PmenuNagrevClick() { outputChoice_ = OutputChoice::WaterHeating; }
+  void PmenuHumidityClick() { outputChoice_ = OutputChoice::Humidity; }
+  bool PmenuHumidity() const { return outputChoice_ == OutputChoice::Humidity; }
+  OutputChoice outputChoice() const { return outputChoice_; }
 
   // State the handlers share, under the program's names.
   struct TimeLabel {
@@ -152,8 +154,6 @@ class GraphView {
   Deps deps_;
   NumberFormat format_;
   ChartModel chart_;
-  bool* floatingEnabled_;
-  OutputChoice* outputChoice_;
   Display* display_;
   Display nullDisplay_;
   FloatingWindowPort nullFloating_;
@@ -162,8 +162,8 @@ class GraphView {
   FloatingWindowPort* floating_ = &nullFloating_;
   ColorDialogPort* colorDialog_ = &nullColorDialog_;
   ChartSettingsStore* settings_ = &nullSettings_;
-  bool ownFloatingEnabled_ = false;
-  OutputChoice ownOutputChoice_ = OutputChoice::WaterHeating;
+  bool floatingEnabled_ = false;  // the option FloatingWindowEnabled
+  OutputChoice outputChoice_ = OutputChoice::WaterHeating;
 
   int xScalePos_ = kXScaleInitial;
   int posYPos_ = kPosYInitial;

@@ -87,7 +87,7 @@ SettingsFormControls SettingsForm::FormCreate() const {
   Settings s = loadSettings(deps_.iniPath);
   showSettings(s, c);
   c.ChBoxSignalOffDataClick();
-  if (deps_.options != nullptr) c.EditFileAlarmSound = deps_.options->AlarmSoundName;
+  c.EditFileAlarmSound = deps_.options.AlarmSoundName;
   return c;
 }
 
@@ -105,7 +105,8 @@ bool SettingsForm::Button1Click(const SettingsFormControls& controls) {
   applyOptions(c);
   if (!applyAutostart(c.ChBoxAutorun)) return false;
 
-  if (deps_.options != nullptr) deps_.options->AlarmSoundName = c.EditFileAlarmSound;  // not checked
+  deps_.options.AlarmSoundName = c.EditFileAlarmSound;  // not checked
+  optionsChanged();
   deps_.timers->setAlarmSoundInterval(alarmSoundIntervalMs(c.UpDown1));
   // The check mark of "Окно Т" is FloatingWindowEnabled itself.
   return true;
@@ -115,7 +116,12 @@ void SettingsForm::applyOptions(const SettingsFormControls& c) {
   if (deps_.minimizeToTray != nullptr) *deps_.minimizeToTray = c.ChBoxMinToTrey;
   // A changed interval counts from now.
   deps_.timers->setSaveFileInterval(saveTimerIntervalMs(c.UpDwTimeSaveFile));
-  if (deps_.options != nullptr) applyDialogOptions(dialogSettings(c), *deps_.options);
+  applyDialogOptions(dialogSettings(c), deps_.options);
+  optionsChanged();
+}
+
+void SettingsForm::optionsChanged() const {
+  if (deps_.applyOptions) deps_.applyOptions(deps_.options);
 }
 
 bool SettingsForm::applyAutostart(bool on) {

@@ -3,6 +3,7 @@
 // entry as its controls show them, and what its button "Да" writes and changes in the running
 // program. The Qt dialog only shows the controls and hands their state over.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,8 @@ class SettingsForm {
   struct Deps {
     std::filesystem::path iniPath;
     std::string autostartCommand;  // the entry's data for this executable (autostartCommand())
-    Options* options = nullptr;
+    Options options;                                   // as they stand when the dialog opens
+    std::function<void(const Options&)> applyOptions;  // the changed options take effect
     Timers* timers = nullptr;
     Autostart* autostart = nullptr;
     Dialogs* dialogs = nullptr;
@@ -64,9 +66,12 @@ class SettingsForm {
   // cannot be written is told and changes nothing; an autostart entry that cannot be set is
   // told after the options took effect, and the sound name and its repeat stay as they were.
   bool Button1Click(const SettingsFormControls& controls);
+  // The options as the dialog last applied them (or as they stood when it opened).
+  const Options& options() const { return deps_.options; }
 
  private:
   void applyOptions(const SettingsFormControls& c);
+  void optionsChanged() const;
   bool applyAutostart(bool on);
 
   Deps deps_;
