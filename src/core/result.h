@@ -8,8 +8,9 @@
 //   use(*bytes);
 //
 // std::optional stays for "there may be no value" without a failure (a lookup, a number that
-// does not parse); exceptions are left to the standard library and the adapters behind the
-// ports, and the handlers catch those at their boundary.
+// does not parse). A handler that has told the operator already answers with a plain bool
+// (whether it did what was asked). Exceptions are left to the standard library and the adapters
+// behind the ports; the handlers catch those at their boundary.
 #include <cassert>
 #include <string>
 #include <utility>

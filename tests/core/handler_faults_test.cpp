@@ -268,6 +268,21 @@ const HandlerFault kStationFaults[] = {
        EXPECT_EQ(r.dialogs.messages, std::vector<std::string>{std::bad_alloc().what()});
        EXPECT_EQ(r.log.lineCount(), 2u);  // the readings on screen are kept
      }},
+    {"FullLogWhoseLinesCannotBeWritten", Failing::LogLines,
+     [](FaultRig& r) {
+       Options o = r.station.options();
+       o.SaveIntervalMinutes = 0;  // the lines themselves go to the day's file when the log is full
+       r.station.applyOptions(o);
+       r.station.setDailyLogDirectory(r.tmp / "log");
+       for (std::size_t i = 0; i + 1 < Station::kMaxLines; ++i) r.log.lines.append("filler");
+     },
+     [](FaultRig& r) { r.readings(1); },
+     [](FaultRig& r) {
+       ASSERT_EQ(r.display.balloons.size(), 1u);
+       EXPECT_EQ(r.display.balloons[0].text,
+                 "Не могу записать файл: " + pathText(r.tmp / "log" / dailyLogFileName(r.clock.t)));
+       EXPECT_EQ(r.log.lineCount(), Station::kMaxLines);  // kept until they are written
+     }},
     {"ColumnCopyWithoutAClipboard", Failing::Clipboard, [](FaultRig& r) { r.readings(1); },
      [](FaultRig& r) { r.station.NCopyT1Click(); },
      [](FaultRig& r) {

@@ -141,16 +141,14 @@ void writeAnalysisFont(IniWriteSequence& ini, const std::string& name, int size)
   writeKeys(ini, s, WrittenAt::AnalysisFontChosen);
 }
 
-Status saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
-                   bool windowIsNormal) {
+Status saveAtClose(const std::filesystem::path& iniPath, const Settings& s, bool windowIsNormal) {
   IniWriteSequence ini(iniPath);
   writeComPortSettings(ini, s.ComPort1.port);
   writeClosingSettings(ini, s, windowIsNormal);
   return ini.commit();
 }
 
-Status saveComPortSettings(const std::filesystem::path& iniPath,
-                           const ComPortSettings& port) {
+Status saveComPortSettings(const std::filesystem::path& iniPath, const ComPortSettings& port) {
   IniWriteSequence ini(iniPath);
   writeComPortSettings(ini, port);
   return ini.commit();
@@ -174,8 +172,7 @@ Status saveLogFont(const std::filesystem::path& iniPath, const std::string& name
   return ini.commit();
 }
 
-Status saveAnalysisFont(const std::filesystem::path& iniPath, const std::string& name,
-                        int size) {
+Status saveAnalysisFont(const std::filesystem::path& iniPath, const std::string& name, int size) {
   IniWriteSequence ini(iniPath);
   writeAnalysisFont(ini, name, size);
   return ini.commit();

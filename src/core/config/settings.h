@@ -129,16 +129,11 @@ void writeLogFont(IniWriteSequence& ini, const std::string& name, int size);
 void writeAnalysisFont(IniWriteSequence& ini, const std::string& name, int size);
 
 // Closing: the serial keys, then the rest of the closing keys.
-Status saveAtClose(const std::filesystem::path& iniPath, const Settings& s,
-                   bool windowIsNormal);
-Status saveComPortSettings(const std::filesystem::path& iniPath,
-                           const ComPortSettings& port);
-Status saveDialogSettings(const std::filesystem::path& iniPath,
-                          const Settings& s);
+Status saveAtClose(const std::filesystem::path& iniPath, const Settings& s, bool windowIsNormal);
+Status saveComPortSettings(const std::filesystem::path& iniPath, const ComPortSettings& port);
+Status saveDialogSettings(const std::filesystem::path& iniPath, const Settings& s);
 Status saveColor(const std::filesystem::path& iniPath, ColorKey key, int color);
-Status saveLogFont(const std::filesystem::path& iniPath,
-                   const std::string& name, int size);
-Status saveAnalysisFont(const std::filesystem::path& iniPath,
-                        const std::string& name, int size);
+Status saveLogFont(const std::filesystem::path& iniPath, const std::string& name, int size);
+Status saveAnalysisFont(const std::filesystem::path& iniPath, const std::string& name, int size);
 
 }  // namespace inc
