@@ -9,14 +9,27 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <map>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/log/log_files.h"
 #include "core/text/cp1251.h"
 #include "test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define INCUBATOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INCUBATOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef INCUBATOR_ADDRESS_SANITIZER
+#define INCUBATOR_ADDRESS_SANITIZER 0
+#endif
 
 namespace inc {
 namespace {
@@ -290,7 +303,7 @@ const HandlerFault kStationFaults[] = {
        EXPECT_TRUE(r.dialogs.messages.empty());  // a failed copy reports nothing
        EXPECT_EQ(r.display.status, "");
      }},
-    {"StartWhosePortThrows", Failing::PortOpen, nothingBefore,
+    {"StartWhosePortFailsToOpen", Failing::PortOpen, nothingBefore,
      [](FaultRig& r) { r.station.SpBtnOpenComClick(); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.captions, (std::vector<std::string>{"Стоп", "Старт"}));
@@ -300,7 +313,7 @@ const HandlerFault kStationFaults[] = {
        EXPECT_EQ(r.display.balloons[0].seconds, 50);
        EXPECT_FALSE(r.link.isOpen());
      }},
-    {"ReconnectWhosePortThrows", Failing::PortOpen, [](FaultRig& r) { r.station.ComPort1Lost(); },
+    {"ReconnectWhosePortFailsToOpen", Failing::PortOpen, [](FaultRig& r) { r.station.ComPort1Lost(); },
      [](FaultRig& r) { r.station.TimerReconnectTimer(); },
      [](FaultRig& r) {
        EXPECT_TRUE(r.station.reopening());  // still tried on the next tick
@@ -421,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Chart, HandlerFaultTest, ::testing::ValuesIn(kChartFaul
 constexpr int kReadingsHeld = 60000;  // about 5 MB of text
 
 // Address space in use now, in bytes.
-rlim_t addressSpaceInUse() {
+[[maybe_unused]] rlim_t addressSpaceInUse() {
   unsigned long pages = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
@@ -491,7 +504,7 @@ void PrintTo(const MemoryRunsOut& c, std::ostream* os) { *os << c.name; }
 class MemoryRunsOutTest : public ::testing::TestWithParam<MemoryRunsOut> {};
 
 TEST_P(MemoryRunsOutTest, HandlerReportsAndLosesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+#if INCUBATOR_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #else
   // The child starts afresh from the program's start: freed memory of earlier tests could
