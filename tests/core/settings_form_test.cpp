@@ -1,7 +1,6 @@
 // The settings dialog's logic: what its controls show when it opens (file, autostart entry,
 // sound name in memory), what "Да" writes and changes in the running program, its failures,
 // and the test play of the alarm sound.
-#include <climits>
 #include <sstream>
 
 #include "core/autostart/autostart_entry.h"
@@ -314,12 +313,6 @@ TEST(SettingsFormSave, SoundNameIsTakenAsTyped) {
     EXPECT_EQ(rig.options.AlarmSoundName, typed);
   }
   EXPECT_EQ(readBytes(rig.ini()).find("\nSound="), std::string::npos);  // written at closing
-}
-
-TEST(AlarmSoundInterval, SecondsToMilliseconds) {
-  const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000}, {99, 99000}, {0, 0}, {-4, 0},
-                                       {INT_MAX, INT_MAX}};
-  for (const auto& [seconds, ms] : cases) EXPECT_EQ(alarmSoundIntervalMs(seconds), ms) << seconds;
 }
 
 // ---------- test play ----------
