@@ -334,12 +334,16 @@ class EventSound final : public SoundPlayer {
   void stop() override { events.push_back("sound stopped"); }
 };
 
-TEST(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfterEachPlay) {
+// The test play with its timer and sound writing into one list of events, in order.
+class AlarmSoundTestPlayTest : public ::testing::Test {
+ protected:
   std::vector<std::string> events;
-  RecordingTestTimer timer(events);
-  EventSound sound(events);
-  AlarmSoundTestPlay play(sound, timer);
+  RecordingTestTimer timer{events};
+  EventSound sound{events};
+  AlarmSoundTestPlay play{sound, timer};
+};
 
+TEST_F(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfterEachPlay) {
   play.SpBtnPlayAlarmClick(true, "a.wav", 3);
   play.Timer1Timer("b.wav", 10);  // seconds and name changed while the 3-second wait ran
   play.Timer1Timer("b.wav", 10);
@@ -349,11 +353,7 @@ TEST(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfterE
                                               "interval 10000", "stop"}));
 }
 
-TEST(AlarmSoundTestPlayTest, SecondsOutsideTheFieldNeverGiveATimerWithoutPause) {
-  std::vector<std::string> events;
-  RecordingTestTimer timer(events);
-  EventSound sound(events);
-  AlarmSoundTestPlay play(sound, timer);
+TEST_F(AlarmSoundTestPlayTest, SecondsOutsideTheFieldNeverGiveATimerWithoutPause) {
   play.SpBtnPlayAlarmClick(true, "x", 0);
   play.Timer1Timer("x", 500);
   EXPECT_EQ(events, (std::vector<std::string>{"start 1000", "play x", "interval 1000", "play x",
