@@ -1,8 +1,12 @@
-// Opening a full daily log file and analysing a full log.
+// Opening a full daily log file, reading one in blocks as the commands do, and analysing a full
+// log.
 // Targets: Open of a 100000-line daily file (about 8 MB) into the reading log and the value
 // arrays under 150 ms, and within 4x of merely reading the file and splitting it into lines
-// (the ratio is printed at the end of the run); each output analysis over 100000 lines under
-// 50 ms.
+// (the ratio is printed at the end of the run); the block reader allocates for the lines it
+// keeps, nothing per byte (allocs/line does not grow with the line length); each output
+// analysis over 100000 lines under 50 ms.
+#include "alloc_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 
 #include "core/analysis/output_analysis.h"
 #include "core/log/log_files.h"
+#include "core/log/log_reader.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
 #include "core/text/cp1251.h"
@@ -50,6 +55,7 @@ class FixedClock final : public Clock {
 struct DailyFixture {
   fs::path dir = fs::temp_directory_path() / "incubator-log-bench";
   fs::path file = dir / "2024-12-14.txt";
+  fs::path utf8File = dir / "2024-12-14-utf8.txt";  // the same lines as UTF-8 after a byte order mark
   std::vector<std::string> lines;  // the decoded readings
   std::size_t bytes = 0;
 
@@ -68,6 +74,7 @@ struct DailyFixture {
     for (const auto& l : lines) text += "\r\n" + l;
     const std::string onDisk = utf8ToCp1251(text);
     std::ofstream(file, std::ios::binary) << onDisk;
+    std::ofstream(utf8File, std::ios::binary) << "\xEF\xBB\xBF" << text;
     bytes = onDisk.size();
   }
   ~DailyFixture() {
@@ -114,6 +121,40 @@ void BM_OpenDailyLogFile(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(log.lineCount());
   state.counters["MB"] = static_cast<double>(f.bytes) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes));
+}
+
+// The commands' reader: 64 KiB blocks fed to the line collector. Arg 0: the Windows-1251
+// daily file; arg 1: the same lines in UTF-8 after a byte order mark, so every byte also goes
+// through the streaming UTF-8 check.
+void BM_BlockReadLogFile(benchmark::State& state) {
+  const auto& f = fixture();
+  const fs::path& file = state.range(0) == 0 ? f.file : f.utf8File;
+  std::vector<char> block(std::size_t{1} << 16);
+  std::size_t lines = 0, fileBytes = 0;
+  const std::size_t allocsBefore = bench::gAllocations.load();
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    LogLineCollector collector;
+    fileBytes = 0;
+    while (collector.wantsMore()) {
+      const std::size_t n = std::fread(block.data(), 1, block.size(), in);
+      if (n == 0) break;
+      fileBytes += n;
+      collector.feed(std::string_view(block.data(), n));
+    }
+    std::fclose(in);
+    const LogFileLines got = collector.finish();
+    lines = got.lines.size();
+    benchmark::DoNotOptimize(got.lines.data());
+  }
+  const double allocs = static_cast<double>(bench::gAllocations.load() - allocsBefore);
+  state.SetLabel(state.range(0) == 0 ? "windows-1251" : "utf-8");
+  state.counters["allocs/line"] = allocs / static_cast<double>(state.iterations() * lines);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
 }
 
 void BM_OutputAnalysis(benchmark::State& state) {
@@ -190,6 +231,7 @@ BENCHMARK(BM_FailingPeriodicSave)->Arg(600)->Arg(86400)->Unit(benchmark::kMillis
 BENCHMARK(BM_ReadingAtTheLineLimitWhileTheFileFails)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDailyLogFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockReadLogFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputAnalysis)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputAnalysisEveryLineAnEvent)->Unit(benchmark::kMillisecond);
 

@@ -238,7 +238,10 @@ TEST(AlarmSound, ResetWhileDataAreMissingLeavesTheNoDataSound) {
 }
 
 TEST(AlarmSound, TimeSoundSetsTheSoundTimersInterval) {
-  const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000}, {99, 99000}, {0, 0}, {-5, 0}, {INT_MAX, INT_MAX}};
+  // The one table of seconds to milliseconds; the settings dialog's tests check only that its
+  // field reaches the timer.
+  const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000}, {99, 99000}, {0, 0}, {-5, 0}, {INT_MIN, 0},
+                                       {INT_MAX, INT_MAX}};
   for (const auto& [seconds, ms] : cases) {
     EXPECT_EQ(alarmSoundIntervalMs(seconds), ms) << seconds;
     StationRig rig;

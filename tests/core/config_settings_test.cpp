@@ -357,9 +357,6 @@ TEST(SettingsWriting, WordReadOutsideSixteenBitsIsWrittenBackCut) {
 }
 
 TEST(SettingsWriting, DialogWritesItsKeysIntoAnExistingFile) {
-  TempDir dir;
-  const fs::path ini = dir / kConfigFileName;
-  writeBytes(ini, "[Form]\r\nTop=5\r\n[Alarm]\r\nT1_HI=380\r\nTimeSound=3\r\n[Other]\r\nx=1\r\n");
   Settings s;
   s.ComPort1.OpenStart = true;
   s.ComPort1.SignalOffData = true;
@@ -369,15 +366,37 @@ TEST(SettingsWriting, DialogWritesItsKeysIntoAnExistingFile) {
   s.Alarm.T2_enable = false;
   s.Temperature.Okruglenie = false;
   s.Programm.SHT10 = true;
-  ASSERT_EQ(saveDialogSettings(ini, s).error(), "");
-  EXPECT_EQ(readBytes(ini),
-            "[Form]\r\nTop=5\r\nStartInTrey=1\r\nMinToTrey=0\r\n"
-            "[Alarm]\r\nT1_HI=380\r\nTimeSound=99\r\nT1_enable=1\r\nT2_enable=0\r\nHM_enable=1\r\n"
-            "[Other]\r\nx=1\r\n"
-            "[ComPort1]\r\nOpenStart=1\r\nSignalOffData=1\r\nSignalOffDataSound=0\r\n"
-            "[LogFile]\r\nTime=0\r\n"
-            "[Temperature]\r\nOkruglenie=0\r\nShowWindow=0\r\n"
-            "[Programm]\r\nSHT10=1\r\n");
+  struct Case {
+    const char* name;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"KeysJoinTheirSectionsAndOtherSectionsStay",
+       "[Form]\r\nTop=5\r\n[Alarm]\r\nT1_HI=380\r\nTimeSound=3\r\n[Other]\r\nx=1\r\n",
+       "[Form]\r\nTop=5\r\nStartInTrey=1\r\nMinToTrey=0\r\n"
+       "[Alarm]\r\nT1_HI=380\r\nTimeSound=99\r\nT1_enable=1\r\nT2_enable=0\r\nHM_enable=1\r\n"
+       "[Other]\r\nx=1\r\n"
+       "[ComPort1]\r\nOpenStart=1\r\nSignalOffData=1\r\nSignalOffDataSound=0\r\n"
+       "[LogFile]\r\nTime=0\r\n"
+       "[Temperature]\r\nOkruglenie=0\r\nShowWindow=0\r\n"
+       "[Programm]\r\nSHT10=1\r\n"},
+      // Every section but [Form] is new: they follow in the dialog's order, [Alarm] after
+      // [ComPort1].
+      {"MissingSectionsFollowInTheDialogsOrder", "[Form]\r\nTop=0\r\n",
+       "[Form]\r\nTop=0\r\nStartInTrey=1\r\nMinToTrey=0\r\n"
+       "[ComPort1]\r\nOpenStart=1\r\nSignalOffData=1\r\nSignalOffDataSound=0\r\n"
+       "[Alarm]\r\nTimeSound=99\r\nT1_enable=1\r\nT2_enable=0\r\nHM_enable=1\r\n"
+       "[LogFile]\r\nTime=0\r\n"
+       "[Temperature]\r\nOkruglenie=0\r\nShowWindow=0\r\n"
+       "[Programm]\r\nSHT10=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path ini = dir / kConfigFileName;
+    writeBytes(ini, c.before);
+    ASSERT_EQ(saveDialogSettings(ini, s).error(), "") << c.name;
+    EXPECT_EQ(readBytes(ini), c.after) << c.name;
+  }
 }
 
 TEST(SettingsWriting, ColoursAndFontsAsChosen) {

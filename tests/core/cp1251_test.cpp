@@ -45,8 +45,14 @@ TEST(Utf8Check, AcceptsWellFormedAndRejectsTheRest) {
       {"\xED\xA0\x80", false},       // a UTF-16 surrogate
       {"\xF4\x90\x80\x80", false},   // past U+10FFFF
       {"\x80", false},               // stray continuation byte
+      {"\xF8\x88\x80\x80\x80", false},  // five bytes: no such sequence
   };
-  for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+    Utf8Checker byteByByte;  // every sequence split across pieces
+    for (const char b : c.text) byteByByte.feed(std::string_view(&b, 1));
+    EXPECT_EQ(byteByByte.valid(), c.valid) << c.text;
+  }
 }
 
 TEST(Cp1251, AppendingDecodesAfterWhatIsThere) {

@@ -1,7 +1,6 @@
 // The settings dialog's logic: what its controls show when it opens (file, autostart entry,
 // sound name in memory), what "Да" writes and changes in the running program, its failures,
 // and the test play of the alarm sound.
-#include <climits>
 #include <sstream>
 
 #include "core/autostart/autostart_entry.h"
@@ -322,12 +321,6 @@ TEST(SettingsFormSave, SoundNameIsTakenAsTyped) {
   EXPECT_EQ(readBytes(rig.ini()).find("\nSound="), std::string::npos);  // written at closing
 }
 
-TEST(AlarmSoundInterval, SecondsToMilliseconds) {
-  const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000}, {99, 99000}, {0, 0}, {-4, 0},
-                                       {INT_MAX, INT_MAX}};
-  for (const auto& [seconds, ms] : cases) EXPECT_EQ(alarmSoundIntervalMs(seconds), ms) << seconds;
-}
-
 // ---------- test play ----------
 
 class RecordingTestTimer final : public AlarmSoundTestPlay::Timer {
@@ -347,12 +340,16 @@ class EventSound final : public SoundPlayer {
   void stop() override { events.push_back("sound stopped"); }
 };
 
-TEST(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfterEachPlay) {
+// The test play with its timer and sound writing into one list of events, in order.
+class AlarmSoundTestPlayTest : public ::testing::Test {
+ protected:
   std::vector<std::string> events;
-  RecordingTestTimer timer(events);
-  EventSound sound(events);
-  AlarmSoundTestPlay play(sound, timer);
+  RecordingTestTimer timer{events};
+  EventSound sound{events};
+  AlarmSoundTestPlay play{sound, timer};
+};
 
+TEST_F(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfterEachPlay) {
   play.SpBtnPlayAlarmClick(true, "a.wav", 3);
   play.Timer1Timer("b.wav", 10);  // seconds and name changed while the 3-second wait ran
   play.Timer1Timer("b.wav", 10);
@@ -362,11 +359,7 @@ TEST(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfterE
                                               "interval 10000", "stop"}));
 }
 
-TEST(AlarmSoundTestPlayTest, SecondsOutsideTheFieldNeverGiveATimerWithoutPause) {
-  std::vector<std::string> events;
-  RecordingTestTimer timer(events);
-  EventSound sound(events);
-  AlarmSoundTestPlay play(sound, timer);
+TEST_F(AlarmSoundTestPlayTest, SecondsOutsideTheFieldNeverGiveATimerWithoutPause) {
   play.SpBtnPlayAlarmClick(true, "x", 0);
   play.Timer1Timer("x", 500);
   EXPECT_EQ(events, (std::vector<std::string>{"start 1000", "play x", "interval 1000", "play x",

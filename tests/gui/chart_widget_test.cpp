@@ -38,6 +38,15 @@ struct Scene {
   }
 };
 
+// Curve 0 flat at 40.3 across the whole X range, in a 640 x 320 widget.
+struct FlatCurveScene : Scene {
+  ChartWidget w{model};
+  FlatCurveScene() {
+    for (const double x : {0.0, 73.0, 150.0}) model.AddPoint(0, x, 40.3);
+    w.resize(640, 320);
+  }
+};
+
 Rgb at(const QImage& img, int x, int y) { return fromQColor(img.pixelColor(x, y)); }
 
 // Whether `color` is within `slack` rows of row y in column x.
@@ -50,13 +59,8 @@ bool nearRow(const QImage& img, int x, int y, Rgb color, int slack = 1) {
 int px(double v) { return static_cast<int>(std::lround(v)); }
 
 TEST(ChartWidgetPaint, CurveGridAndBackground) {
-  Scene s;
-  s.model.AddPoint(0, 0, 40.3);
-  s.model.AddPoint(0, 73, 40.3);
-  s.model.AddPoint(0, 150, 40.3);
-  ChartWidget w(s.model);
-  w.resize(640, 320);
-  const QImage img = s.render(w);
+  FlatCurveScene s;
+  const QImage img = s.render(s.w);
   const PlotArea& a = s.model.plotArea();
   ASSERT_FALSE(a.empty());
   ASSERT_EQ(s.model.width(), 640);
@@ -101,12 +105,8 @@ TEST(ChartWidgetPaint, ScaleStandsOutFromAnyBackground) {
 }
 
 TEST(ChartWidgetPaint, MarkersOnlyWithDetails) {
-  Scene s;
-  s.model.AddPoint(0, 0, 40.3);
-  s.model.AddPoint(0, 73, 40.3);
-  s.model.AddPoint(0, 150, 40.3);
-  ChartWidget w(s.model);
-  w.resize(640, 320);
+  FlatCurveScene s;
+  ChartWidget& w = s.w;
   QImage img = s.render(w);  // the first render lays the widget out
   const int x = px(s.model.xToPixel(73));
   const int beside = px(s.model.xToPixel(73 + 2 * s.model.xTicks().step / 3));

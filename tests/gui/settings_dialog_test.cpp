@@ -191,13 +191,15 @@ TEST(SettingsDialog, DaWritesTheFileAndChangesTheRunningProgramAtOnce) {
   });
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-  EXPECT_EQ(fileBytes(rig.ini()),
-            "[Form]\r\nTop=0\r\nStartInTrey=0\r\nMinToTrey=1\r\n"
-            "[ComPort1]\r\nOpenStart=0\r\nSignalOffData=1\r\nSignalOffDataSound=1\r\n"
-            "[Alarm]\r\nTimeSound=7\r\nT1_enable=1\r\nT2_enable=1\r\nHM_enable=0\r\n"
-            "[LogFile]\r\nTime=1\r\n"
-            "[Temperature]\r\nOkruglenie=0\r\nShowWindow=0\r\n"
-            "[Programm]\r\nSHT10=0\r\n");
+  // Each control changed reaches the file (the file's bytes are the core's to pin).
+  const Settings stored = rig.stored();
+  EXPECT_TRUE(stored.Form.MinToTrey);
+  EXPECT_FALSE(stored.Temperature.Okruglenie);
+  EXPECT_TRUE(stored.ComPort1.SignalOffData && stored.ComPort1.SignalOffDataSound);
+  EXPECT_FALSE(stored.Alarm.HM_enable);
+  EXPECT_EQ(stored.LogFile.Time, 1);
+  EXPECT_EQ(stored.Alarm.TimeSound, 7);
+  EXPECT_EQ(fileBytes(rig.ini()).find("\nSound="), std::string::npos);  // written at closing
 
   const Options& o = w.station().options();
   EXPECT_FALSE(o.RoundTemperatures);

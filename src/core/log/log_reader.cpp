@@ -1,6 +1,7 @@
 #include "core/log/log_reader.h"
 
 #include "core/text/cp1251.h"
+#include "core/text/utf8.h"
 
 namespace inc {
 namespace {
@@ -9,39 +10,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBreak(char c) { return c == '\r' || c == '\n'; }
 
-// A line cut inside a UTF-8 sequence ends without the sequence's first bytes dangling.
-void dropIncompleteTail(std::string& s) {
-  std::size_t lead = s.size();
-  while (lead > 0 && (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80) --lead;
-  if (lead == 0) return;
-  const auto b0 = static_cast<unsigned char>(s[lead - 1]);
-  const std::size_t length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 4;
-  if (s.size() - (lead - 1) < length) s.resize(lead - 1);
+// A line cut inside a UTF-8 sequence ends without the sequence's first bytes dangling. The file
+// is well-formed UTF-8, so only the cut can leave the last character incomplete.
+void dropIncompleteTail(std::string& line) {
+  const std::size_t last = lastCharacterStart(line);
+  if (!decodeSequence(line, last)) line.resize(last);
 }
 
 }  // namespace
-
-void Utf8Checker::feed(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size() && valid_; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (need_ > 0) {
-      if ((b & 0xC0) != 0x80) {
-        valid_ = false;
-        break;
-      }
-      cp_ = (cp_ << 6) | (b & 0x3F);
-      if (--need_ == 0)
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
-        valid_ = cp_ >= min_ && !(cp_ >= 0xD800 && cp_ <= 0xDFFF) && cp_ <= 0x10FFFF;
-      continue;
-    }
-    if (b < 0x80) continue;
-    if ((b & 0xE0) == 0xC0) need_ = 1, cp_ = b & 0x1F, min_ = 0x80;
-    else if ((b & 0xF0) == 0xE0) need_ = 2, cp_ = b & 0x0F, min_ = 0x800;
-    else if ((b & 0xF8) == 0xF0) need_ = 3, cp_ = b & 0x07, min_ = 0x10000;
-    else valid_ = false;
-  }
-}
 
 void LogLineCollector::feed(std::string_view bytes) {
   if (!headDone_) {

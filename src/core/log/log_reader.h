@@ -10,22 +10,9 @@
 
 #include "core/log/log_files.h"
 #include "core/log/reading_log.h"
+#include "core/text/utf8.h"
 
 namespace inc {
-
-// Well-formedness of UTF-8 fed in pieces: the same verdict as isValidUtf8 over the whole.
-class Utf8Checker {
- public:
-  void feed(std::string_view bytes);
-  bool valid() const { return valid_ && need_ == 0; }
-  bool failed() const { return !valid_; }
-
- private:
-  bool valid_ = true;
-  int need_ = 0;         // continuation bytes still due
-  char32_t cp_ = 0;      // the code point so far
-  char32_t min_ = 0;     // the smallest code point its length may carry
-};
 
 class LogLineCollector {
  public:

@@ -1,8 +1,8 @@
 #pragma once
-// Walking UTF-8 text by characters. Counts and cuts are in characters, never inside a byte
-// sequence: a Cyrillic letter is two bytes, "°" is two. Text that is not well-formed is walked
-// all the same: every byte that is not a continuation byte starts a character, and so does the
-// first byte of the text.
+// Walking UTF-8 text by characters, and telling well-formed UTF-8 from the rest. Counts and cuts
+// are in characters, never inside a byte sequence: a Cyrillic letter is two bytes, "°" is two.
+// Text that is not well-formed is walked all the same: every byte that is not a continuation
+// byte starts a character, and so does the first byte of the text.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -50,7 +50,24 @@ struct Utf8Sequence {
 // a continuation byte. Overlong forms and surrogates are decoded as they stand.
 std::optional<Utf8Sequence> decodeSequence(std::string_view text, std::size_t i);
 
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates.
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing past U+10FFFF.
 bool isValidUtf8(std::string_view text);
+
+// The same verdict as isValidUtf8 over the whole, for text that comes in pieces of any size (a
+// file read in blocks): a sequence may start in one piece and end in the next. Allocates nothing.
+class Utf8Checker {
+ public:
+  void feed(std::string_view bytes);
+  bool valid() const { return valid_ && need_ == 0; }
+  // Nothing more can make the text well-formed.
+  bool failed() const { return !valid_; }
+
+ private:
+  bool valid_ = true;
+  std::size_t need_ = 0;    // continuation bytes still due
+  std::size_t length_ = 0;  // the bytes of the sequence being read
+  char32_t cp_ = 0;         // its code point so far
+};
 
 }  // namespace inc
