@@ -209,6 +209,7 @@ class Station final : private FrameSink {
   std::filesystem::path dailyLogFile() const;
   bool appendLogToDailyFile();
   std::string unwrittenLines() const;
+  bool hasUnwrittenReadings() const;
   void rollOverFullLog();
   void saveFailed(const std::filesystem::path& file);
   void saveSucceeded(const std::filesystem::path& file);

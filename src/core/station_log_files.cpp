@@ -126,7 +126,17 @@ std::string Station::unwrittenLines() const {
 bool Station::closingSave() {
   TimerSaveFileTimer();
   if (options_.SaveIntervalMinutes == 0) appendLogToDailyFile();
-  return unwrittenReadings().empty();
+  return !hasUnwrittenReadings();
+}
+
+// Decided without building the text: the answer is still there when memory has run out.
+bool Station::hasUnwrittenReadings() const {
+  if (!PendingLogText.empty()) return true;
+  if (options_.SaveIntervalMinutes != 0 || !logDir_) return false;
+  const std::size_t n = ports_.log->lineCount();
+  for (std::size_t i = firstLiveLine_; i < n; ++i)
+    if (!ports_.log->line(i).empty()) return true;
+  return false;
 }
 
 // The log is full: what it holds goes to the daily file, then its lines are cleared.

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QTimer>
+#include <new>
 
 #include "core/config/station_settings.h"
 #include "gui/log_menus.h"
@@ -111,7 +112,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::closeWithoutQuestion() {
   if (closed_) return true;
   const bool allWritten = host_->finish();
-  if (!allWritten) rescue(station_->unwrittenReadings());
+  try {
+    if (!allWritten) rescue(station_->unwrittenReadings());
+  } catch (const std::bad_alloc&) {
+    qWarning().noquote() << QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+  }
   FormClose();
   closed_ = true;
   floating_->hide();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <new>
 
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
@@ -181,7 +182,12 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
     display.reportDropped();
     if (!host.finish()) {
       status = 1;
-      const auto file = host.rescueUnwritten(station.unwrittenReadings());
+      std::optional<std::filesystem::path> file;
+      try {
+        file = host.rescueUnwritten(station.unwrittenReadings());
+      } catch (const std::bad_alloc&) {
+        // no memory left for the text: told below like any rescue that failed
+      }
       report(file ? "readings the daily log file could not take are in " + pathText(*file)
                   : std::string("readings the daily log file could not take could not be rescued either"));
     }

@@ -497,6 +497,20 @@ const MemoryRunsOut kMemoryCases[] = {
        return r.returned && r.dialogs.messages.size() == 1 &&
               r.log.lineCount() == static_cast<std::size_t>(kReadingsHeld) + 1;
      }},
+    {"ClosingWithSavingOffAnswersWithoutBuildingTheText",
+     [](FaultRig& r) {
+       r.station.setDailyLogDirectory(r.tmp / "log");
+       test::changeOptions(r.station, [](Options& o) { o.SaveIntervalMinutes = 0; });
+       r.readings(kReadingsHeld);
+       r.expected = r.station.unwrittenReadings();
+     },
+     [](FaultRig& r) { r.returned = r.station.closingSave(); },
+     [](FaultRig& r, bool afterFailure) {
+       const fs::path day = r.tmp / "log" / dailyLogFileName(r.clock.t);
+       if (afterFailure)  // told, not thrown: the caller goes on to the rescue file
+         return !r.returned && r.station.unwrittenReadings() == r.expected && fs::file_size(day) == 0;
+       return r.returned && test::readBytes(day) == utf8ToCp1251(r.expected);
+     }},
 };
 
 void PrintTo(const MemoryRunsOut& c, std::ostream* os) { *os << c.name; }
