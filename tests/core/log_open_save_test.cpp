@@ -444,6 +444,20 @@ TEST(ReadingFields, SameAsTheExtractors) {
       "a=b=c=d=e=Жжжжжжжжжж",
       "OUT=",
       "T1=  T2=  T3=  HM=  OUT=  ",
+      // The written layout, and lines that leave it at one place or another.
+      "T1=-0,5  T2=+1  T3=25.1  HM=55  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___ \t ",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT= \t_2__5___",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=ab  ",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=Жжжжжжжжжж",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55",
+      "T1=37,5  T2=37,4  T3=25,1  HM=  OUT=________",
+      "T1=37,5  T2=3=7  T3=25,1  HM=55  OUT=________",
+      "T1=37,5   T2=37,4  T3=25,1  HM=55  OUT=________",
+      "T1=37,5\t T2=37,4  T3=25,1  HM=55  OUT=________",
+      "T1=1e3  T2=37,4  T3=25,1  HM=55  OUT=________",
+      " T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________",
   };
   for (const auto& l : lines) {
     const ReadingFields f = readingFields(l);

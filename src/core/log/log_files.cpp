@@ -92,13 +92,7 @@ LogFileLines decodeLogFile(std::string_view bytes) {
   for (std::size_t begin = 0; begin < bytes.size();) {
     const LineSpan l = nextLine(bytes, begin);
     const std::string_view raw = bytes.substr(begin, l.end - begin);
-    if (utf8) {
-      out.lines.emplace_back(raw);
-    } else {
-      std::string line;
-      appendCp1251AsUtf8(line, raw);
-      out.lines.push_back(std::move(line));
-    }
+    out.lines.push_back(utf8 ? std::string(raw) : cp1251ToUtf8(raw));
     begin = l.next;
   }
   out.endsWithBreak = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
