@@ -1,7 +1,6 @@
 #include "core/log/reading_line.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "core/text/utf8.h"
 
@@ -56,66 +55,6 @@ std::string withDecimalComma(std::string_view s) {
   const auto pos = r.find('.');
   if (pos != std::string::npos) r[pos] = ',';
   return r;
-}
-
-// A byte of a number field as this program writes one: digits, a decimal mark, a sign.
-bool isNumberByte(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+'; }
-
-// Reads along a line that is laid out as buildReadingLine writes it, for as long as it is.
-class WrittenLayoutReader {
- public:
-  explicit WrittenLayoutReader(std::string_view line) : line_(line) {}
-
-  // The label at the reading position, stepped over. A fixed-size compare, no library call.
-  template <std::size_t N>
-  bool label(const char (&text)[N]) {
-    constexpr std::size_t n = N - 1;
-    if (line_.size() - at_ < n || std::memcmp(line_.data() + at_, text, n) != 0) return false;
-    at_ += n;
-    return true;
-  }
-  // A run of number bytes that a blank ends; the reading position moves to the blank.
-  bool numberField(std::string_view& field) {
-    std::size_t end = at_;
-    while (end < line_.size() && isNumberByte(line_[end])) ++end;
-    if (end == at_ || end == line_.size() || line_[end] != ' ') return false;
-    field = line_.substr(at_, end - at_);
-    at_ = end;
-    return true;
-  }
-  std::string_view rest() const { return line_.substr(at_); }
-
- private:
-  std::string_view line_;
-  std::size_t at_ = 0;
-};
-
-// The fields of a line laid out as buildReadingLine writes it, read straight along it; false
-// for any other line (with `f` partly written). Where it answers, the answer is the general
-// walk's: the line starts with "T1=" (nothing to trim, its first '='); no number run holds a '='
-// or a blank, so the next '=' is its label's and each field ends at the blank after it; the OUT
-// field is cut by the same rule as in the walk, from the same place, and whitespace at the
-// line's end, which the walk trims before every step, is trimmed there as well. Open reads
-// every line this way: the general walk costs several times more.
-bool readWrittenLayout(std::string_view line, ReadingFields& f) {
-  WrittenLayoutReader r(line);
-  if (!(r.label("T1=") && r.numberField(f.t1) && r.label("  T2=") && r.numberField(f.t2) &&
-        r.label("  T3=") && r.numberField(f.t3) && r.label("  HM=") && r.numberField(f.hm) &&
-        r.label("  OUT=")))
-    return false;
-  f.outs = headOuts(r.rest());
-  return true;
-}
-
-// Any line: each equals-field is the previous one's remainder with one more "=" dropped, so one
-// walk along the line yields all of them.
-void walkEqualsFields(std::string_view line, ReadingFields& f) {
-  std::string_view rest = line;
-  for (std::string_view* field : {&f.t1, &f.t2, &f.t3, &f.hm}) {
-    rest = afterNextEquals(rest);
-    *field = headField(rest);
-  }
-  f.outs = headOuts(afterNextEquals(rest));
 }
 
 }  // namespace
@@ -193,8 +132,15 @@ std::string_view outsField(std::string_view s) {
 }
 
 ReadingFields readingFields(std::string_view line) {
+  // Each equals-field is the previous one's remainder with one more "=" dropped, so one walk
+  // along the line yields all of them.
   ReadingFields f;
-  if (!readWrittenLayout(line, f)) walkEqualsFields(line, f);
+  std::string_view rest = line;
+  for (std::string_view* field : {&f.t1, &f.t2, &f.t3, &f.hm}) {
+    rest = afterNextEquals(rest);
+    *field = headField(rest);
+  }
+  f.outs = headOuts(afterNextEquals(rest));
   return f;
 }
 
