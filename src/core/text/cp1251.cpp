@@ -50,10 +50,17 @@ std::size_t utf8Length(unsigned char b) {
   return b < 0x80 ? 1 : (b >= 0xC0 || kHigh[b - 0x80] < 0x800) ? 2 : 3;
 }
 
-// The UTF-8 length of the Windows-1251 bytes, whose first `asciiHead` bytes are known ASCII.
-std::size_t utf8SizeOf(std::string_view bytes, std::size_t asciiHead) {
-  std::size_t size = asciiHead;
-  for (std::size_t i = asciiHead; i < bytes.size();) {
+// Whether every byte is ASCII: one OR over all of them, which the compiler vectorizes.
+bool isAscii(std::string_view s) {
+  unsigned char any = 0;
+  for (const char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// The UTF-8 length of the Windows-1251 bytes.
+std::size_t utf8SizeOf(std::string_view bytes) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t run = asciiPrefix(bytes.substr(i));
     size += run;
     i += run;
@@ -88,13 +95,12 @@ void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
   // Opening a log file decodes megabytes line by line, nearly all of it ASCII: an all-ASCII
   // line (a reading without a status word) is copied as it stands. Other text is sized exactly
   // first, then filled, its ASCII counted and copied in runs.
-  const std::size_t asciiHead = asciiPrefix(bytes);
-  if (asciiHead == bytes.size()) {
+  if (isAscii(bytes)) {
     out.append(bytes);
     return;
   }
   const std::size_t start = out.size();
-  out.resize(start + utf8SizeOf(bytes, asciiHead));
+  out.resize(start + utf8SizeOf(bytes));
   writeAsUtf8(out.data() + start, bytes);
 }
 
