@@ -1,10 +1,13 @@
 // Open's parser and the field extractors. Any file decodes; read in blocks of any sizes it gives
 // the same lines; a log saved with Save As opens as the same log; the one-pass field reading
-// agrees with the single-field extractors, and converting never fails on any line.
+// agrees with the single-field extractors, and converting never fails on any line and gives
+// what the extracted fields give under the full conversions.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/log/log_files.h"
@@ -15,6 +18,27 @@
 
 namespace {
 
+bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Open's conversion (one pass along lines in the written layout) gives what the extracted
+// fields give under the full conversions: the same values, or the same failing field.
+void checkConversion(std::string_view line, const inc::LineConversion& c, const inc::NumberFormat& fmt) {
+  const std::optional<double> t[] = {fmt.parseDouble(inc::equalsField(line, 1)),
+                                     fmt.parseDouble(inc::equalsField(line, 2)),
+                                     fmt.parseDouble(inc::equalsField(line, 3))};
+  std::optional<std::int64_t> hm = inc::parseDecimalInt(inc::equalsField(line, 4));
+  if (hm && (*hm < INT32_MIN || *hm > INT32_MAX)) hm.reset();
+  const int failed = !t[0] ? 1 : !t[1] ? 2 : !t[2] ? 3 : !hm ? 4 : 0;
+  if (c.values.has_value() != (failed == 0)) std::abort();
+  if (!c.values) {
+    if (c.failedField != failed) std::abort();
+    return;
+  }
+  if (!sameDouble(c.values->t1, *t[0]) || !sameDouble(c.values->t2, *t[1]) ||
+      !sameDouble(c.values->t3, *t[2]) || c.values->hm != *hm || c.values->outs != inc::outsField(line))
+    std::abort();
+}
+
 void checkFields(std::string_view line) {
   const inc::ReadingFields f = inc::readingFields(line);
   if (f.t1 != inc::equalsField(line, 1) || f.t2 != inc::equalsField(line, 2) ||
@@ -24,6 +48,7 @@ void checkFields(std::string_view line) {
   for (char sep : {',', '.'}) {
     const inc::LineConversion c = inc::convertLine(line, inc::NumberFormat(sep));
     if (!c.values && (c.failedField < 1 || c.failedField > 4)) std::abort();
+    checkConversion(line, c, inc::NumberFormat(sep));
     if (!c.values) inc::conversionErrorMessage(line, c.failedField, 0);
   }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -475,6 +477,58 @@ TEST(Open, NumbersReadAsTheFullConversionReadsThem) {
     if (full) {
       EXPECT_EQ(c.values->t1, *full) << odd;
     }
+  }
+}
+
+// Lines as the program writes them are converted in one pass along them. On the written layout,
+// and on lines that leave it at any one place, Open must give what the field extractors and the
+// full conversions give: the same values, or the same failing field.
+TEST(Open, LinesConvertAsTheirExtractedFieldsDo) {
+  const std::string lines[] = {
+      "T1=37,5625  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:15:30_Проветривание_Лотки",
+      "T1=37.5  T2=0  T3=100,0  HM=0  OUT=12345678",
+      "T1=-0,5  T2=+1  T3=1e3  HM=55  OUT=________",
+      "T1=37,5,0  T2=37,4  T3=25,1  HM=55  OUT=________",
+      "T1=0000000000000000012,5  T2=37,4  T3=25,1  HM=55  OUT=________",
+      "T1=37,5  T2=.5  T3=25,1  HM=55  OUT=________",
+      "T1=37,5  T2=37,4  T3=5.  HM=55  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=+55  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=123456789  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=2147483647  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=2147483648  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=5,5  OUT=________",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___ \t ",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT= \t_2__5___",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=ab  ",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=Жжжжжжжжжж",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___Ж",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___\x96",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=",
+      "T1=37,5  T2=37,4  T3=25,1  HM=55",
+      "T1=37,5  T2=3=7  T3=25,1  HM=55  OUT=________",
+      "T1=37,5   T2=37,4  T3=25,1  HM=55  OUT=________",
+      "T1=37,5\t T2=37,4  T3=25,1  HM=55  OUT=________",
+      " T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________",
+      "T2=37,5  T1=37,4  T3=25,1  HM=55  OUT=________",
+  };
+  const NumberFormat fmt(',');
+  for (const std::string& line : lines) {
+    const LineConversion c = convertLine(line, fmt);
+    const std::optional<double> t[] = {fmt.parseDouble(equalsField(line, 1)), fmt.parseDouble(equalsField(line, 2)),
+                                       fmt.parseDouble(equalsField(line, 3))};
+    std::optional<std::int64_t> hm = parseDecimalInt(equalsField(line, 4));
+    if (hm && (*hm < INT32_MIN || *hm > INT32_MAX)) hm.reset();
+    const int failed = !t[0] ? 1 : !t[1] ? 2 : !t[2] ? 3 : !hm ? 4 : 0;
+    ASSERT_EQ(c.values.has_value(), failed == 0) << line;
+    if (!c.values) {
+      EXPECT_EQ(c.failedField, failed) << line;
+      continue;
+    }
+    EXPECT_EQ(c.values->t1, *t[0]) << line;
+    EXPECT_EQ(c.values->t2, *t[1]) << line;
+    EXPECT_EQ(c.values->t3, *t[2]) << line;
+    EXPECT_EQ(c.values->hm, *hm) << line;
+    EXPECT_EQ(c.values->outs, outsField(line)) << line;
   }
 }
 

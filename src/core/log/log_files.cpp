@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/log/written_layout.h"
 #include "core/text/cp1251.h"
 #include "core/text/system_error.h"
 #include "core/text/utf8.h"
@@ -52,28 +53,38 @@ LineSpan nextLine(std::string_view s, std::size_t begin) {
   return {lfPos, lfPos + 1};
 }
 
-// A plain decimal ("375", "37,5", "37.5625") of at most 15 digits, read as its digits over a
-// power of ten: both exact doubles, so the one division rounds correctly and gives the same
-// double as the full conversion. Anything else (sign, blanks, exponent...) returns nullopt and
-// goes the full way.
+// A plain decimal and nothing else (see readPlainDecimal); anything else (sign, blanks,
+// exponent...) goes the full way.
 std::optional<double> plainDecimal(std::string_view s) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return std::nullopt;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (decimals >= 0) ++decimals;
-    } else if ((c == ',' || c == '.') && decimals < 0 && count > 0) {
-      decimals = 0;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (count == 0 || decimals == 0) return std::nullopt;
-  return static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  double value = 0;
+  if (!readPlainDecimal(p, end, value) || p != end) return std::nullopt;
+  return value;
+}
+
+// A temperature field: the shortcut for a plain decimal, the full conversion for the rest.
+bool temperature(std::string_view text, const NumberFormat& fmt, double& out) {
+  auto d = plainDecimal(text);
+  if (!d) d = fmt.parseDouble(text);
+  if (d) out = *d;
+  return d.has_value();
+}
+
+// The HM field: a 32-bit integer, as the program has always read it.
+bool humidity(std::string_view text, std::int64_t& out) {
+  const auto hm = parseDecimalInt(text);
+  if (!hm || *hm < std::numeric_limits<std::int32_t>::min() || *hm > std::numeric_limits<std::int32_t>::max())
+    return false;
+  out = *hm;
+  return true;
+}
+
+// A line as the program writes it, with plain numbers, converted in one pass along it.
+bool convertWrittenLayout(std::string_view line, LineValues& v) {
+  WrittenLayoutReader r(line);
+  return r.label("T1=") && r.decimal(v.t1) && r.label("  T2=") && r.decimal(v.t2) && r.label("  T3=") &&
+         r.decimal(v.t3) && r.label("  HM=") && r.integer(v.hm) && r.label("  OUT=") && r.outs(v.outs);
 }
 
 std::string shortened(std::string_view text) {
@@ -97,13 +108,7 @@ LogFileLines decodeLogFile(std::string_view bytes) {
   for (std::size_t begin = 0; begin < bytes.size();) {
     const LineSpan l = nextLine(bytes, begin);
     const std::string_view raw = bytes.substr(begin, l.end - begin);
-    if (utf8) {
-      out.lines.emplace_back(raw);
-    } else {
-      std::string line;
-      appendCp1251AsUtf8(line, raw);
-      out.lines.push_back(std::move(line));
-    }
+    out.lines.push_back(utf8 ? std::string(raw) : cp1251ToUtf8(raw));
     begin = l.next;
   }
   out.endsWithBreak = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
@@ -177,30 +182,20 @@ std::string saveAsText(const ReadingLog& log) {
 }
 
 LineConversion convertLine(std::string_view line, const NumberFormat& fmt) {
-  const ReadingFields f = readingFields(line);
+  // Nearly every line is one the program wrote, converted in one pass along it; any other
+  // takes the field walk and the full conversions. The values are written in place: Open
+  // converts every line of a file, and structs copied through temporaries cost more.
   LineConversion c;
-  LineValues v;
-  const std::string_view temps[] = {f.t1, f.t2, f.t3};
-  double* slots[] = {&v.t1, &v.t2, &v.t3};
-  for (int k = 0; k < 3; ++k) {
-    auto d = plainDecimal(temps[k]);
-    if (!d) d = fmt.parseDouble(temps[k]);
-    if (!d) {
-      c.failedField = k + 1;
-      return c;
-    }
-    *slots[k] = *d;
-  }
-  // A 32-bit integer, as the program has always read HM.
-  const auto hm = parseDecimalInt(f.hm);
-  if (!hm || *hm < std::numeric_limits<std::int32_t>::min() ||
-      *hm > std::numeric_limits<std::int32_t>::max()) {
-    c.failedField = 4;
-    return c;
-  }
-  v.hm = *hm;
+  LineValues& v = c.values.emplace();
+  if (convertWrittenLayout(line, v)) return c;
+  const ReadingFields f = readingFields(line);
   v.outs = f.outs;
-  c.values = v;
+  c.failedField = !temperature(f.t1, fmt, v.t1)   ? 1
+                  : !temperature(f.t2, fmt, v.t2) ? 2
+                  : !temperature(f.t3, fmt, v.t3) ? 3
+                  : !humidity(f.hm, v.hm)         ? 4
+                                                  : 0;
+  if (c.failedField != 0) c.values.reset();
   return c;
 }
 

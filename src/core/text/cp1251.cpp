@@ -50,11 +50,15 @@ std::size_t utf8Length(unsigned char b) {
   return b < 0x80 ? 1 : (b >= 0xC0 || kHigh[b - 0x80] < 0x800) ? 2 : 3;
 }
 
-}  // namespace
+// Whether every byte is ASCII: one OR over all of them, which the compiler vectorizes.
+bool isAscii(std::string_view s) {
+  unsigned char any = 0;
+  for (const char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
 
-void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
-  // Sized exactly first, then filled: opening a log file decodes megabytes at once, nearly all
-  // of it ASCII, which is counted and copied in runs.
+// The UTF-8 length of the Windows-1251 bytes.
+std::size_t utf8SizeOf(std::string_view bytes) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t run = asciiPrefix(bytes.substr(i));
@@ -62,9 +66,11 @@ void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
     i += run;
     if (i < bytes.size()) size += utf8Length(static_cast<unsigned char>(bytes[i++]));
   }
-  const std::size_t start = out.size();
-  out.resize(start + size);
-  char* p = out.data() + start;
+  return size;
+}
+
+// Writes the bytes as UTF-8 at `p`, which has room for all of it.
+void writeAsUtf8(char* p, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t run = asciiPrefix(bytes.substr(i));
     std::memcpy(p, bytes.data() + i, run);
@@ -81,6 +87,21 @@ void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
       *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+}
+
+}  // namespace
+
+void appendCp1251AsUtf8(std::string& out, std::string_view bytes) {
+  // Opening a log file decodes megabytes line by line, nearly all of it ASCII: an all-ASCII
+  // line (a reading without a status word) is copied as it stands. Other text is sized exactly
+  // first, then filled, its ASCII counted and copied in runs.
+  if (isAscii(bytes)) {
+    out.append(bytes);
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + utf8SizeOf(bytes));
+  writeAsUtf8(out.data() + start, bytes);
 }
 
 std::string cp1251ToUtf8(std::string_view bytes) {
