@@ -4,13 +4,14 @@
 # make package: build the Debian package (build/incubator_<version>_<arch>.deb)
 # make asan : the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)
 # make fuzz : build the fuzz targets (clang, build-fuzz) and run each for FUZZ_SECONDS (default 60)
+# make format: lay out every C++ file as .clang-format says
 BUILD ?= build
 BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test demo bench screenshot package asan fuzz clean
+.PHONY: all deps build test demo bench screenshot package asan fuzz format clean
 
 all: build
 
@@ -44,6 +45,10 @@ fuzz: deps
 
 screenshot: build
 	./scripts/screenshot.sh $(BUILD) docs/screenshot.png
+
+format:
+	./scripts/install-deps.sh clang-format
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

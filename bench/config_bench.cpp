@@ -26,8 +26,8 @@ fs::path fullFile() {
   s.Eeprom.Lread = "Последнее считывание 14.12.24 10:15:30";
   (void)saveAtClose(ini, s, true);
   (void)saveDialogSettings(ini, s);
-  for (ColorKey k : {ColorKey::T1, ColorKey::T2, ColorKey::T3, ColorKey::HM, ColorKey::Nagrev,
-                     ColorKey::Fon, ColorKey::Gird})
+  for (ColorKey k : {ColorKey::T1, ColorKey::T2, ColorKey::T3, ColorKey::HM, ColorKey::Nagrev, ColorKey::Fon,
+                     ColorKey::Gird})
     (void)saveColor(ini, k, 0x123456);
   (void)saveLogFont(ini, "DejaVu Sans", 10);
   (void)saveAnalysisFont(ini, "DejaVu Sans Mono", 9);

@@ -35,7 +35,11 @@ class TickingClock final : public Clock {
  public:
   LocalDateTime now() const override {
     const long s = seconds_++;
-    return {2024, 12, 14, static_cast<int>(s / 3600 % 24), static_cast<int>(s / 60 % 60),
+    return {2024,
+            12,
+            14,
+            static_cast<int>(s / 3600 % 24),
+            static_cast<int>(s / 60 % 60),
             static_cast<int>(s % 60)};
   }
 
@@ -56,7 +60,7 @@ struct DailyFixture {
   fs::path dir = fs::temp_directory_path() / "incubator-log-bench";
   fs::path file = dir / "2024-12-14.txt";
   fs::path utf8File = dir / "2024-12-14-utf8.txt";  // the same lines as UTF-8 after a byte order mark
-  std::vector<std::string> lines;  // the decoded readings
+  std::vector<std::string> lines;                   // the decoded readings
   std::size_t bytes = 0;
 
   DailyFixture() {

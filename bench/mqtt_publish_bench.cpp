@@ -30,8 +30,12 @@ std::vector<std::vector<std::uint8_t>> someFrames() {
 // The publisher behind a pointer, so the station can be made before it.
 struct Forward final : StationObserver {
   StationObserver* to = nullptr;
-  void readingAppended(std::size_t i, std::string_view l) override { if (to) to->readingAppended(i, l); }
-  void latchesChanged(const AlarmLatches& l) override { if (to) to->latchesChanged(l); }
+  void readingAppended(std::size_t i, std::string_view l) override {
+    if (to) to->readingAppended(i, l);
+  }
+  void latchesChanged(const AlarmLatches& l) override {
+    if (to) to->latchesChanged(l);
+  }
 };
 
 // The whole receive path for one telemetry frame, with or without publishing. With the broker
@@ -60,8 +64,8 @@ void runReceive(benchmark::State& state) {
     station.ComPort1RxChar(frames[i++ % frames.size()]);
     if (station.pendingLogText().size() > 64 * 1024) station.TimerSaveFileTimer();
   }
-  state.counters["allocs/reading"] =
-      static_cast<double>(bench::gAllocations.load() - allocsBefore) / static_cast<double>(state.iterations());
+  state.counters["allocs/reading"] = static_cast<double>(bench::gAllocations.load() - allocsBefore) /
+                                     static_cast<double>(state.iterations());
   state.counters["outbox"] = static_cast<double>(outbox.size());
 }
 

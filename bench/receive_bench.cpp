@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
-#include "core/sim/controller_sim.h"
 #include "core/graph/graph_view.h"
+#include "core/sim/controller_sim.h"
 #include "core/station.h"
 
 namespace {
@@ -50,8 +50,8 @@ void runReceive(benchmark::State& state) {
     if (station.pendingLogText().size() > 64 * 1024) station.TimerSaveFileTimer();  // no daily file: let go
   }
   const double allocs = static_cast<double>(bench::gAllocations.load() - allocsBefore);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["allocs/frame"] = allocs / static_cast<double>(state.iterations());
 }
 

@@ -79,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& line : opened.lines) checkFields(line);
 
   // Save As writes Windows-1251: a log opened from a Windows-1251 file comes back whole.
-  const bool fromUtf8 = bytes.starts_with("\xEF\xBB\xBF") && inc::isValidUtf8(std::string_view(bytes).substr(3));
+  const bool fromUtf8 =
+      bytes.starts_with("\xEF\xBB\xBF") && inc::isValidUtf8(std::string_view(bytes).substr(3));
   // A first line that begins with the byte order mark's three characters (the file began with
   // two marks) loses them: Open takes them for a mark again.
-  const bool markLike = !opened.lines.empty() && inc::utf8ToCp1251(opened.lines[0]).starts_with("\xEF\xBB\xBF");
+  const bool markLike =
+      !opened.lines.empty() && inc::utf8ToCp1251(opened.lines[0]).starts_with("\xEF\xBB\xBF");
   if (!fromUtf8 && !markLike) {
     const inc::LogFileLines again = saveAndOpen(opened);
     if (again.lines != opened.lines || again.endsWithBreak != opened.endsWithBreak) std::abort();

@@ -3,8 +3,8 @@
 
 #include "incubator_version.h"
 
-#include "core/config/command_line.h"
 #include "cli/commands.h"
+#include "core/config/command_line.h"
 
 #ifdef INCUBATOR_WITH_GUI
 #include "gui/app.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "core/analysis/output_analysis.h"
 #include "cli/input_file.h"
+#include "core/analysis/output_analysis.h"
 
 namespace inc::cli {
 namespace {

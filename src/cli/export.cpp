@@ -3,9 +3,9 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "core/log/csv_export.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
+#include "core/log/csv_export.h"
 
 namespace inc::cli {
 namespace {

@@ -1,11 +1,11 @@
 #include "cli/input_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <ostream>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <ostream>
 
 #include "core/text/paths.h"
 #include "core/text/system_error.h"
@@ -17,8 +17,7 @@ namespace {
 constexpr int kQuietFifoMs = 500;
 
 std::string fileError(const char* what, const std::string& path, int error) {
-  return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " +
-         systemErrorText(error);
+  return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " + systemErrorText(error);
 }
 
 // Waits until the FIFO has data or a writer came and went. A read end opened without waiting
@@ -69,8 +68,8 @@ long long InputFile::read(std::span<char> buffer, std::string& error) {
 
 namespace inc::cli {
 
-std::optional<LogFileLines> readLogInput(const std::string& path, const char* usedFor,
-                                         std::ostream& err, std::string& error) {
+std::optional<LogFileLines> readLogInput(const std::string& path, const char* usedFor, std::ostream& err,
+                                         std::string& error) {
   InputFile in;
   if (!in.open(path, err, error)) return std::nullopt;
   LogLineCollector collector;
@@ -86,9 +85,9 @@ std::optional<LogFileLines> readLogInput(const std::string& path, const char* us
     err << "incubator: warning: '" << path << "' has more than " << LogLineCollector::kMaxLines
         << " lines; only the first " << LogLineCollector::kMaxLines << " are " << usedFor << "\n";
   if (collector.cutLines() > 0)
-    err << "incubator: warning: " << collector.cutLines() << " line(s) of '" << path
-        << "' longer than " << LogLineCollector::kMaxLineBytes << " bytes (the first is line "
-        << collector.firstCutLine() + 1 << ") are " << usedFor << " up to that length\n";
+    err << "incubator: warning: " << collector.cutLines() << " line(s) of '" << path << "' longer than "
+        << LogLineCollector::kMaxLineBytes << " bytes (the first is line " << collector.firstCutLine() + 1
+        << ") are " << usedFor << " up to that length\n";
   return lines;
 }
 

@@ -38,7 +38,7 @@ namespace inc::cli {
 // up to a length no reading line comes near. What was left out is told on `err` as a warning,
 // with what the command does (`usedFor`: "analyzed", "exported"). nullopt with the error when
 // the file cannot be read.
-std::optional<LogFileLines> readLogInput(const std::string& path, const char* usedFor,
-                                         std::ostream& err, std::string& error);
+std::optional<LogFileLines> readLogInput(const std::string& path, const char* usedFor, std::ostream& err,
+                                         std::string& error);
 
 }  // namespace inc::cli

@@ -1,9 +1,9 @@
 #include "cli/output_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "core/text/paths.h"
 #include "core/text/system_error.h"
@@ -14,8 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string fileError(const char* what, const std::string& path, int error) {
-  return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " +
-         systemErrorText(error);
+  return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " + systemErrorText(error);
 }
 
 mode_t newFileMode() {

@@ -62,8 +62,7 @@ class ReplayPrinter final : public StationObserver {
     out_ << "{\"type\":\"reading\",\"index\":" << index << ",\"line\":" << jsonString(line);
     if (index < ValueArrays::kSlots) {
       const auto& v = s.values();
-      out_ << ",\"t1\":" << jsonNumber(v.T1Values[index])
-           << ",\"t2\":" << jsonNumber(v.T2Values[index])
+      out_ << ",\"t1\":" << jsonNumber(v.T1Values[index]) << ",\"t2\":" << jsonNumber(v.T2Values[index])
            << ",\"t3\":" << jsonNumber(v.T3Values[index])
            << ",\"hm\":" << static_cast<int>(v.HmValues[index]);
     } else {
@@ -72,8 +71,7 @@ class ReplayPrinter final : public StationObserver {
     out_ << ",\"outs\":" << jsonString(get_outs(line));
     if (index < ValueArrays::kSlots)
       out_ << ",\"flag\":" << static_cast<int>(s.values().OutFlagValues[index]);
-    else
-      out_ << ",\"flag\":null";
+    else out_ << ",\"flag\":null";
     out_ << ",\"latches\":{\"t1\":" << int(s.latches().T1AlarmLatch)
          << ",\"t2\":" << int(s.latches().T2AlarmLatch) << ",\"hm\":" << int(s.latches().HmAlarmLatch)
          << "}}\n";
@@ -83,8 +81,7 @@ class ReplayPrinter final : public StationObserver {
     if (!json_) return;
     const Station& s = *station_;
     out_ << "{\"type\":\"params\",\"ok\":" << (ok ? "true" : "false") << ",\"words\":[";
-    for (std::size_t i = 0; i < s.params().words.size(); ++i)
-      out_ << (i ? "," : "") << s.params().words[i];
+    for (std::size_t i = 0; i < s.params().words.size(); ++i) out_ << (i ? "," : "") << s.params().words[i];
     out_ << "],\"lread\":" << jsonString(s.params().Lread) << "}\n";
   }
 

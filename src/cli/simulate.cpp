@@ -64,8 +64,8 @@ bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error
       }
       auto n = parseWholeNumber(*v);
       if (!n || *n < 0 || (a == "--interval" && *n < 1))
-        error = a + " takes a whole number" + (a == "--interval" ? " of at least 1" : "") +
-                ", not '" + *v + "'";
+        error =
+            a + " takes a whole number" + (a == "--interval" ? " of at least 1" : "") + ", not '" + *v + "'";
       else if (a == "--interval") o.intervalMs = static_cast<int>(*n);
       else if (a == "--count") o.count = *n;
       else o.seed = static_cast<unsigned long long>(*n);

@@ -49,7 +49,8 @@ int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err)
   if (!loadStationSettings(cl.global, station, err)) return 2;
 
   // The controller writes its side of the pair on a thread of its own; this one reads the port.
-  simulator::LineController controller(pty.master, {static_cast<std::uint64_t>(std::time(nullptr)), 0.0, 1000});
+  simulator::LineController controller(pty.master,
+                                       {static_cast<std::uint64_t>(std::time(nullptr)), 0.0, 1000});
   std::thread line([&] { controller.run(-1, stop); });
   std::uint8_t buf[512];
   while (!stop) {

@@ -47,8 +47,7 @@ class Display {
   // ScrollBarAllGraf: maximum first, then position (its change handling follows the position).
   virtual void setAllGrafScrollBar(int /*maximum*/, int /*position*/) {}
   // A tray balloon with the warning icon (or the in-window notice where there is no tray).
-  virtual void showBalloon(std::string_view /*title*/, std::string_view /*text*/,
-                           int /*seconds*/) {}
+  virtual void showBalloon(std::string_view /*title*/, std::string_view /*text*/, int /*seconds*/) {}
 
   // Around the chart. The time labels under its two ends (caption and hint); LbCurrentStr,
   // the reading under the pointer; ScrollBarAllGraf's hint and its step per trough click; the

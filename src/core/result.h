@@ -63,7 +63,7 @@ class [[nodiscard]] Result {
 template <>
 class [[nodiscard]] Result<void> {
  public:
-  Result() = default;  // success
+  Result() = default;                                                               // success
   Result(Failure failure) : failed_(true), message_(std::move(failure.message)) {}  // NOLINT
 
   bool ok() const { return !failed_; }

@@ -57,8 +57,7 @@ void Station::crcMismatch() {
   // One bad frame on a noisy line is no news; three in a row without a good one is.
   if (++mismatchRun_ < kMismatchesBeforeBalloon) return;
   mismatchRun_ = 0;
-  ports_.display->showBalloon("Ошибка в данных!", "Три раза подряд не совпала контрольная сумма.",
-                              20);
+  ports_.display->showBalloon("Ошибка в данных!", "Три раза подряд не совпала контрольная сумма.", 20);
 }
 
 void Station::ParsingUartStr() {

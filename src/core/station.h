@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -68,7 +68,7 @@ struct AlarmLatches {
 class Station final : private FrameSink {
  public:
   struct Ports {
-    ReadingLog* log = nullptr;  // required
+    ReadingLog* log = nullptr;     // required
     const Clock* clock = nullptr;  // required
     Display* display = nullptr;
     Timers* timers = nullptr;

@@ -22,6 +22,7 @@ struct Quantity {
 };
 
 // In the order of the tick: the balloon shown last (T1's) is the one that stays.
+// clang-format off
 constexpr Quantity kQuantities[] = {
     {&AlarmLatches::HmAlarmLatch, &Options::HmAlarmEnabled, ValuePanel::Panel3, "Влажность",
      {nullptr, nullptr}},
@@ -30,6 +31,7 @@ constexpr Quantity kQuantities[] = {
     {&AlarmLatches::T1AlarmLatch, &Options::T1AlarmEnabled, ValuePanel::Panel1, "Температура T1",
      {&AlarmLatches::T2AlarmLatch, &AlarmLatches::HmAlarmLatch}},
 };
+// clang-format on
 
 bool signalled(std::uint8_t latch, bool enabled) { return latch != 0 && enabled; }
 

@@ -20,7 +20,8 @@ namespace {
 // Seconds since 1970-01-01 of a local date and time, for intervals between two of them.
 long long secondsOf(const LocalDateTime& t) {
   using namespace std::chrono;
-  const sys_days day = year{t.year} / month{static_cast<unsigned>(t.month)} / std::chrono::day{static_cast<unsigned>(t.day)};
+  const sys_days day =
+      year{t.year} / month{static_cast<unsigned>(t.month)} / std::chrono::day{static_cast<unsigned>(t.day)};
   return duration_cast<seconds>(day.time_since_epoch()).count() + t.hour * 3600 + t.minute * 60 + t.second;
 }
 

@@ -9,8 +9,8 @@
 
 namespace inc::gui {
 
-AnalysisWindow::AnalysisWindow(Station& station, char code, std::filesystem::path iniPath,
-                               QtDialogs& dialogs, QWidget* parent)
+AnalysisWindow::AnalysisWindow(Station& station, char code, std::filesystem::path iniPath, QtDialogs& dialogs,
+                               QWidget* parent)
     : QDialog(parent),
       station_(station),
       iniPath_(std::move(iniPath)),

@@ -33,8 +33,8 @@ int runGui(const CommandLine& cl, int& argc, char** argv) {
   MainWindowSetup setup;
   setup.format = NumberFormat(cl.global.decimal);
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
-  setup.autostartOptions =
-      autostartOptions(setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
+  setup.autostartOptions = autostartOptions(
+      setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
   setup.mqtt = cl.global.mqtt;
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;

@@ -58,12 +58,9 @@ void ChartMenus::syncCurvesMenu() {
   window_->setChecked(graph_.PMenuWindow());
 }
 
-void ChartMenus::syncOutputMenu() {
-  (graph_.PmenuHumidity() ? humidity_ : nagrev_)->setChecked(true);
-}
+void ChartMenus::syncOutputMenu() { (graph_.PmenuHumidity() ? humidity_ : nagrev_)->setChecked(true); }
 
-QPoint ChartMenus::curvesMenuPoint(const QWidget* mainWindow, const QWidget* panel4,
-                                   const QWidget* label1) {
+QPoint ChartMenus::curvesMenuPoint(const QWidget* mainWindow, const QWidget* panel4, const QWidget* label1) {
   const QPoint panel = panel4->mapTo(mainWindow, QPoint(0, 0));
   return mainWindow->frameGeometry().topLeft() + panel + label1->pos();
 }

@@ -121,8 +121,7 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   for (std::size_t k = 0; k < c.size(); ++k) {
     const double x = m.xToPixel(c.x[k]), y = m.yToPixel(c.y[k]);
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2)
-      continue;
+    if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
     p.fillRect(static_cast<int>(std::lround(x)) - 1, static_cast<int>(std::lround(y)) - 1, 3, 3, color);
   }
 }

@@ -28,8 +28,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   memo_ = new QPlainTextEdit(this);
   log_ = std::make_unique<MemoReadingLog>(memo_);
   if (sound_ == nullptr) {
-    ownSound_ = std::make_unique<platform::AlarmSoundPlayer>(QStringList{
-        qPathText(dataDir_.path), QCoreApplication::applicationDirPath()});
+    ownSound_ = std::make_unique<platform::AlarmSoundPlayer>(
+        QStringList{qPathText(dataDir_.path), QCoreApplication::applicationDirPath()});
     sound_ = ownSound_.get();
   }
   platform::RunHost::Face face;
@@ -94,7 +94,8 @@ void MainWindow::showT2(std::string_view caption) { panel2_->setText(qs(caption)
 void MainWindow::showT3Hm(std::string_view caption) {
   lbT3HM_->setText(displayText(caption));
   // The last panel a reading sets: the tray's hint shows the three as they now stand.
-  if (tray_ != nullptr) tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
+  if (tray_ != nullptr)
+    tray_->updateHint(panel1_->text().toStdString(), panel2_->text().toStdString(), caption);
 }
 void MainWindow::setStatusText(std::string_view text) { statusText_->setText(qs(text)); }
 void MainWindow::setOpenComCaption(std::string_view caption) { spBtnOpenCom_->setText(qs(caption)); }

@@ -47,17 +47,18 @@ struct MainWindowSetup {
   NumberFormat format{','};
   DataDirectory dataDir;         // holds incubator.ini and the daily log directory "log"
   QtDialogs* dialogs = nullptr;  // message boxes and file and font choices; none: Qt's own
-  SoundPlayer* sound = nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
-  Autostart* autostart = nullptr;  // none: the system's (platform::systemAutostart)
-  std::optional<bool> trayAvailable;  // whether there is a notification area; none: as Qt finds
+  SoundPlayer* sound =
+      nullptr;  // the alarm sound and the settings dialog's test play; none: the program's own
+  Autostart* autostart = nullptr;             // none: the system's (platform::systemAutostart)
+  std::optional<bool> trayAvailable;          // whether there is a notification area; none: as Qt finds
   std::vector<std::string> autostartOptions;  // what the autostart entry repeats of this run's command line
-  std::optional<std::string> mqtt;    // --mqtt HOST[:PORT], over the "Mqtt" section
+  std::optional<std::string> mqtt;            // --mqtt HOST[:PORT], over the "Mqtt" section
 };
 
 class MainWindow final : public QMainWindow, private Display {
   Q_OBJECT
  public:
-  static constexpr int kToolTipMs = 20000;  // hints stay up this long
+  static constexpr int kToolTipMs = 20000;        // hints stay up this long
   static constexpr int kRescueMessageMs = 15000;  // the rescue message closes by itself
 
   // Builds the window and runs the start-up sequence; show() is the caller's.
@@ -171,9 +172,9 @@ class MainWindow final : public QMainWindow, private Display {
   QtDialogs* dialogs_;
   DataDirectory dataDir_;
   std::optional<std::string> mqttOption_;  // --mqtt HOST[:PORT]
-  Settings settings_;  // as read at start-up; closing writes its keys back from it
+  Settings settings_;                      // as read at start-up; closing writes its keys back from it
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
-  SoundPlayer* sound_;  // the setup's player, or ownSound_
+  SoundPlayer* sound_;    // the setup's player, or ownSound_
   Autostart* autostart_;  // none: the system's, opened for each use
   std::vector<std::string> autostartOptions_;
   TrayIcon* tray_ = nullptr;

@@ -98,10 +98,11 @@ void MainWindow::setBandEditText(BandEdit edit, std::string_view text) {
 }
 
 void MainWindow::setPanelColor(ValuePanel panel, PanelColor color) {
-  QWidget* w = panel == ValuePanel::Panel1 ? static_cast<QWidget*>(panel1_)
+  QWidget* w = panel == ValuePanel::Panel1   ? static_cast<QWidget*>(panel1_)
                : panel == ValuePanel::Panel2 ? static_cast<QWidget*>(panel2_)
                                              : static_cast<QWidget*>(panel3_);
-  const QColor c = color == PanelColor::Red ? QColor(255, 0, 0) : QApplication::palette(w).color(QPalette::Button);
+  const QColor c =
+      color == PanelColor::Red ? QColor(255, 0, 0) : QApplication::palette(w).color(QPalette::Button);
   if (w->palette().color(QPalette::Window) == c) return;  // every tick sets it; repaint on change only
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, c);

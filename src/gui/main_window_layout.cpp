@@ -72,10 +72,10 @@ QWidget* MainWindow::buildChartArea(QWidget* parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(1);
   chart_ = named(new ChartWidget(station_->graph().chart(), area), "GraphM1");
-  scrollBarGainY_ = scrollBar(Qt::Vertical, GraphView::kGainYMax, GraphView::kGainYInitial, area,
-                              "ScrollBarGainY");
-  scrollBarPosY_ = scrollBar(Qt::Vertical, GraphView::kPosYMax, GraphView::kPosYInitial, area,
-                             "ScrollBarPosY");
+  scrollBarGainY_ =
+      scrollBar(Qt::Vertical, GraphView::kGainYMax, GraphView::kGainYInitial, area, "ScrollBarGainY");
+  scrollBarPosY_ =
+      scrollBar(Qt::Vertical, GraphView::kPosYMax, GraphView::kPosYInitial, area, "ScrollBarPosY");
   row->addWidget(chart_, 1);
   row->addWidget(scrollBarGainY_);
   row->addWidget(scrollBarPosY_);
@@ -94,8 +94,8 @@ QWidget* MainWindow::buildNavigationRow(QWidget* parent) {
     return l;
   };
   labelBeginPoint_ = timeLabel("LabelBeginPoint");
-  scrollBarXScale_ = scrollBar(Qt::Horizontal, GraphView::kXScaleMax, GraphView::kXScaleInitial, w,
-                               "ScrollBarXScale");
+  scrollBarXScale_ =
+      scrollBar(Qt::Horizontal, GraphView::kXScaleMax, GraphView::kXScaleInitial, w, "ScrollBarXScale");
   scrollBarXScale_->setPageStep(50);
   labelEndPoint_ = timeLabel("LabelEndPoint");
   spBtnDetails_ = named(new QToolButton(w), "SpBtnDetails");
@@ -175,8 +175,7 @@ QWidget* MainWindow::buildLowerArea(QWidget* parent) {
   return w;
 }
 
-QWidget* MainWindow::buildBandGroup(QWidget* parent, const QString& title, BandEdit upper,
-                                    BandEdit lower) {
+QWidget* MainWindow::buildBandGroup(QWidget* parent, const QString& title, BandEdit upper, BandEdit lower) {
   static constexpr const char* kNames[] = {"EditT1H", "EditT1L", "EditT2H", "EditT2L", "EditT3H", "EditT3L"};
   auto* box = new QGroupBox(title, parent);
   auto* grid = new QGridLayout(box);
@@ -214,8 +213,8 @@ QWidget* MainWindow::buildValuePanels(QWidget* parent) {
   lbT3HM_->setFont(f);
   inner->addWidget(lbT3HM_);
   const int height = QFontMetrics(f).lineSpacing() * 2 + 10;
-  for (QWidget* p : {static_cast<QWidget*>(panel1_), static_cast<QWidget*>(panel2_),
-                     static_cast<QWidget*>(panel3_)}) {
+  for (QWidget* p :
+       {static_cast<QWidget*>(panel1_), static_cast<QWidget*>(panel2_), static_cast<QWidget*>(panel3_)}) {
     p->setMinimumSize(QFontMetrics(panel1_->font()).horizontalAdvance(QStringLiteral("37,0625°C")) + 8,
                       height);
     row->addWidget(p, 1);
@@ -233,10 +232,10 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
   row->setContentsMargins(4, 2, 4, 2);
   row->setSpacing(6);
   const std::pair<ColorTarget, const char*> labels[] = {
-      {ColorTarget::T1, "T1"},  {ColorTarget::T2, "T2"},   {ColorTarget::T3, "T3"},
-      {ColorTarget::HM, "HM"},  {ColorTarget::Fon, "Фон"}, {ColorTarget::Gird, "Сет"}};
-  static constexpr const char* kNames[] = {"LbColorT1", "LbColorT2", "LbColorT3", "LbHmColor",
-                                           "LbColorFon", "LbGirdColor"};
+      {ColorTarget::T1, "T1"}, {ColorTarget::T2, "T2"},   {ColorTarget::T3, "T3"},
+      {ColorTarget::HM, "HM"}, {ColorTarget::Fon, "Фон"}, {ColorTarget::Gird, "Сет"}};
+  static constexpr const char* kNames[] = {"LbColorT1", "LbColorT2",  "LbColorT3",
+                                           "LbHmColor", "LbColorFon", "LbGirdColor"};
   QFont bold = panel4_->font();
   bold.setBold(true);
   int i = 0;
@@ -260,9 +259,8 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
     connect(legendLabels_[target], &ClickableLabel::clicked, this, [&g, h = handler] { (g.*h)(); });
   connect(panel4_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { chartMenus_->curvesMenu()->popup(panel4_->mapToGlobal(at)); });
-  connect(label1_, &ClickableLabel::clicked, this, [this] {
-    chartMenus_->curvesMenu()->popup(ChartMenus::curvesMenuPoint(this, panel4_, label1_));
-  });
+  connect(label1_, &ClickableLabel::clicked, this,
+          [this] { chartMenus_->curvesMenu()->popup(ChartMenus::curvesMenuPoint(this, panel4_, label1_)); });
   return panel4_;
 }
 
@@ -275,7 +273,9 @@ void MainWindow::connectChart() {
 
 void MainWindow::connectScrollBars() {
   GraphView& g = station_->graph();
-  const auto yBars = [this, &g] { g.ScrollBarGainYChange(scrollBarPosY_->value(), scrollBarGainY_->value()); };
+  const auto yBars = [this, &g] {
+    g.ScrollBarGainYChange(scrollBarPosY_->value(), scrollBarGainY_->value());
+  };
   connect(scrollBarGainY_, &QScrollBar::valueChanged, this, yBars);
   connect(scrollBarPosY_, &QScrollBar::valueChanged, this, yBars);
   connect(scrollBarXScale_, &QScrollBar::valueChanged, this, [&g](int v) { g.ScrollBarXScaleChange(v); });
@@ -298,9 +298,8 @@ void MainWindow::connectOutputCurveControls() {
   for (QWidget* w : {static_cast<QWidget*>(chBoxGrafNagrev_), static_cast<QWidget*>(edOfsetNagreCurve_),
                      static_cast<QWidget*>(edHeightNagreCurve_)}) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
-      chartMenus_->outputCurveMenu()->popup(w->mapToGlobal(at));
-    });
+    connect(w, &QWidget::customContextMenuRequested, this,
+            [this, w](const QPoint& at) { chartMenus_->outputCurveMenu()->popup(w->mapToGlobal(at)); });
   }
 }
 

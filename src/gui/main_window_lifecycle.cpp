@@ -28,7 +28,7 @@ QString dataDirectoryNote(const DataDirectory& dir) {
 
 void MainWindow::FormCreate() {
   const std::filesystem::path ini = configFile();
-  tray_->showIcon();  // where there is a notification area
+  tray_->showIcon();              // where there is a notification area
   settings_ = loadSettings(ini);  // every key with its default; never fails
 
   // The serial component's own settings, before anything may open the port.
@@ -36,7 +36,8 @@ void MainWindow::FormCreate() {
 
   const FormSettings& form = settings_.Form;
   // A place off every screen (a monitor that is gone) moves onto the nearest one.
-  const ScreenRect place = placeOnScreens({form.Left, form.Top, form.Width, form.Height}, availableScreenRects());
+  const ScreenRect place =
+      placeOnScreens({form.Left, form.Top, form.Width, form.Height}, availableScreenRects());
   move(place.left, place.top);
   resize(place.width, place.height);
   tray_->setMinimizeToTray(form.MinToTrey);
@@ -66,7 +67,8 @@ void MainWindow::startPublishing() {
   connect(host_.get(), &platform::RunHost::brokerBack, this,
           [this](const QString& text) { statusText_->setText(text); });
   connect(host_.get(), &platform::RunHost::readingsDropped, this, [this](qulonglong count) {
-    statusText_->setText(QStringLiteral("Очередь MQTT переполнена: не опубликовано старых показаний: %1").arg(count));
+    statusText_->setText(
+        QStringLiteral("Очередь MQTT переполнена: не опубликовано старых показаний: %1").arg(count));
   });
   host_->startPublishing(platform::loadMqttConfig(configFile(), mqttOption_));
 }
@@ -88,8 +90,7 @@ void MainWindow::showChartStateInWidgets() {
 // Each text set runs the band edits' change rule, so the bounds end as the texts say.
 void MainWindow::showBandTexts() {
   const BandTexts texts = bandEditTexts(station_->bands(), station_->numberFormat());
-  for (std::size_t e = 0; e < kBandEditCount; ++e)
-    bandEdits_[e]->setText(QString::fromStdString(texts[e]));
+  for (std::size_t e = 0; e < kBandEditCount; ++e) bandEdits_[e]->setText(QString::fromStdString(texts[e]));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -130,9 +131,10 @@ void MainWindow::rescue(const std::string& readings) {
   if (readings.empty()) return;
   exitStatus_ = 1;
   const auto file = host_->rescueUnwritten(readings);
-  const QString text = file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
-                                  .arg(qPathText(*file))
-                            : QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+  const QString text =
+      file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
+                 .arg(qPathText(*file))
+           : QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
   qWarning().noquote() << text;
   auto* box = new QMessageBox(QMessageBox::Warning, kProgramTitle, text, QMessageBox::Ok, this);
   QTimer::singleShot(kRescueMessageMs, box, &QMessageBox::accept);

@@ -25,10 +25,10 @@ void MainWindow::buildMainMenu() {
   };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-  item(file, "Открыть..", [this] { openLogFile(*dialogs_, *station_); });          // NLoad1Click
-  item(file, "Сохранить как..", [this] { saveLogAs(*dialogs_, *station_); });      // NSave1Click
+  item(file, "Открыть..", [this] { openLogFile(*dialogs_, *station_); });      // NLoad1Click
+  item(file, "Сохранить как..", [this] { saveLogAs(*dialogs_, *station_); });  // NSave1Click
   file->addSeparator();
-  item(file, "Выход", [this] { close(); });                                        // N1Click
+  item(file, "Выход", [this] { close(); });  // N1Click
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
   item(edit, "Сброс тревоги", [&st] { st.N21Click(); });
@@ -87,7 +87,8 @@ void MainWindow::NFontClick() {
   // FontDialog1Apply: the memo takes the font at once and keeps it for the run; nothing is written.
   const auto chosen = dialogs_->chooseFont(memo_->font(), [this](const QFont& f) { setLogFont(f); });
   if (!chosen) return;  // Cancel writes nothing
-  if (const Status saved = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize()); !saved)
+  if (const Status saved = saveLogFont(configFile(), chosen->family().toStdString(), chosen->pointSize());
+      !saved)
     dialogs_->showMessage(saved.error());
   setLogFont(*chosen);
 }

@@ -46,16 +46,14 @@ PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
   setWindowTitle(QStringLiteral("Setup"));
 
   port_->setEditable(true);
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-    port_->addItem(info.systemLocation());
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) port_->addItem(info.systemLocation());
   port_->setEditText(QString::fromStdString(s.port));
   port_->setMinimumContentsLength(16);
 
   using B = BaudRate;
   fill(baudRate_,
-       {B::Custom, B::Br110, B::Br300, B::Br600, B::Br1200, B::Br2400, B::Br4800, B::Br9600,
-        B::Br14400, B::Br19200, B::Br38400, B::Br56000, B::Br57600, B::Br115200, B::Br128000,
-        B::Br256000},
+       {B::Custom, B::Br110, B::Br300, B::Br600, B::Br1200, B::Br2400, B::Br4800, B::Br9600, B::Br14400,
+        B::Br19200, B::Br38400, B::Br56000, B::Br57600, B::Br115200, B::Br128000, B::Br256000},
        &baudRateText, s.baudRate);
   customBaudRate_->setObjectName(QStringLiteral("customBaudRate"));
   customBaudRate_->setRange(1, 4000000);
@@ -71,8 +69,7 @@ PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
   fill(stopBits_, {StopBits::One, StopBits::OnePointFive, StopBits::Two}, &stopBitsText, s.stopBits);
   fill(parity_, {Parity::None, Parity::Odd, Parity::Even, Parity::Mark, Parity::Space}, &parityText,
        s.parity);
-  fill(flowControl_,
-       {FlowControl::Hardware, FlowControl::Software, FlowControl::None, FlowControl::Custom},
+  fill(flowControl_, {FlowControl::Hardware, FlowControl::Software, FlowControl::None, FlowControl::Custom},
        &flowControlText, summarizeFlow(s.flow));
 
   auto* form = new QFormLayout;

@@ -20,23 +20,21 @@ bool QtDialogs::askYesNo(std::string_view text, std::string_view caption) {
 
 Dialogs::Answer QtDialogs::askYesNoCancel(std::string_view text, std::string_view caption) {
   // Closing the box without an answer gives Cancel (the escape button).
-  const auto b = QMessageBox::question(parent_, displayText(caption), displayText(text),
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                       QMessageBox::Yes);
+  const auto b =
+      QMessageBox::question(parent_, displayText(caption), displayText(text),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (b == QMessageBox::Yes) return Answer::Yes;
   if (b == QMessageBox::No) return Answer::No;
   return Answer::Cancel;
 }
 
 void QtDialogs::showMessage(std::string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, displayText(text),
-                  QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, displayText(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 
 void QtDialogs::setText(std::string_view text) {
-  if (QClipboard* c = QGuiApplication::clipboard())
-    c->setText(qs(text));
+  if (QClipboard* c = QGuiApplication::clipboard()) c->setText(qs(text));
 }
 
 QString QtDialogs::chooseSaveFile(const QString& proposedName) {

@@ -29,12 +29,8 @@ QSpinBox* numberField(int min, int max, const char* name, QWidget* parent) {
 
 }  // namespace
 
-TFormSettings::TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDialogs& dialogs,
-                             QWidget* parent)
-    : QDialog(parent),
-      form_(deps),
-      dialogs_(dialogs),
-      testPlay_(sound, *this) {
+TFormSettings::TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), form_(deps), dialogs_(dialogs), testPlay_(sound, *this) {
   setObjectName(QStringLiteral("TFormSettings"));
   setWindowTitle(QStringLiteral("Настойки"));
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -65,8 +61,8 @@ void TFormSettings::buildControls() {
   chBoxSignalOffData_ =
       checkBox("Сигнализировать при отсутствии данных от инкубатора", "ChBoxSignalOffData", this);
   signalOffDataSound_ = checkBox("Подавать звуковой сигнал", "SignalOffDataSound", this);
-  for (QCheckBox* b : {chBoxAutorun_, chBoxStartInTrey_, chBoxMinToTrey_, chBoxOpenComStart_,
-                       chBoxVerSHT10_, chBxOkruglenie_, chBoxShowWinTemper_, chBoxSignalOffData_})
+  for (QCheckBox* b : {chBoxAutorun_, chBoxStartInTrey_, chBoxMinToTrey_, chBoxOpenComStart_, chBoxVerSHT10_,
+                       chBxOkruglenie_, chBoxShowWinTemper_, chBoxSignalOffData_})
     col->addWidget(b);
   auto* indented = new QHBoxLayout;
   indented->setContentsMargins(20, 0, 0, 0);
@@ -134,8 +130,8 @@ QWidget* TFormSettings::buildSoundGroup() {
 
   auto* repeat = new QHBoxLayout;
   repeat->setSpacing(6);
-  editTimSound_ = numberField(SettingsFormControls::kSoundSecondsMin,
-                              SettingsFormControls::kSoundSecondsMax, "EditTimSound", box);
+  editTimSound_ = numberField(SettingsFormControls::kSoundSecondsMin, SettingsFormControls::kSoundSecondsMax,
+                              "EditTimSound", box);
   repeat->addWidget(new QLabel(QStringLiteral("Повтор звука через"), box));
   repeat->addWidget(editTimSound_);
   repeat->addWidget(new QLabel(QStringLiteral("сек."), box));

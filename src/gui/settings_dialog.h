@@ -20,8 +20,7 @@ class TFormSettings final : public QDialog, private AlarmSoundTestPlay::Timer {
   Q_OBJECT
  public:
   // `sound` plays the test; `dialogs` chooses the sound file.
-  TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDialogs& dialogs,
-                QWidget* parent = nullptr);
+  TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDialogs& dialogs, QWidget* parent = nullptr);
   ~TFormSettings() override;
 
   // The controls as they stand.

@@ -72,9 +72,7 @@ void ElidedLabel::fit() {
   }
 }
 
-ConnectionLamp::ConnectionLamp(QWidget* parent) : QWidget(parent) {
-  setFixedSize(sizeHint());
-}
+ConnectionLamp::ConnectionLamp(QWidget* parent) : QWidget(parent) { setFixedSize(sizeHint()); }
 
 void ConnectionLamp::setLit(bool lit) {
   if (lit_ == lit) return;

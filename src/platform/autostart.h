@@ -18,8 +18,8 @@ class XdgAutostart final : public Autostart {
  public:
   // `directory`: the autostart directory; none when the environment names no such place
   // (then nothing is found and setting fails).
-  explicit XdgAutostart(std::optional<std::filesystem::path> directory =
-                            xdgAutostartDirectory(systemEnvironment));
+  explicit XdgAutostart(
+      std::optional<std::filesystem::path> directory = xdgAutostartDirectory(systemEnvironment));
 
   // The Exec value of the entry, as it stands in the file.
   std::optional<std::string> read() const override;

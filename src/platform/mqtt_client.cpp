@@ -35,7 +35,8 @@ QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 }  // namespace
 
-MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption) {
+MqttConfig loadMqttConfig(const std::filesystem::path& configFile,
+                          const std::optional<std::string>& mqttOption) {
   MqttConfig config = readMqttConfig(IniReader(configFile), QSysInfo::machineHostName().toStdString());
   // The command line checked the option already; one that is no host leaves the file's.
   if (mqttOption) (void)applyMqttOption(config, *mqttOption);

@@ -9,11 +9,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <optional>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,7 +27,8 @@ namespace inc::platform {
 
 // The "Mqtt" section of the configuration file with `--mqtt HOST[:PORT]` over it (checked when
 // the command line was read); the default client id takes this computer's host name.
-MqttConfig loadMqttConfig(const std::filesystem::path& configFile, const std::optional<std::string>& mqttOption);
+MqttConfig loadMqttConfig(const std::filesystem::path& configFile,
+                          const std::optional<std::string>& mqttOption);
 
 class MqttClient final : public QObject {
   Q_OBJECT
@@ -83,15 +84,15 @@ class MqttClient final : public QObject {
   std::atomic<bool> stopping_{false};
   std::mutex waitMutex_;
   std::condition_variable wake_;
-  bool socketUp_ = false;    // network thread only
+  bool socketUp_ = false;  // network thread only
   std::chrono::steady_clock::time_point connectStarted_;
-  bool connected_ = false;   // CONNACK accepted; network thread only
-  int offlineMid_ = -1;      // the clean "offline" at the end, and whether it was acknowledged
+  bool connected_ = false;  // CONNACK accepted; network thread only
+  int offlineMid_ = -1;     // the clean "offline" at the end, and whether it was acknowledged
   bool offlineAcknowledged_ = false;
   std::size_t droppedInOutage_ = 0;  // network thread only
   std::size_t droppedTold_ = 0;
-  std::string refusal_;      // why the broker refused the last connection
-  std::string payload_;      // reused for every message
+  std::string refusal_;  // why the broker refused the last connection
+  std::string payload_;  // reused for every message
   std::string line_;
 };
 

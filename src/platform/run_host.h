@@ -108,11 +108,11 @@ class RunHost final : public QObject, private Timers {
   std::unique_ptr<MqttPublisher> mqttPublisher_;
   SystemClock clock_;
   SerialPort serial_;
-  QTimer watchdog_{this};        // TimerSignalOFFData
-  QTimer saveTimer_{this};       // TimerSaveFile
-  QTimer alarmTimer_{this};      // TimerAlarm
-  QTimer alarmSoundTimer_{this}; // TimerAlarmSound
-  QTimer reconnect_{this};       // tries a failed port again
+  QTimer watchdog_{this};         // TimerSignalOFFData
+  QTimer saveTimer_{this};        // TimerSaveFile
+  QTimer alarmTimer_{this};       // TimerAlarm
+  QTimer alarmSoundTimer_{this};  // TimerAlarmSound
+  QTimer reconnect_{this};        // tries a failed port again
   std::unique_ptr<Station> station_;
 };
 

@@ -70,8 +70,7 @@ void SerialPort::close() {
 void SerialPort::readAll() {
   // Batches of at most 512 bytes, as many as are waiting: no allocation on this path.
   while (port_.isOpen() && port_.bytesAvailable() > 0) {
-    const qint64 n = port_.read(reinterpret_cast<char*>(buffer_.data()),
-                                static_cast<qint64>(buffer_.size()));
+    const qint64 n = port_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<qint64>(buffer_.size()));
     if (n <= 0) break;
     if (onBytes_) onBytes_(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(n)));
   }
@@ -82,7 +81,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
   if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port_.isOpen()) {
     // The system's text for a vanished device is cryptic ("Inappropriate ioctl for device"
     // when the other side of a pseudo-terminal closes): say what happened, then the details.
-    const QString reason = QStringLiteral("устройство отключено или не отвечает (%1)").arg(port_.errorString());
+    const QString reason =
+        QStringLiteral("устройство отключено или не отвечает (%1)").arg(port_.errorString());
     close();
     emit lost(reason);
   }

@@ -38,7 +38,8 @@ void LineController::run(long long count, const std::atomic<bool>& stop) {
     next += std::chrono::milliseconds(intervalMs_);
     // Short sleeps, so that a stop request ends the wait within 50 ms.
     while (!stop && Clock::now() < next)
-      std::this_thread::sleep_for(std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(50)));
+      std::this_thread::sleep_for(
+          std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(50)));
     if (!stop) sendTelemetry();
   }
 }

@@ -12,7 +12,8 @@ namespace inc::simulator {
 
 class LineController {
  public:
-  LineController(int fd, const SimOptions& options) : fd_(fd), intervalMs_(options.intervalMs), sim_(options) {}
+  LineController(int fd, const SimOptions& options)
+      : fd_(fd), intervalMs_(options.intervalMs), sim_(options) {}
 
   // One packet each; with nobody listening on the line the bytes are lost, as on a real one.
   void sendParameters() { send(sim_.parameterPacket()); }

@@ -5,8 +5,8 @@
 namespace inc::simulator {
 
 struct PtyPair {
-  int master = -1;   // the controller's side: frames are written here
-  int slave = -1;    // kept open so that the pair lives while nobody has the port open
+  int master = -1;       // the controller's side: frames are written here
+  int slave = -1;        // kept open so that the pair lives while nobody has the port open
   std::string portPath;  // the port side, as the program opens it (/dev/pts/N)
 };
 

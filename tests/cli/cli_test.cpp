@@ -27,7 +27,7 @@ TEST_F(CliTest, SimulatedCaptureReplaysEveryReading) {
   ASSERT_EQ(text.status, 0);
   EXPECT_EQ(countLines(text.out, "\n"), 1000u);
   EXPECT_EQ(text.out.rfind("T1=", 0), 0u);
-  EXPECT_NE(text.out.find(",") , std::string::npos);
+  EXPECT_NE(text.out.find(","), std::string::npos);
 
   const auto json = run("replay " + cap.string() + " --json --batch 64");
   ASSERT_EQ(json.status, 0);
@@ -64,8 +64,8 @@ TEST_F(CliTest, ReplayOptionsChangeTheDecoding) {
   EXPECT_NE(plain.out.find("\"line\":\"T1=37.5  T2=37.5  T3=25.1  HM=55  OUT=___4____  "), std::string::npos)
       << plain.out;
   EXPECT_NE(plain.out.find("\"flag\":0"), std::string::npos);
-  const auto exact = run("--decimal . replay " + (dir / "one.bin").string() +
-                         " --json --no-round --humidity-output");
+  const auto exact =
+      run("--decimal . replay " + (dir / "one.bin").string() + " --json --no-round --humidity-output");
   EXPECT_NE(exact.out.find("T1=37.5625  T2=37.5000"), std::string::npos) << exact.out;
   EXPECT_NE(exact.out.find("\"t1\":37.5625"), std::string::npos);
   EXPECT_NE(exact.out.find("\"flag\":1"), std::string::npos);
@@ -97,8 +97,8 @@ TEST_F(CliTest, ReplayTakesRoundingAndBandsFromTheDataDirectory) {
   // Without --data-dir, or with a directory without settings: the defaults.
   const auto emptyDir = dir / "empty";
   fs::create_directories(emptyDir);
-  for (const std::string& globals : {std::string("--decimal ,"),
-                                     "--decimal , --data-dir " + emptyDir.string()}) {
+  for (const std::string& globals :
+       {std::string("--decimal ,"), "--decimal , --data-dir " + emptyDir.string()}) {
     const auto plain = run(globals + replay);
     EXPECT_EQ(plain.status, 0);
     EXPECT_NE(plain.out.find("T1=37,5  T2=37,4"), std::string::npos) << globals << plain.out;

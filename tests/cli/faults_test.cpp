@@ -2,19 +2,19 @@
 // writes to, inputs larger than the memory the command may take. All with the real thing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstring>
-#include <cstdlib>
 #include <fcntl.h>
-#include <functional>
 #include <poll.h>
-#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "cli_support.h"
@@ -155,8 +155,7 @@ TEST_F(FullDiskTest, ReplayToAFullDiskIsAnError) {
 // Runs the program with an address-space limit, its stdin fed by `produce` through a pipe,
 // stdout into `outFile`, stderr into `errFile`. Returns the wait status.
 int runLimited(const std::vector<std::string>& args, rlim_t addressSpace,
-               const std::function<void(int fd)>& produce, const fs::path& outFile,
-               const fs::path& errFile) {
+               const std::function<void(int fd)>& produce, const fs::path& outFile, const fs::path& errFile) {
   int in[2];
   if (pipe(in) != 0) return -1;
   const pid_t pid = fork();
@@ -213,8 +212,9 @@ TEST_F(FaultsTest, InputsLargerThanTheMemoryLimitAreStreamed) {
   const auto out = dir / "out.txt";
 
   const std::string zeros(1 << 16, '\0');
-  int st = runLimited({"replay", "/dev/stdin", "--batch", "4096"}, kLimit,
-                      [&](int fd) { repeat(fd, zeros, kInput); }, out, errFile());
+  int st = runLimited(
+      {"replay", "/dev/stdin", "--batch", "4096"}, kLimit, [&](int fd) { repeat(fd, zeros, kInput); }, out,
+      errFile());
   ASSERT_TRUE(WIFEXITED(st)) << "replay died of signal " << WTERMSIG(st) << ": " << readFile(errFile());
   EXPECT_EQ(WEXITSTATUS(st), 0) << readFile(errFile());
 
@@ -230,13 +230,13 @@ TEST_F(FaultsTest, InputsLargerThanTheMemoryLimitAreStreamed) {
       {{"analyze", "/dev/stdin", "--kind", "N"}, 2, "only the first 100000 are analyzed"},
   };
   for (const auto& c : cases) {
-    st = runLimited(c.args, kLimit, [&](int fd) { repeat(fd, lines, kInput); }, out, errFile());
+    st = runLimited(
+        c.args, kLimit, [&](int fd) { repeat(fd, lines, kInput); }, out, errFile());
     ASSERT_TRUE(WIFEXITED(st)) << c.args[0] << " died of signal " << WTERMSIG(st) << ": "
                                << readFile(errFile());
     EXPECT_EQ(WEXITSTATUS(st), 0) << readFile(errFile());
     const std::string text = readFile(out);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.outLines)
-        << c.args[0];
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.outLines) << c.args[0];
     EXPECT_NE(readFile(errFile()).find(c.what), std::string::npos) << readFile(errFile());
   }
 }

@@ -131,8 +131,7 @@ TEST_F(LogCommandsTest, BadCallsExitTwoWithAClearMessage) {
     const auto r = run(args, errFile);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
-    EXPECT_NE(readFile(errFile).find(c.message), std::string::npos)
-        << args << " said: " << readFile(errFile);
+    EXPECT_NE(readFile(errFile).find(c.message), std::string::npos) << args << " said: " << readFile(errFile);
   }
 }
 

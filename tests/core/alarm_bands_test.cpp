@@ -44,13 +44,16 @@ TEST(ParseBandTexts, TextsBecomeBoundsAndTheFirstFailureStopsSilently) {
       {"all convert", {"39,0", "35,5", "38.5", "05,0", "90", "30"}, {390, 355, 385, 50, 90, 30}},
       {"floor of ten times", {"39,05", "0,09", "-1,01", "4,1", "0", "100"}, {390, 0, -11, 41, 0, 100}},
       {"emptied T1H keeps all six", {"", "35,0", "38,0", "36,0", "80", "20"}, before},
-      {"T2L fails: T1 bounds taken, rest kept", {"37,0", "36,0", "38,0", "x", "80", "20"},
+      {"T2L fails: T1 bounds taken, rest kept",
+       {"37,0", "36,0", "38,0", "x", "80", "20"},
        {370, 360, 380, 4, 5, 6}},
       {"one typed digit", {"3", "35,0", "39,0", "35,0", "90", "30"}, {30, 350, 390, 350, 90, 30}},
-      {"humidity needs an integer", {"37,0", "36,0", "38,0", "35,0", "8,5", "20"},
+      {"humidity needs an integer",
+       {"37,0", "36,0", "38,0", "35,0", "8,5", "20"},
        {370, 360, 380, 350, 5, 6}},
       {"does not fit an int", {"999999999999", "35,0", "38,0", "35,0", "90", "30"}, before},
-      {"humidity too large", {"37,0", "36,0", "38,0", "35,0", "90", "99999999999"},
+      {"humidity too large",
+       {"37,0", "36,0", "38,0", "35,0", "90", "99999999999"},
        {370, 360, 380, 350, 90, 6}},
   };
   for (const auto& c : cases) {
@@ -128,11 +131,11 @@ TEST(BandKeyPress, TemperatureEditsTakeDigitsOneSeparatorAndOneDecimal) {
 }
 
 TEST(BandKeyPress, HumidityEditsTakeDigitsAndBackspaceOnly) {
-  const std::pair<char32_t, char32_t> cases[] = {{U'5', U'5'},           {U'0', U'0'},
-                                                 {U'9', U'9'},           {kBackspace, kBackspace},
-                                                 {U'.', kDiscarded},     {U',', kDiscarded},
-                                                 {U'-', kDiscarded},     {U'x', kDiscarded}};
-  for (const auto& [typed, taken] : cases) EXPECT_EQ(humidityKeyPress(typed), taken) << static_cast<std::uint32_t>(typed);
+  const std::pair<char32_t, char32_t> cases[] = {
+      {U'5', U'5'},       {U'0', U'0'},       {U'9', U'9'},       {kBackspace, kBackspace},
+      {U'.', kDiscarded}, {U',', kDiscarded}, {U'-', kDiscarded}, {U'x', kDiscarded}};
+  for (const auto& [typed, taken] : cases)
+    EXPECT_EQ(humidityKeyPress(typed), taken) << static_cast<std::uint32_t>(typed);
 }
 
 TEST(BandKeyPress, EnterMovesOnInEditOrderAndWrapsToTheFirst) {
@@ -158,10 +161,10 @@ TEST(BandKeyPress, SelectingTheLastDigitAndTypingGivesTheNewBound) {
 struct ExitCase {
   const char* name;
   BandEdit edit;
-  const char* text;                  // the edit's text when the focus leaves it
-  std::vector<std::string> sets;     // the texts the check puts in, in order
-  std::vector<std::string> messages; // the message boxes, in order
-  int bound;                         // the edit's bound afterwards
+  const char* text;                   // the edit's text when the focus leaves it
+  std::vector<std::string> sets;      // the texts the check puts in, in order
+  std::vector<std::string> messages;  // the message boxes, in order
+  int bound;                          // the edit's bound afterwards
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -199,6 +202,7 @@ const auto kNoNumber = [](const char* t) { return std::string("Неверное 
 
 INSTANTIATE_TEST_SUITE_P(
     Temperature, BandExitTest,
+    // clang-format off
     ::testing::Values(
         ExitCase{"WellFormedStaysAsItIs", EditT1H, "39,0", {}, {}, 390},
         ExitCase{"EmptiedBecomesZero", EditT1L, "", {"0", "0,0"}, {}, 0},
@@ -217,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoNumberAboveFiftyIsZeroed", EditT1H, "99,", {"0,0"},
                  {kNoNumber("99,"), kOutOfRange("99,")}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     Humidity, BandExitTest,

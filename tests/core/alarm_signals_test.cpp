@@ -81,6 +81,7 @@ constexpr LatchState kNone{false, false, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Alarm, BlinkTest,
+    // clang-format off
     ::testing::Values(
         BlinkCase{"NothingLatchedStaysNormal", kNone, kAll,
                   {{"NNN", {}, 0}, {"NNN", {}, 0}}},
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlinkCase{"T2OffStillQuietensT1", {true, true, false}, {true, false, true},
                   {{"RNN", {kT1}, 0}, {"NNN", {kT1}, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AlarmTick, BalloonTextIconTimeAndEveryTick) {
   StationRig rig;
@@ -232,7 +234,7 @@ TEST(AlarmSound, ResetWhileDataAreMissingLeavesTheNoDataSound) {
   rig.station.TimerAlarmSoundTimer();
   EXPECT_EQ(rig.sound.played.size(), 1u);
   EXPECT_EQ(tick(rig).panels, "NNN");  // nothing blinks for missing data
-  rig.feed(test::exampleFrame());     // bytes again: the no-data latch clears
+  rig.feed(test::exampleFrame());      // bytes again: the no-data latch clears
   rig.station.TimerAlarmSoundTimer();
   EXPECT_EQ(rig.sound.played.size(), 1u);
 }
@@ -240,8 +242,8 @@ TEST(AlarmSound, ResetWhileDataAreMissingLeavesTheNoDataSound) {
 TEST(AlarmSound, TimeSoundSetsTheSoundTimersInterval) {
   // The one table of seconds to milliseconds; the settings dialog's tests check only that its
   // field reaches the timer.
-  const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000}, {99, 99000}, {0, 0}, {-5, 0}, {INT_MIN, 0},
-                                       {INT_MAX, INT_MAX}};
+  const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000},    {99, 99000},       {0, 0},
+                                       {-5, 0},   {INT_MIN, 0}, {INT_MAX, INT_MAX}};
   for (const auto& [seconds, ms] : cases) {
     EXPECT_EQ(alarmSoundIntervalMs(seconds), ms) << seconds;
     StationRig rig;

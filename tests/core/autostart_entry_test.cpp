@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"Plain", "/usr/bin/incubator", R"("/usr/bin/incubator")"},
         PathCase{"Spaces", "/home/u/My Programs/incubator", R"("/home/u/My Programs/incubator")"},
-        PathCase{"Cyrillic", "/home/оператор/Инкубатор/incubator",
-                 "\"/home/оператор/Инкубатор/incubator\""},
+        PathCase{"Cyrillic", "/home/оператор/Инкубатор/incubator", "\"/home/оператор/Инкубатор/incubator\""},
         PathCase{"DoubleQuote", "/opt/a\"b/incubator", R"("/opt/a\\"b/incubator")"},
         PathCase{"Dollar", "/opt/$HOME/incubator", R"("/opt/\\$HOME/incubator")"},
         PathCase{"Backtick", "/opt/`id`/incubator", R"("/opt/\\`id\\`/incubator")"},
@@ -125,6 +124,7 @@ TEST(AutostartCommand, RepeatsTheOptionsOfTheRunAsQuotedArguments) {
     DataDirectory dataDir;
     std::optional<char> decimal;
     std::vector<std::string> options;
+    // clang-format off
   } cases[] = {
       {"Neither", {"/opt/inc", DataDirSource::ExecutableDirectory}, std::nullopt, {}},
       {"DataDirOnly", {"/home/u/My Data/$x`%", DataDirSource::CommandLine}, std::nullopt,
@@ -133,6 +133,7 @@ TEST(AutostartCommand, RepeatsTheOptionsOfTheRunAsQuotedArguments) {
        {"--decimal", "."}},
       {"Both", {"/d", DataDirSource::CommandLine}, ',', {"--data-dir", "/d", "--decimal", ","}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const auto options = autostartOptions(c.dataDir, c.decimal);
     EXPECT_EQ(options, c.options) << c.name;
@@ -181,16 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"BlanksAroundTheEqualsSign", "[Desktop Entry]\nExec = \"/x\"  \n", "\"/x\""},
         EntryCase{"CrLfLines", "[Desktop Entry]\r\nName=N\r\nExec=\"/x\"\r\n", "\"/x\""},
         EntryCase{"CommentsAndOtherKeys",
-                  "# made by hand\n[Desktop Entry]\nExec[ru]=\"/y\"\nTryExec=/z\nExec=\"/x\"\n",
-                  "\"/x\""},
+                  "# made by hand\n[Desktop Entry]\nExec[ru]=\"/y\"\nTryExec=/z\nExec=\"/x\"\n", "\"/x\""},
         EntryCase{"ExecOfAnotherGroupIsNotTheEntrys",
                   "[Desktop Action go]\nExec=\"/other\"\n[Desktop Entry]\nExec=\"/x\"\n", "\"/x\""},
         EntryCase{"FirstExecCounts", "[Desktop Entry]\nExec=\"/x\"\nExec=\"/y\"\n", "\"/x\""},
         EntryCase{"NoExec", "[Desktop Entry]\nName=Инкубатор\n", std::nullopt},
         EntryCase{"Empty", "", std::nullopt},
         EntryCase{"HiddenIsDeleted", "[Desktop Entry]\nExec=\"/x\"\nHidden=true\n", std::nullopt},
-        EntryCase{"SwitchedOffInGnome",
-                  "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\nExec=\"/x\"\n", std::nullopt},
+        EntryCase{"SwitchedOffInGnome", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\nExec=\"/x\"\n",
+                  std::nullopt},
         EntryCase{"HiddenFalseIsOn", "[Desktop Entry]\nHidden=false\nExec=\"/x\"\n", "\"/x\""}),
     [](const auto& info) { return std::string(info.param.name); });
 

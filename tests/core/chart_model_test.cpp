@@ -275,13 +275,10 @@ TEST_P(YTickTest, SmallestStepFourteenPixelsApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, YTickTest,
-    ::testing::Values(TickCase{"Initial", 30, 50, 280, 1, 0},
-                      TickCase{"Percent", 0, 100, 280, 5, 0},
-                      TickCase{"BelowZero", -10, 0, 280, 0.5, 1},
-                      TickCase{"OneDegree", 37, 38, 280, 0.05, 2},
+    ::testing::Values(TickCase{"Initial", 30, 50, 280, 1, 0}, TickCase{"Percent", 0, 100, 280, 5, 0},
+                      TickCase{"BelowZero", -10, 0, 280, 0.5, 1}, TickCase{"OneDegree", 37, 38, 280, 0.05, 2},
                       TickCase{"HundredthOfADegree", 37.5, 37.51, 280, 0.001, 3},
-                      TickCase{"Huge", 0, 1e6, 280, 50000, 0},
-                      TickCase{"TallPlot", 30, 50, 600, 0.5, 1},
+                      TickCase{"Huge", 0, 1e6, 280, 50000, 0}, TickCase{"TallPlot", 30, 50, 600, 0.5, 1},
                       // No step fits: the largest, ten times the power of ten of the range.
                       TickCase{"TinyPlot", 30, 50, 2, 100, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -340,9 +337,15 @@ class ChartNavTest : public ::testing::TestWithParam<NavCase> {};
 
 void perform(ChartModel& m, Act a, int x, int y) {
   switch (a) {
-    case Act::LeftClick: m.mousePress(ChartButton::Left, x, y), m.mouseRelease(ChartButton::Left, x, y); break;
-    case Act::RightClick: m.mousePress(ChartButton::Right, x, y), m.mouseRelease(ChartButton::Right, x, y); break;
-    case Act::MiddleClick: m.mousePress(ChartButton::Middle, x, y), m.mouseRelease(ChartButton::Middle, x, y); break;
+    case Act::LeftClick:
+      m.mousePress(ChartButton::Left, x, y), m.mouseRelease(ChartButton::Left, x, y);
+      break;
+    case Act::RightClick:
+      m.mousePress(ChartButton::Right, x, y), m.mouseRelease(ChartButton::Right, x, y);
+      break;
+    case Act::MiddleClick:
+      m.mousePress(ChartButton::Middle, x, y), m.mouseRelease(ChartButton::Middle, x, y);
+      break;
     case Act::WheelTowards: m.wheel(x, y, true); break;
     case Act::WheelAway: m.wheel(x, y, false); break;
     case Act::Plus: m.keyPress(ChartKey::KeypadPlus, false); break;
@@ -386,8 +389,8 @@ TEST(ChartNav, NothingWithoutACurveOfTwoPoints) {
   s.m.AddPoint(0, 1, 35);  // one point is not enough
   s.m.setFocused(true);
   s.m.SetScale(101);
-  for (Act a : {Act::LeftClick, Act::RightClick, Act::MiddleClick, Act::WheelTowards, Act::Plus,
-                Act::Multiply}) {
+  for (Act a :
+       {Act::LeftClick, Act::RightClick, Act::MiddleClick, Act::WheelTowards, Act::Plus, Act::Multiply}) {
     perform(s.m, a, 200, 100);
     EXPECT_EQ(s.m.scale(), 101);
   }

@@ -63,8 +63,7 @@ TEST(DataDirectory, PerUserDirectoryWhenTheExecutableDirectoryIsNotWritable) {
   for (const auto& c : cases) {
     TempDir dir;
     std::map<std::string, std::string> env;
-    for (const auto& [k, v] : c.env)
-      env[k] = v.rfind("@/", 0) == 0 ? (dir / v.substr(2)).string() : v;
+    for (const auto& [k, v] : c.env) env[k] = v.rfind("@/", 0) == 0 ? (dir / v.substr(2)).string() : v;
     // The executable's directory does not exist, so nothing can be written there.
     const DataDirectory d =
         chooseDataDirectory(std::nullopt, dir / "gone" / "incubator", fakeEnvironment(env));
@@ -76,8 +75,7 @@ TEST(DataDirectory, PerUserDirectoryWhenTheExecutableDirectoryIsNotWritable) {
 
 TEST(DataDirectory, NoPlaceAtAllFallsBackToTheExecutableDirectory) {
   TempDir dir;
-  const DataDirectory d =
-      chooseDataDirectory(std::nullopt, dir / "gone" / "incubator", fakeEnvironment({}));
+  const DataDirectory d = chooseDataDirectory(std::nullopt, dir / "gone" / "incubator", fakeEnvironment({}));
   EXPECT_EQ(d.source, DataDirSource::ExecutableDirectory);
   EXPECT_EQ(d.path, dir / "gone");
 }

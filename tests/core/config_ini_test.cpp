@@ -23,6 +23,7 @@ struct IntegerCase {
 };
 
 TEST(IniInteger, DecimalHexAndEverythingElse) {
+  // clang-format off
   const IntegerCase cases[] = {
       {"10", 10},           {"  10\t", 10},       {"-1", -1},
       {"+7", 7},            {"0x0A", 10},         {"0X0a", 10},
@@ -38,6 +39,7 @@ TEST(IniInteger, DecimalHexAndEverythingElse) {
       {"0x-5", std::nullopt}, {"$ 5", std::nullopt}, {"1.5", std::nullopt},
       {"1,5", std::nullopt}, {"0b101", std::nullopt}, {"\x01" "5", std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(parseIniInteger(c.text), c.value) << '"' << c.text << '"';
 }
 
@@ -65,15 +67,15 @@ const char* const kUntidyFile =
 
 TEST(IniReading, WindowsMatchingRules) {
   const IniReader ini(IniDocument::parse(kUntidyFile));
-  EXPECT_EQ(ini.readInteger("Form", "Top", 0), 250);      // blanks around names and values
-  EXPECT_EQ(ini.readInteger("FORM", "tOP", 0), 250);      // letter case ignored; first key wins
-  EXPECT_EQ(ini.readInteger("Form", "Left", 100), 100);   // comment and a line without '='
-  EXPECT_EQ(ini.readInteger("Form", "Width", 584), 584);  // indented comment
-  EXPECT_EQ(ini.readInteger("Form", "Height", 703), 703); // empty value: not a number
-  EXPECT_EQ(ini.readString("Form", "Height", "x"), "");   // ... but an empty text
+  EXPECT_EQ(ini.readInteger("Form", "Top", 0), 250);       // blanks around names and values
+  EXPECT_EQ(ini.readInteger("FORM", "tOP", 0), 250);       // letter case ignored; first key wins
+  EXPECT_EQ(ini.readInteger("Form", "Left", 100), 100);    // comment and a line without '='
+  EXPECT_EQ(ini.readInteger("Form", "Width", 584), 584);   // indented comment
+  EXPECT_EQ(ini.readInteger("Form", "Height", 703), 703);  // empty value: not a number
+  EXPECT_EQ(ini.readString("Form", "Height", "x"), "");    // ... but an empty text
   EXPECT_EQ(ini.readInteger("Form", "", 3), 3);
-  EXPECT_EQ(ini.readInteger("", "orphan", 7), 7);          // outside any section: ignored
-  EXPECT_FALSE(ini.readBool("Form", "InitMax", false));    // a second [Form] is ignored
+  EXPECT_EQ(ini.readInteger("", "orphan", 7), 7);        // outside any section: ignored
+  EXPECT_FALSE(ini.readBool("Form", "InitMax", false));  // a second [Form] is ignored
   EXPECT_EQ(ini.readString("Alarm", "Sound", ""), "  spaced  ");
   EXPECT_EQ(ini.readString("Alarm", "Quoted", ""), "x");
   EXPECT_EQ(ini.readString("Alarm", "Lonely", ""), "\"");
@@ -84,8 +86,8 @@ TEST(IniReading, WindowsMatchingRules) {
 }
 
 TEST(IniReading, LineBreaksOfEveryKindAndAByteOrderMark) {
-  for (const char* text : {"[A]\r\nk=1\r\nm=2\r\n", "[A]\nk=1\nm=2", "[A]\rk=1\rm=2\r",
-                           "\xEF\xBB\xBF[A]\r\nk=1\nm=2\r"}) {
+  for (const char* text :
+       {"[A]\r\nk=1\r\nm=2\r\n", "[A]\nk=1\nm=2", "[A]\rk=1\rm=2\r", "\xEF\xBB\xBF[A]\r\nk=1\nm=2\r"}) {
     const IniReader ini(IniDocument::parse(text));
     EXPECT_EQ(ini.readInteger("A", "k", 0), 1) << text;
     EXPECT_EQ(ini.readInteger("A", "m", 0), 2) << text;
@@ -97,8 +99,10 @@ TEST(IniReading, LineBreaksOfEveryKindAndAByteOrderMark) {
 
 TEST(IniReading, TextIsWindows1251OnDiskAndCutAt2047Characters) {
   const std::string longValue(100 * 1024, '\xE0');  // 100 KB of Cyrillic 'а'
-  const std::string file = "[Alarm]\r\nSound=Windows XP - \xEE\xF8\xE8\xE1\xEA\xE0.wav\r\n"
-                           "Long=" + longValue + "\r\nAfter=5\r\nNul=ab\0cd\r\n";
+  const std::string file =
+      "[Alarm]\r\nSound=Windows XP - \xEE\xF8\xE8\xE1\xEA\xE0.wav\r\n"
+      "Long=" +
+      longValue + "\r\nAfter=5\r\nNul=ab\0cd\r\n";
   const IniReader ini(IniDocument::parse(std::string_view(file.data(), file.size())));
   EXPECT_EQ(ini.readString("Alarm", "Sound", ""), "Windows XP - ошибка.wav");
   std::string expected;
@@ -169,12 +173,13 @@ TEST(IniWriting, KeepsUnknownLinesAndTheirOrder) {
              "[Form]\n"
              "Top=1\n"
              "Top=2\n");
-  const auto failure = IniWriteSequence(ini)
-      .writeString("ComPort1", "Parity", "Even")      // replaced in place, program's spelling
-      .writeString("ComPort1", "FlowControl", "None")  // after the section's last key
-      .writeInteger("Form", "Top", 5)                  // the first of two duplicates
-      .writeInteger("LogFile", "Time", 0)              // a new section at the end
-      .commit();
+  const auto failure =
+      IniWriteSequence(ini)
+          .writeString("ComPort1", "Parity", "Even")       // replaced in place, program's spelling
+          .writeString("ComPort1", "FlowControl", "None")  // after the section's last key
+          .writeInteger("Form", "Top", 5)                  // the first of two duplicates
+          .writeInteger("LogFile", "Time", 0)              // a new section at the end
+          .commit();
   EXPECT_EQ(failure.error(), "");
   EXPECT_TRUE(failure);
   EXPECT_EQ(readBytes(ini),
@@ -211,8 +216,8 @@ TEST(IniWriting, GarbageAndAHugeLineSurviveAWrite) {
 TEST(IniWriting, AWrittenKeyReadsBackWhateverTheFileHeld) {
   // Random documents from the characters that matter to the format: whatever a hand edit left,
   // a key that was set is the key that is read, and a second set changes no other line.
-  const char alphabet[] = {'[', ']', '=', ';', ' ', '\t', '\r', '\n', 'a', 'A', 'k', 'K', '"',
-                           '\'', '\0', '\xE0', '1'};
+  const char alphabet[] = {'[', ']', '=', ';', ' ',  '\t', '\r',   '\n', 'a',
+                           'A', 'k', 'K', '"', '\'', '\0', '\xE0', '1'};
   std::uint32_t x = 99;
   for (int round = 0; round < 2000; ++round) {
     std::string text;
@@ -226,8 +231,7 @@ TEST(IniWriting, AWrittenKeyReadsBackWhateverTheFileHeld) {
     const std::vector<std::string> afterFirst = doc.lines();
     doc.set("A", "K", " second ");
     const IniDocument reread = IniDocument::parse(doc.serialize());
-    ASSERT_EQ(IniReader(reread).readString("a", "k", "?"), " second ")
-        << testing::PrintToString(text);
+    ASSERT_EQ(IniReader(reread).readString("a", "k", "?"), " second ") << testing::PrintToString(text);
     std::size_t changed = 0;
     ASSERT_EQ(doc.lines().size(), afterFirst.size());
     for (std::size_t i = 0; i < afterFirst.size(); ++i) changed += doc.lines()[i] != afterFirst[i];

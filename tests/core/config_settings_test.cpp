@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 #include <type_traits>
 #include <variant>
-#include <string>
 
 #include "core/config/setting_keys.h"
 #include "core/config/settings.h"
@@ -31,9 +31,7 @@ const char* const kLastRead1251 =
     "\xCF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE5 \xF1\xF7\xE8\xF2\xFB\xE2\xE0\xED\xE8\xE5 "
     "14.12.24 10:15:30";
 
-Settings fromText(const std::string& ini) {
-  return readSettings(IniReader(IniDocument::parse(ini)));
-}
+Settings fromText(const std::string& ini) { return readSettings(IniReader(IniDocument::parse(ini))); }
 
 TEST(SettingsDefaults, EmptyDirectoryGivesEveryDefault) {
   TempDir dir;
@@ -144,16 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BaudWordGives9600", "[ComPort1]\nBaudRate=baud", baud, 9600},
         ReadCase{"BaudListed", "[ComPort1]\nBaudRate=115200", baud, 115200},
         ReadCase{"BaudCustom", "[ComPort1]\nBaudRate=custom\nCustomBaudRate=31250", baud, 31250},
-        ReadCase{"CustomRateIgnoredUnlessCustom", "[ComPort1]\nBaudRate=300\nCustomBaudRate=1",
-                 baud, 300},
+        ReadCase{"CustomRateIgnoredUnlessCustom", "[ComPort1]\nBaudRate=300\nCustomBaudRate=1", baud, 300},
         ReadCase{"LowerCaseParityKeyAndValue", "[ComPort1]\nparity=odd", parity,
                  static_cast<long>(Parity::Odd)},
-        ReadCase{"UnknownParity", "[ComPort1]\nParity=maybe", parity,
-                 static_cast<long>(Parity::None)},
+        ReadCase{"UnknownParity", "[ComPort1]\nParity=maybe", parity, static_cast<long>(Parity::None)},
         ReadCase{"StopBitsOneAndAHalf", "[ComPort1]\nStopBits=1.5", stopBits,
                  static_cast<long>(StopBits::OnePointFive)},
-        ReadCase{"UnknownStopBits", "[ComPort1]\nStopBits=3", stopBits,
-                 static_cast<long>(StopBits::One)},
+        ReadCase{"UnknownStopBits", "[ComPort1]\nStopBits=3", stopBits, static_cast<long>(StopBits::One)},
         ReadCase{"DataBits7", "[ComPort1]\nDataBits=7", dataBits, 7},
         ReadCase{"UnknownDataBits", "[ComPort1]\nDataBits=9", dataBits, 8},
         ReadCase{"WordCutTo16Bits", "[Eeprom]\nporog=70000", porog, 4464},
@@ -167,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsReading, TextsComeBackAsUtf8) {
   const Settings s = fromText(
       "[Alarm]\r\nSound=C:\\\xC7\xE2\xF3\xEA\xE8\\alarm.wav\r\n"
-      "[Eeprom]\r\nLread=" + std::string(kLastRead1251) + "\r\n"
+      "[Eeprom]\r\nLread=" +
+      std::string(kLastRead1251) +
+      "\r\n"
       "[ScrollBar]\r\nOfsetNagreCurve= 37.5 \r\n"
       "[Font]\r\nName=DejaVu Sans\r\nSize=11\r\n");
   EXPECT_EQ(s.Alarm.Sound, "C:\\Звуки\\alarm.wav");
@@ -201,8 +198,7 @@ TEST(FlowControlSummary, WrittenFromTheFourSettings) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(summarizeFlow(c.flow), c.written)
-        << static_cast<int>(c.flow.rts) << c.flow.ctsOutputFlow << c.flow.xonXoffIn
-        << c.flow.xonXoffOut;
+        << static_cast<int>(c.flow.rts) << c.flow.ctsOutputFlow << c.flow.xonXoffIn << c.flow.xonXoffOut;
 }
 
 TEST(FlowControlSummary, ReadSetsExactlyItsCombinationOrKeepsCustom) {
@@ -455,21 +451,16 @@ void changeValue(const SettingKey& k, Settings& s) {
       [&](auto field) {
         auto& value = field(s);
         using Value = std::remove_reference_t<decltype(value)>;
-        if constexpr (std::is_same_v<Value, int>)
-          value = value < k.max ? value + 1 : value - 1;
-        else if constexpr (std::is_same_v<Value, bool>)
-          value = !value;
-        else
-          value += " и ещё";
+        if constexpr (std::is_same_v<Value, int>) value = value < k.max ? value + 1 : value - 1;
+        else if constexpr (std::is_same_v<Value, bool>) value = !value;
+        else value += " и ещё";
       },
       k.field);
 }
 
 bool sameValue(const SettingKey& k, const Settings& a, const Settings& b) {
   return std::visit(
-      [&](auto field) {
-        return field(const_cast<Settings&>(a)) == field(const_cast<Settings&>(b));
-      },
+      [&](auto field) { return field(const_cast<Settings&>(a)) == field(const_cast<Settings&>(b)); },
       k.field);
 }
 
@@ -502,8 +493,7 @@ TEST_P(SettingKeyRoundTrip, WrittenAtItsMomentAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, SettingKeyRoundTrip, ::testing::ValuesIn(settingKeys()),
                          [](const auto& info) {
-                           return std::string(info.param.section) + "_" +
-                                  std::string(info.param.key);
+                           return std::string(info.param.section) + "_" + std::string(info.param.key);
                          });
 
 TEST(SettingKeyTable, EachKeyOnce) {

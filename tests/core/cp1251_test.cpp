@@ -11,7 +11,7 @@ namespace {
 TEST(Cp1251, StatusWordsRoundTrip) {
   const std::string utf8 = "_Охлаждение_Проветривание_СнижениеВлажности_Авар.Охлаждение_Лотки_АВАРИЯ!ёЁ№";
   const std::string bytes = utf8ToCp1251(utf8);
-  EXPECT_EQ(bytes.substr(0, 3), "_\xCE\xF5");  // О = 0xCE, х = 0xF5
+  EXPECT_EQ(bytes.substr(0, 3), "_\xCE\xF5");                 // О = 0xCE, х = 0xF5
   EXPECT_EQ(bytes.substr(bytes.size() - 3), "\xB8\xA8\xB9");  // ё Ё №
   EXPECT_EQ(cp1251ToUtf8(bytes), utf8);
 }
@@ -23,9 +23,11 @@ TEST(Cp1251, EveryByteDecodesAndEncodesBack) {
 }
 
 TEST(Cp1251, UnrepresentableAndMalformedBecomeQuestionMarks) {
-  EXPECT_EQ(utf8ToCp1251("a€b"), "a\x88" "b");
+  EXPECT_EQ(utf8ToCp1251("a€b"),
+            "a\x88"
+            "b");
   EXPECT_EQ(utf8ToCp1251("日本"), "??");
-  EXPECT_EQ(utf8ToCp1251("x\xC3"), "x?");      // cut sequence at the end
+  EXPECT_EQ(utf8ToCp1251("x\xC3"), "x?");  // cut sequence at the end
   EXPECT_EQ(utf8ToCp1251("\xFF\xFEok"), "??ok");
 }
 
@@ -38,13 +40,13 @@ TEST(Utf8Check, AcceptsWellFormedAndRejectsTheRest) {
       {"", true},
       {"plain ascii", true},
       {"Лотки ёЁ № €", true},
-      {"\xF0\x9F\x98\x80", true},  // outside the BMP
+      {"\xF0\x9F\x98\x80", true},       // outside the BMP
       {"\xCB\xEE\xF2\xEA\xE8", false},  // Windows-1251 "Лотки"
-      {"\xD0", false},               // cut short
-      {"\xC0\xAF", false},           // overlong '/'
-      {"\xED\xA0\x80", false},       // a UTF-16 surrogate
-      {"\xF4\x90\x80\x80", false},   // past U+10FFFF
-      {"\x80", false},               // stray continuation byte
+      {"\xD0", false},                  // cut short
+      {"\xC0\xAF", false},              // overlong '/'
+      {"\xED\xA0\x80", false},          // a UTF-16 surrogate
+      {"\xF4\x90\x80\x80", false},      // past U+10FFFF
+      {"\x80", false},                  // stray continuation byte
       {"\xF8\x88\x80\x80\x80", false},  // five bytes: no such sequence
   };
   for (const auto& c : cases) {

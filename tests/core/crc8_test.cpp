@@ -23,12 +23,11 @@ TEST_P(Crc8Test, MatchesPublishedValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nrsc5, Crc8Test,
-    ::testing::Values(
-        CrcCase{"CheckString", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0xF7},
-        CrcCase{"NoBytes", {}, 0xFF},
-        // start marker, nine zero data bytes, length 11: the all-zero telemetry frame's CRC
-        CrcCase{"AllZeroTelemetry", {0xEF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B}, 0x95},
-        CrcCase{"SingleZero", {0x00}, 0xAC}),
+    ::testing::Values(CrcCase{"CheckString", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0xF7},
+                      CrcCase{"NoBytes", {}, 0xFF},
+                      // start marker, nine zero data bytes, length 11: the all-zero telemetry frame's CRC
+                      CrcCase{"AllZeroTelemetry", {0xEF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B}, 0x95},
+                      CrcCase{"SingleZero", {0x00}, 0xAC}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Crc8, UpdateAgreesWithWholeBuffer) {

@@ -123,8 +123,10 @@ TEST_P(MidnightTest, ReadingsOfTheEveningGoToTheNewDaysFile) {
 INSTANTIATE_TEST_SUITE_P(
     Days, MidnightTest,
     ::testing::Values(
-        MidnightCase{"SameMonth", {2024, 12, 14, 23, 50, 0}, {2024, 12, 15, 0, 3, 0}, "2024-12-14", "2024-12-15"},
-        MidnightCase{"NewYear", {2024, 12, 31, 23, 50, 0}, {2025, 1, 1, 0, 3, 0}, "2024-12-31", "2025-01-01"}),
+        MidnightCase{
+            "SameMonth", {2024, 12, 14, 23, 50, 0}, {2024, 12, 15, 0, 3, 0}, "2024-12-14", "2024-12-15"},
+        MidnightCase{
+            "NewYear", {2024, 12, 31, 23, 50, 0}, {2025, 1, 1, 0, 3, 0}, "2024-12-31", "2025-01-01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A save that fails keeps the pending text whole; the operator hears of the failure once per
@@ -240,8 +242,9 @@ TEST(DailyLogFile, HundredThousandLinesWithSavingOffGoToTheDailyFileBeforeCleari
   rig.log.append("; a note");
   expected += "\r\n; a note";
   rig.readingAt(10, 0, 0);
-  expected += "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:00:00"
-                              "_Проветривание_Лотки");
+  expected += "\r\n" + onDisk(
+                           "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  14.12.24 10:00:00"
+                           "_Проветривание_Лотки");
   EXPECT_EQ(rig.log.lineCount(), 0u);
   EXPECT_EQ(readBytes(rig.dayFile()), expected);
 }
@@ -282,8 +285,9 @@ TEST(DailyLogFile, SavingOffCapacityKeepsTheLinesAndRetriesOnceAMinute) {
   EXPECT_EQ(rig.log.lineCount(), 0u);
   const std::string bytes = readBytes(rig.dayFile());
   EXPECT_EQ(bytes.substr(0, 6), "\r\nT1=1");
-  const std::string last = "\r\n" + onDisk("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  "
-                                           "14.12.24 10:01:00_Проветривание_Лотки");
+  const std::string last = "\r\n" + onDisk(
+                                        "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  "
+                                        "14.12.24 10:01:00_Проветривание_Лотки");
   EXPECT_EQ(bytes.substr(bytes.size() - last.size()), last);
   EXPECT_EQ(bytes.size(), (Station::kMaxLines - 1) * 6 + 4 * last.size());
 }
@@ -348,7 +352,9 @@ TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
 TEST(RescueFile, DirectoryFollowsTheEnvironment) {
   const auto lookup = [](std::optional<std::string> xdg, std::optional<std::string> home) {
     return rescueDirectory([=](const char* name) -> std::optional<std::string> {
-      return std::string_view(name) == "XDG_STATE_HOME" ? xdg : std::string_view(name) == "HOME" ? home : std::nullopt;
+      return std::string_view(name) == "XDG_STATE_HOME" ? xdg
+             : std::string_view(name) == "HOME"         ? home
+                                                        : std::nullopt;
     });
   };
   EXPECT_EQ(lookup("/st", "/h"), fs::path("/st/incubator/rescue"));

@@ -77,12 +77,11 @@ TEST_P(FrameSplitTest, FrameIsFoundOnceInTheBatchThatBringsItsEnd) {
   EXPECT_EQ(f.rec.payloads[0][9], 0x0B);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delivery, FrameSplitTest,
-    ::testing::Values(SplitCase{"Whole", {}, 0}, SplitCase{"FiveThenEight", {5}, 1},
-                      SplitCase{"TwelveThenEndMarker", {12}, 1},
-                      SplitCase{"ByteByByte", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Delivery, FrameSplitTest,
+                         ::testing::Values(SplitCase{"Whole", {}, 0}, SplitCase{"FiveThenEight", {5}, 1},
+                                           SplitCase{"TwelveThenEndMarker", {12}, 1},
+                                           SplitCase{"ByteByByte", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameReceiver, FrameWrappingTheRingIsCopiedInOrder) {
   Feeder f;

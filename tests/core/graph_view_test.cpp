@@ -16,8 +16,12 @@ using test::RecordingFloatingWindow;
 using test::RecordingSettingsStore;
 
 LocalDateTime timeOf(long k) {
-  return {2024, 12, 14 + static_cast<int>(k / 86400), static_cast<int>(k / 3600 % 24),
-          static_cast<int>(k / 60 % 60), static_cast<int>(k % 60)};
+  return {2024,
+          12,
+          14 + static_cast<int>(k / 86400),
+          static_cast<int>(k / 3600 % 24),
+          static_cast<int>(k / 60 % 60),
+          static_cast<int>(k % 60)};
 }
 
 struct ChartRig : test::StationRig {
@@ -110,22 +114,21 @@ TEST_P(BuildWindowTest, PointsLabelsAndWindowLines) {
   EXPECT_EQ(rig.chart.curve(3).size(), 0u);  // the output curve is off
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, BuildWindowTest,
-    ::testing::Values(
-        // Shorter than the window: the newest reading still sits at X = W - 1.
-        WindowCase{"TenLines", 10, 100, 9, 140, 10, -1, 9},
-        WindowCase{"OneLine", 1, 100, 0, 149, 1, -1, 0},
-        // a = W + 1: lines 2 ... 151, the begin label still keeps its text.
-        WindowCase{"WPlusOne", 152, 100, 151, 0, 150, -1, 151},
-        // a = W + 2: the begin label shows line a - W + 1 = 3.
-        WindowCase{"WPlusTwo", 153, 100, 152, 0, 150, 3, 3},
-        WindowCase{"ShortestWindow", 1000, 0, 999, 0, 50, 950, 950},
-        WindowCase{"LongestWindow", 6000, 5000, 5999, 0, 5050, 950, 950},
-        WindowCase{"OlderWindow", 1000, 100, 500, 0, 150, 351, 351},
-        // Line 100000 has no slots: nothing is drawn for it.
-        WindowCase{"PastTheSlots", 100001, 100, 100000, 0, 149, 99851, 99851}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, BuildWindowTest,
+                         ::testing::Values(
+                             // Shorter than the window: the newest reading still sits at X = W - 1.
+                             WindowCase{"TenLines", 10, 100, 9, 140, 10, -1, 9},
+                             WindowCase{"OneLine", 1, 100, 0, 149, 1, -1, 0},
+                             // a = W + 1: lines 2 ... 151, the begin label still keeps its text.
+                             WindowCase{"WPlusOne", 152, 100, 151, 0, 150, -1, 151},
+                             // a = W + 2: the begin label shows line a - W + 1 = 3.
+                             WindowCase{"WPlusTwo", 153, 100, 152, 0, 150, 3, 3},
+                             WindowCase{"ShortestWindow", 1000, 0, 999, 0, 50, 950, 950},
+                             WindowCase{"LongestWindow", 6000, 5000, 5999, 0, 5050, 950, 950},
+                             WindowCase{"OlderWindow", 1000, 100, 500, 0, 150, 351, 351},
+                             // Line 100000 has no slots: nothing is drawn for it.
+                             WindowCase{"PastTheSlots", 100001, 100, 100000, 0, 149, 99851, 99851}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildCurves, EmptyLogEmptiesTheEndLabelAndTheCurves) {
   ChartRig rig;
@@ -334,16 +337,15 @@ TEST_P(YBarsTest, RangeFromBothBars) {
   EXPECT_EQ(rig.g.gainYPosition(), c.gainY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, YBarsTest,
-                         ::testing::Values(YBarCase{80, 80, 30, 50},
-                                           YBarCase{120, 95, -10, 0},   // -5 is stored as 0
-                                           YBarCase{80, 100, 30, 31},   // S = 1
-                                           YBarCase{0, 0, 110, 210},
-                                           YBarCase{120, 100, -10, 0},  // -9 is stored as 0
-                                           YBarCase{110, 50, 0, 50}),
-                         [](const auto& info) {
-                           return "Pos" + std::to_string(info.param.posY) + "Gain" + std::to_string(info.param.gainY);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Positions, YBarsTest,
+    ::testing::Values(YBarCase{80, 80, 30, 50}, YBarCase{120, 95, -10, 0},   // -5 is stored as 0
+                      YBarCase{80, 100, 30, 31},                             // S = 1
+                      YBarCase{0, 0, 110, 210}, YBarCase{120, 100, -10, 0},  // -9 is stored as 0
+                      YBarCase{110, 50, 0, 50}),
+    [](const auto& info) {
+      return "Pos" + std::to_string(info.param.posY) + "Gain" + std::to_string(info.param.gainY);
+    });
 
 TEST(ScrollBars, XScaleSetsTheRangeAtOnceButNotTheCurves) {
   ChartRig rig;
@@ -439,8 +441,7 @@ TEST(CursorReadout, TenLineLog) {
     double x;
     long line;  // -1: the floating window is hidden
   };
-  const Case cases[] = {{140, 0}, {145, 5}, {149, 9}, {139, -1},
-                        {0, -1},  {70, -1}};
+  const Case cases[] = {{140, 0}, {145, 5}, {149, 9}, {139, -1}, {0, -1}, {70, -1}};
   for (const auto& c : cases) {
     ChartRig rig;
     test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
@@ -556,8 +557,8 @@ TEST(CursorReadout, FloatingWindowPlacement) {
     int left, top;
   };
   // Main window frame at (100, 200).
-  const Case cases[] = {{50, 100, 85, 170, 275},   // below the pointer's height: 25 above
-                        {50, 85, 85, 170, 370},    // not greater than the height: below
+  const Case cases[] = {{50, 100, 85, 170, 275},  // below the pointer's height: 25 above
+                        {50, 85, 85, 170, 370},   // not greater than the height: below
                         {0, 0, 40, 120, 240}};
   for (const auto& c : cases) {
     ChartRig rig;

@@ -40,16 +40,16 @@ using test::Balloon;
 // The call of an adapter that fails.
 enum class Failing {
   Nothing,
-  LogLines,       // reading lines out of the log (Save As, the column copies, the chart)
+  LogLines,  // reading lines out of the log (Save As, the column copies, the chart)
   LogClear,
-  LogReplace,     // the lines of an opened file into the log
+  LogReplace,  // the lines of an opened file into the log
   Clipboard,
   PortOpen,
   PortClose,
   Balloon,
-  StatusOnce,     // the status bar, once
-  LargeChange,    // the whole-log bar's step
-  Repaint,        // the chart's repaint request
+  StatusOnce,   // the status bar, once
+  LargeChange,  // the whole-log bar's step
+  Repaint,      // the chart's repaint request
   FloatingMove,
   ColorDialog,
   SettingsWrite,  // the configuration file, for a chosen colour

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ColumnCopy, EmptyLogLeavesTheClipboardAsItWas) {
   StationRig rig;
-  for (auto handler : {&Station::NCopyT1Click, &Station::NCopyT2Click, &Station::NCopyT3Click,
-                       &Station::NCopyHMClick})
+  for (auto handler :
+       {&Station::NCopyT1Click, &Station::NCopyT2Click, &Station::NCopyT3Click, &Station::NCopyHMClick})
     (rig.station.*handler)();
   EXPECT_EQ(rig.clipboard.sets, 0);
   EXPECT_EQ(rig.clipboard.text, "what was there before");
@@ -110,7 +110,9 @@ TEST(Legend, EightLinesJoinedByCrLfNothingAfterTheLast) {
   EXPECT_EQ(rig.dialogs.messages[0],
             "1 - Звуковая сигнализация\r\n"
             "2 - Включение вывода нагрев воды\r\n"
-            "3 - Разность между \u0422" "1 и \u0422" "2\r\n"
+            "3 - Разность между \u0422"
+            "1 и \u0422"
+            "2\r\n"
             "4 - Увлажнение включено\r\n"
             "5 - Движение\r\n"
             "6 - Реверс\r\n"

@@ -83,16 +83,14 @@ TEST_P(SaveAsTest, WritesTheLogsTextWithItsEnding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, SaveAsTest,
-    ::testing::Values(
-        SaveAsCase{"EmptyLog", "", 0, ""},
-        SaveAsCase{"DecoderBuilt", "", 3, ""},
-        SaveAsCase{"OpenedWithFinalBreak", "a\r\nb\r\n", 0, "a\r\nb\r\n"},
-        SaveAsCase{"OpenedWithoutFinalBreak", "\r\na\r\nb", 0, "\r\na\r\nb"},
-        SaveAsCase{"DailyFileThenReadings", "\r\na", 2, "\r\na"},
-        SaveAsCase{"FinalBreakThenReadings", "a\r\n", 2, "a\r\n"},
-        SaveAsCase{"MixedBreaksBecomeCrLf", "a\nb\rc\r\n\n", 0, "a\r\nb\r\nc\r\n\r\n"},
-        SaveAsCase{"Cp1251BytesRoundTrip", "\xCB\xEE\xF2\xEA\xE8 \x98\x01\xFF", 0,
-                   "\xCB\xEE\xF2\xEA\xE8 \x98\x01\xFF"}),
+    ::testing::Values(SaveAsCase{"EmptyLog", "", 0, ""}, SaveAsCase{"DecoderBuilt", "", 3, ""},
+                      SaveAsCase{"OpenedWithFinalBreak", "a\r\nb\r\n", 0, "a\r\nb\r\n"},
+                      SaveAsCase{"OpenedWithoutFinalBreak", "\r\na\r\nb", 0, "\r\na\r\nb"},
+                      SaveAsCase{"DailyFileThenReadings", "\r\na", 2, "\r\na"},
+                      SaveAsCase{"FinalBreakThenReadings", "a\r\n", 2, "a\r\n"},
+                      SaveAsCase{"MixedBreaksBecomeCrLf", "a\nb\rc\r\n\n", 0, "a\r\nb\r\nc\r\n\r\n"},
+                      SaveAsCase{"Cp1251BytesRoundTrip", "\xCB\xEE\xF2\xEA\xE8 \x98\x01\xFF", 0,
+                                 "\xCB\xEE\xF2\xEA\xE8 \x98\x01\xFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveAs, ProposesTodaysFileName) {
@@ -209,20 +207,21 @@ TEST_P(LineBreakTest, SplitsAtCrLfLoneCrAndLoneLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LineBreakTest,
-    ::testing::Values(
-        BreakCase{"Empty", "", {}, false},
-        BreakCase{"OneBreak", "\r\n", {""}, true},
-        BreakCase{"NoFinalBreak", "a\r\nb", {"a", "b"}, false},
-        BreakCase{"FinalCrLf", "a\r\nb\r\n", {"a", "b"}, true},
-        BreakCase{"LoneLf", "a\nb\n", {"a", "b"}, true},
-        BreakCase{"LoneCr", "a\rb\r", {"a", "b"}, true},
-        BreakCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}, false},
-        BreakCase{"Mixed", "\r\na\rb\nc\r\n\r\nd", {"", "a", "b", "c", "", "d"}, false},
-        BreakCase{"Windows1251", "\xCB\xEE\xF2\xEA\xE8\r\n", {"Лотки"}, true},
-        BreakCase{"Utf8WithBom", "\xEF\xBB\xBF\xD0\x9B\xD0\xBE\r\nx", {"Ло", "x"}, false},
-        BreakCase{"BomButNotUtf8", "\xEF\xBB\xBF\xCB\xEE", {"Ло"}, false},
-        BreakCase{"BomOnly", "\xEF\xBB\xBF", {}, false},
-        BreakCase{"ControlAndNulBytes", std::string("a\0b\x01\x98", 5), {std::string("a\0b\x01\xC2\x98", 6)}, false}),
+    ::testing::Values(BreakCase{"Empty", "", {}, false}, BreakCase{"OneBreak", "\r\n", {""}, true},
+                      BreakCase{"NoFinalBreak", "a\r\nb", {"a", "b"}, false},
+                      BreakCase{"FinalCrLf", "a\r\nb\r\n", {"a", "b"}, true},
+                      BreakCase{"LoneLf", "a\nb\n", {"a", "b"}, true},
+                      BreakCase{"LoneCr", "a\rb\r", {"a", "b"}, true},
+                      BreakCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}, false},
+                      BreakCase{"Mixed", "\r\na\rb\nc\r\n\r\nd", {"", "a", "b", "c", "", "d"}, false},
+                      BreakCase{"Windows1251", "\xCB\xEE\xF2\xEA\xE8\r\n", {"Лотки"}, true},
+                      BreakCase{"Utf8WithBom", "\xEF\xBB\xBF\xD0\x9B\xD0\xBE\r\nx", {"Ло", "x"}, false},
+                      BreakCase{"BomButNotUtf8", "\xEF\xBB\xBF\xCB\xEE", {"Ло"}, false},
+                      BreakCase{"BomOnly", "\xEF\xBB\xBF", {}, false},
+                      BreakCase{"ControlAndNulBytes",
+                                std::string("a\0b\x01\x98", 5),
+                                {std::string("a\0b\x01\xC2\x98", 6)},
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Open, BothDecimalMarksAreRead) {
@@ -231,7 +230,8 @@ TEST(Open, BothDecimalMarksAreRead) {
     TempDir tmp;
     Station station({&rig.log, &rig.clock, &rig.display, nullptr, nullptr, &rig.dialogs, nullptr},
                     NumberFormat(sep));
-    writeBytes(tmp / "f.txt", reading("37.5", "50", "________") + "\r\n" + reading("36,25", "51", "________"));
+    writeBytes(tmp / "f.txt",
+               reading("37.5", "50", "________") + "\r\n" + reading("36,25", "51", "________"));
     ASSERT_TRUE(station.NLoad1Click(tmp / "f.txt")) << sep;
     EXPECT_DOUBLE_EQ(station.values().T1Values[0], 37.5);
     EXPECT_DOUBLE_EQ(station.values().T1Values[1], 36.25);
@@ -241,8 +241,8 @@ TEST(Open, BothDecimalMarksAreRead) {
 TEST(Open, OutputChoiceDecidesWhichOutputTheFlagsFollow) {
   const std::string heatingOnly = reading("37,0", "50", "_2______");
   const std::string humidifierOnly = reading("37,0", "50", "___4____");
-  for (auto [choice, heating, humidifier] : {std::tuple{OutputChoice::WaterHeating, 1, 0},
-                                             std::tuple{OutputChoice::Humidity, 0, 1}}) {
+  for (auto [choice, heating, humidifier] :
+       {std::tuple{OutputChoice::WaterHeating, 1, 0}, std::tuple{OutputChoice::Humidity, 0, 1}}) {
     OpenRig rig;
     test::chooseOutput(rig.station, choice);
     ASSERT_TRUE(rig.open(heatingOnly + "\r\n" + humidifierOnly));
@@ -289,13 +289,16 @@ TEST_P(ConversionErrorTest, EndsTheOpenAtThatLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ConversionErrorTest,
-    ::testing::Values(
-        ConversionCase{"BadT2", "T1=37,0  T2=3x.1  T3=25,1  HM=50  OUT=________  14.12.24 10:00:00", "3x,1", "не является числом"},
-        ConversionCase{"EmptyT3", "T1=37,0  T2=37,0  T3=  HM=50", "", "не является числом"},
-        ConversionCase{"BadHm", "T1=37,0  T2=37,0  T3=25,1  HM=5%  OUT=________", "5%", "не является целым числом"},
-        ConversionCase{"HmTooLargeForAnInteger", "T1=1  T2=1  T3=1  HM=99999999999", "99999999999", "не является целым числом"},
-        ConversionCase{"TypedText", "abc", "abc", "не является числом"},
-        ConversionCase{"BlankLineIsNotEmpty", "   ", "", "не является числом"}),
+    ::testing::Values(ConversionCase{"BadT2",
+                                     "T1=37,0  T2=3x.1  T3=25,1  HM=50  OUT=________  14.12.24 10:00:00",
+                                     "3x,1", "не является числом"},
+                      ConversionCase{"EmptyT3", "T1=37,0  T2=37,0  T3=  HM=50", "", "не является числом"},
+                      ConversionCase{"BadHm", "T1=37,0  T2=37,0  T3=25,1  HM=5%  OUT=________", "5%",
+                                     "не является целым числом"},
+                      ConversionCase{"HmTooLargeForAnInteger", "T1=1  T2=1  T3=1  HM=99999999999",
+                                     "99999999999", "не является целым числом"},
+                      ConversionCase{"TypedText", "abc", "abc", "не является числом"},
+                      ConversionCase{"BlankLineIsNotEmpty", "   ", "", "не является числом"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Open, VeryLongBadLineIsNamedShortened) {
@@ -371,11 +374,13 @@ TEST(Open, UnreadableFileLeavesTheLogAndArraysAsTheyWere) {
     std::function<fs::path(const TempDir&)> make;
     const char* systemText;
   };
+  // clang-format off
   const Case cases[] = {
       {"Missing", [](const TempDir& t) { return t / "missing.txt"; }, "Нет такого файла или каталога"},
       {"Directory", [](const TempDir& t) { fs::create_directory(t / "d.txt"); return t / "d.txt"; },
        "Это каталог"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     OpenRig rig;
     rig.feed(test::exampleFrame());
@@ -462,7 +467,8 @@ TEST(ReadingFields, SameAsTheExtractors) {
 TEST(Open, NumbersReadAsTheFullConversionReadsThem) {
   const NumberFormat fmt(',');
   for (int i = 0; i < 2'000'000; i += 7) {
-    const std::string t = std::to_string(i / 10000) + (i % 3 ? "," : ".") + std::to_string(10000 + i % 10000).substr(1);
+    const std::string t =
+        std::to_string(i / 10000) + (i % 3 ? "," : ".") + std::to_string(10000 + i % 10000).substr(1);
     const std::string line = "T1=" + t + "  T2=" + t.substr(0, t.size() - 3) + "  T3=0,1  HM=5";
     const LineConversion c = convertLine(line, fmt);
     ASSERT_TRUE(c.values) << line;
@@ -514,7 +520,8 @@ TEST(Open, LinesConvertAsTheirExtractedFieldsDo) {
   const NumberFormat fmt(',');
   for (const std::string& line : lines) {
     const LineConversion c = convertLine(line, fmt);
-    const std::optional<double> t[] = {fmt.parseDouble(equalsField(line, 1)), fmt.parseDouble(equalsField(line, 2)),
+    const std::optional<double> t[] = {fmt.parseDouble(equalsField(line, 1)),
+                                       fmt.parseDouble(equalsField(line, 2)),
                                        fmt.parseDouble(equalsField(line, 3))};
     std::optional<std::int64_t> hm = parseDecimalInt(equalsField(line, 4));
     if (hm && (*hm < INT32_MIN || *hm > INT32_MAX)) hm.reset();

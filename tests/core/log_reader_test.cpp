@@ -39,7 +39,8 @@ TEST(LogLineCollector, AgreesWithOpenForAnySplit) {
   };
   for (const auto& c : cases) {
     const LogFileLines whole = decodeLogFile(c.bytes);
-    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, c.bytes.size() + 1}) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, c.bytes.size() + 1}) {
       LogLineCollector collector = collectInPieces(c.bytes, piece);
       const LogFileLines got = collector.finish();
       EXPECT_EQ(got.lines, whole.lines) << c.name << " in pieces of " << piece;
@@ -87,7 +88,9 @@ TEST(LogLineCollector, CutsLinesNoReadingComesNear) {
   EXPECT_EQ(c.firstCutLine(), 1u);
 
   // A UTF-8 line is cut between characters, never inside one.
-  std::string utf8 = "\xEF\xBB\xBF" "a";
+  std::string utf8 =
+      "\xEF\xBB\xBF"
+      "a";
   while (utf8.size() < kLong + 10) utf8 += "\xd0\x9b";
   LogLineCollector u = collectInPieces(utf8, 7);
   const LogFileLines cut = u.finish();

@@ -53,8 +53,7 @@ const ReadingCase kReadingCases[] = {
      R"("Авар.Охлаждение","Лотки","АВАРИЯ!"],)"
      R"("line":"T1=-00,5  T2=-12,3  T3=00,0  HM=0  OUT=12345678  )"
      R"(31.07.26 23:59:59_Охлаждение_Проветривание_СнижениеВлажности_Авар.Охлаждение_Лотки_АВАРИЯ!"})"},
-    {"TextThatIsNoReadingGivesNullsAndEscapes",
-     "T1=abc \"quoted\" \\ \t", utc,
+    {"TextThatIsNoReadingGivesNullsAndEscapes", "T1=abc \"quoted\" \\ \t", utc,
      R"({"time":null,"t1":null,"t2":null,"t3":null,"hm":null,"outputs":"abc \"quo","status":[],)"
      R"("line":"T1=abc \"quoted\" \\ \u0009"})"},
 };
@@ -128,11 +127,13 @@ TEST(MqttPayloads, DiscoveryNamesEveryEntityUnderTheSafeId) {
     EXPECT_NE(p.find(want[i].second), std::string::npos) << p;
     const std::string object = want[i].first.substr(want[i].first.rfind('/', want[i].first.size() - 8) + 1);
     EXPECT_NE(p.find("\"unique_id\":\"incubator-barn_local_" + object.substr(0, object.find('/')) + "\""),
-              std::string::npos) << p;
+              std::string::npos)
+        << p;
     EXPECT_NE(p.find("\"availability_topic\":\"farm/inc1/status\""), std::string::npos);
     EXPECT_NE(p.find("\"device\":{\"identifiers\":[\"incubator-barn_local\"],\"name\":\"Инкубатор\","
                      "\"model\":\"incubator\",\"sw_version\":\"1.0.0\"}"),
-              std::string::npos) << p;
+              std::string::npos)
+        << p;
   }
   EXPECT_NE(messages[3].payload.find("\"unit_of_measurement\":\"%\""), std::string::npos);
   EXPECT_NE(messages[0].payload.find("\"state_topic\":\"farm/inc1/state\""), std::string::npos);
@@ -397,8 +398,8 @@ TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {
   rig.station.N21Click();  // nothing left to clear
   const std::vector<std::string> sent = drain(rig.outbox);
   ASSERT_EQ(rig.log.lineCount(), 2u);
-  EXPECT_EQ(sent, (std::vector<std::string>{"alarm clear", rig.log.line(0), "alarm hm",
-                                            rig.log.line(1), "alarm clear"}));
+  EXPECT_EQ(sent, (std::vector<std::string>{"alarm clear", rig.log.line(0), "alarm hm", rig.log.line(1),
+                                            "alarm clear"}));
 }
 
 TEST(MqttPublisher, NoDataLatchSetByTheWatchdogAndClearedByData) {

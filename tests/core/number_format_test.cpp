@@ -33,27 +33,19 @@ TEST_P(FixedFormatTest, Pattern) {
   EXPECT_EQ(NumberFormat(c.sep).fixed(c.value, c.intDigits, c.decimals), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, FixedFormatTest,
-                         ::testing::Values(FixedCase{5.5, 2, 1, ',', "05,5"},
-                                           FixedCase{37.0625, 2, 4, ',', "37,0625"},
-                                           FixedCase{37.5, 2, 4, '.', "37.5000"},
-                                           FixedCase{100, 2, 1, ',', "100,0"},
-                                           FixedCase{0.5, 2, 1, ',', "00,5"},
-                                           FixedCase{-0.5, 1, 3, ',', "-0,500"},
-                                           FixedCase{-15.0 / 16, 2, 3, ',', "-00,938"},
-                                           FixedCase{0.0, 2, 3, ',', "00,000"},
-                                           FixedCase{-0.0, 2, 1, ',', "00,0"},
-                                           // halves go away from zero, on the decimal digits
-                                           FixedCase{37.0625, 2, 3, ',', "37,063"},
-                                           FixedCase{37.25, 2, 1, ',', "37,3"},
-                                           FixedCase{0.05, 1, 1, ',', "0,1"},
-                                           FixedCase{-0.25, 1, 1, ',', "-0,3"},
-                                           FixedCase{99.96, 2, 1, ',', "100,0"},
-                                           FixedCase{-0.04, 2, 1, ',', "00,0"},
-                                           FixedCase{1234.5, 2, 0, ',', "1235"}),
-                         [](const auto& info) {
-                           return numberName(info.param.value) + "To" + caseName(info.param.text);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FixedFormatTest,
+    ::testing::Values(FixedCase{5.5, 2, 1, ',', "05,5"}, FixedCase{37.0625, 2, 4, ',', "37,0625"},
+                      FixedCase{37.5, 2, 4, '.', "37.5000"}, FixedCase{100, 2, 1, ',', "100,0"},
+                      FixedCase{0.5, 2, 1, ',', "00,5"}, FixedCase{-0.5, 1, 3, ',', "-0,500"},
+                      FixedCase{-15.0 / 16, 2, 3, ',', "-00,938"}, FixedCase{0.0, 2, 3, ',', "00,000"},
+                      FixedCase{-0.0, 2, 1, ',', "00,0"},
+                      // halves go away from zero, on the decimal digits
+                      FixedCase{37.0625, 2, 3, ',', "37,063"}, FixedCase{37.25, 2, 1, ',', "37,3"},
+                      FixedCase{0.05, 1, 1, ',', "0,1"}, FixedCase{-0.25, 1, 1, ',', "-0,3"},
+                      FixedCase{99.96, 2, 1, ',', "100,0"}, FixedCase{-0.04, 2, 1, ',', "00,0"},
+                      FixedCase{1234.5, 2, 0, ',', "1235"}),
+    [](const auto& info) { return numberName(info.param.value) + "To" + caseName(info.param.text); });
 
 struct ShortestCase {
   double value;
@@ -68,10 +60,8 @@ TEST_P(ShortestFormatTest, NoTrailingZeros) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ShortestFormatTest,
                          ::testing::Values(ShortestCase{38, "38"}, ShortestCase{37.5, "37,5"},
-                                           ShortestCase{374 / 10.0, "37,4"},
-                                           ShortestCase{37.0625, "37,0625"},
-                                           ShortestCase{4095.9375, "4095,9375"},
-                                           ShortestCase{0, "0"}),
+                                           ShortestCase{374 / 10.0, "37,4"}, ShortestCase{37.0625, "37,0625"},
+                                           ShortestCase{4095.9375, "4095,9375"}, ShortestCase{0, "0"}),
                          [](const auto& info) { return caseName(info.param.text); });
 
 struct ParseCase {
@@ -89,10 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseDoubleTest,
                          ::testing::Values(ParseCase{"38,0", 38.0}, ParseCase{"38.5", 38.5},
                                            ParseCase{" -0,5 ", -0.5}, ParseCase{"+2", 2.0},
                                            ParseCase{"7", 7.0}, ParseCase{"", std::nullopt},
-                                           ParseCase{"abc", std::nullopt},
-                                           ParseCase{"1,2,3", std::nullopt},
-                                           ParseCase{"1.2.3", std::nullopt},
-                                           ParseCase{"12x", std::nullopt}),
+                                           ParseCase{"abc", std::nullopt}, ParseCase{"1,2,3", std::nullopt},
+                                           ParseCase{"1.2.3", std::nullopt}, ParseCase{"12x", std::nullopt}),
                          [](const auto& info) { return caseName(info.param.text); });
 
 TEST(ParseDecimalInt, SignsBlanksAndGarbage) {

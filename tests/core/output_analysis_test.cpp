@@ -57,6 +57,7 @@ TEST_P(AnalysisTest, ResultTextIsExact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnalysisTest,
+    // clang-format off
     ::testing::Values(
         AnalysisCase{"OnInEveryLineGivesOneLine", 'N',
                      {at(1, "_2______"), at(2, "_2______"), at(3, "_2______")},
@@ -107,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"- Включение вывода НАГРЕВ ВОДЫ (2) -",
                       "14.12.24  10:15:30_Проветривание_Лотки    Включение  T1=37,5 T2=37,4"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Each analysis watches its own OUT character and nothing else.
 TEST(Analysis, EveryKindWatchesItsOwnOutput) {

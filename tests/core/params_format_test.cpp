@@ -61,15 +61,14 @@ struct RowCase {
   std::size_t word;
   const char* key;
   std::int16_t value;
-  const char* text;     // with the value above
-  const char* zeroText; // with an all-zero block
+  const char* text;      // with the value above
+  const char* zeroText;  // with an all-zero block
   const char* caption;
 };
 
 // The window top to bottom, with the examples of the controller's documentation.
 const RowCase kRows[] = {
-    {"EdPorog", 3, "porog", 600, "37,500", "00,000",
-     "\"Уct\" - установка температуры регулятора ."},
+    {"EdPorog", 3, "porog", 600, "37,500", "00,000", "\"Уct\" - установка температуры регулятора ."},
     {"EdRaz", 4, "DeltaT", 8, "00,500", "00,000",
      "\"РАЗ\" - допустимая разница температур между 1 и 2 датчиком."},
     {"EdRazGist", 5, "DeltaTGist", 2, "00,125", "00,000",
@@ -78,28 +77,24 @@ const RowCase kRows[] = {
     {"Ed_K_P", 21, "P_Koef", 100, "100", "0", "\"П\" - пропорциональный коэффициент."},
     {"Ed_K_I", 22, "I_Koef", -3, "-3", "0", "\"И\" - интегральный коэффициент."},
     {"Ed_K_D", 23, "D_Koef", 7, "7", "0", "\"Д\"- дифференциальный коэффициент."},
-    {"EdVlag", 7, "vlagnost", 55, "55%", "0%",
-     "\"ВLA\" - устанавливается нужная влажность в процентах."},
+    {"EdVlag", 7, "vlagnost", 55, "55%", "0%", "\"ВLA\" - устанавливается нужная влажность в процентах."},
     {"Ed_VL_ton", 10, "TimeOnVlagnost", 125, "12", "0",
      "\"t.on\" - время включенного состояния вывода \"ВЛАЖНОСТЬ\" в сек."},
     {"Ed_VL_toff", 11, "TimePauseVlagnost", -15, "-1", "0",
      "\"t.oF\" - время выключенного состояния вывода \"ВЛАЖНОСТЬ\" в сек."},
     {"Ed_VL_Pre", 17, "VlagnostDownFan", 0, "0%", "0%",
      "\"ПРЕ\" - сброс влажности с помощью вывода \"АВР.ОЛАЖДЕНИЕ\" в %."},
-    {"Ed_VL_Hab", 18, "VlagnostHabor", 10, "10%", "0%",
-     "\"НАБ.\" Ускорение набора влажности в %."},
+    {"Ed_VL_Hab", 18, "VlagnostHabor", 10, "10%", "0%", "\"НАБ.\" Ускорение набора влажности в %."},
     {"EdPodogrevVoda", 19, "TPorogNagrevVoda", 544, "34,000", "00,000",
      "\"ПОd\"-температура подогрева воды, для быстрого набора влажности."},
-    {"Ed_DHT", 20, "Dht22", 1, "1", "0",
-     "\"dht\" - выбор типа датчика влажности. \"0\"-DHT11, \"1\"-DHT22."},
+    {"Ed_DHT", 20, "Dht22", 1, "1", "0", "\"dht\" - выбор типа датчика влажности. \"0\"-DHT11, \"1\"-DHT22."},
     {"Ed_timLotokPause", 8, "time_lotok_pause", 120, "120", "0",
      "\"d.oF\" - время паузы между движением лотков в минутах."},
     {"Ed_ProvOn", 12, "TimeOnProvetrivanie", 30, "30", "0",
      "\"П.on\" -время проветривания, задается в секундах."},
     {"Ed_ProvOFF", 13, "TimePauseProvetrivanie", 60, "60", "0",
      "\"П.oF\" - пауза между проветриванием, задается в минутах."},
-    {"Ed_OhlagOn", 14, "TimeOnOhlagdenie", 5, "5", "0",
-     "\"O.on\" - время охлаждения, задается в минутах."},
+    {"Ed_OhlagOn", 14, "TimeOnOhlagdenie", 5, "5", "0", "\"O.on\" - время охлаждения, задается в минутах."},
     {"Ed_OhlagOFF", 15, "TimePauseOhlagdenie", 24, "24", "0",
      "\"О.oF\" - пауза между охлаждением, задается в часах."},
     {"Ed_OhlagActif", 16, "TemperatureOhlagdenie", 600, "37,500", "00,000",
@@ -159,8 +154,8 @@ TEST(ParamRows, FiveLabelsCarryHints) {
     EXPECT_EQ(row.hintLabel.empty(), row.hint.empty()) << row.edit;
     if (!row.hintLabel.empty()) labels.insert(row.hintLabel);
   }
-  EXPECT_EQ(labels, (std::set<std::string_view>{"Lbvlagpre", "LbVlagHabor", "LbPodogrevVoda",
-                                                "LbActivCooling"}));
+  EXPECT_EQ(labels,
+            (std::set<std::string_view>{"Lbvlagpre", "LbVlagHabor", "LbPodogrevVoda", "LbActivCooling"}));
   EXPECT_EQ(kLastReadHint,
             "Что бы  прочитать данные с регулятора, нужно на регуляторе зайти в настройки,\n"
             "по выходу данные будут переданы в это окно. ");

@@ -38,21 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtractCase{"Example", kExample, "37,5", "37,4", "25,1", "55", "_2__5___", "14.12.24",
                     "10:15:30_Проветривание_Лотки", true, false},
-        ExtractCase{"DecimalPoint",
-                    "T1=37.5  T2=37.4375  T3=25.1  HM=5  OUT=___4____  01.02.25 23:59:59",
-                    "37,5", "37,4375", "25,1", "5", "___4____", "01.02.25", "23:59:59", false,
-                    true},
+        ExtractCase{"DecimalPoint", "T1=37.5  T2=37.4375  T3=25.1  HM=5  OUT=___4____  01.02.25 23:59:59",
+                    "37,5", "37,4375", "25,1", "5", "___4____", "01.02.25", "23:59:59", false, true},
         ExtractCase{"Empty", "", "", "", "", "", "", "", "", false, false},
-        ExtractCase{"NoFieldsAtAll", "abc", "abc", "abc", "abc", "abc", "abc", "abc", "abc",
-                    false, false},
+        ExtractCase{"NoFieldsAtAll", "abc", "abc", "abc", "abc", "abc", "abc", "abc", "abc", false, false},
         ExtractCase{"Comment", ";  note=1 2", "1", "1", "1", "1", "1 2", "2", "2", false, false},
         ExtractCase{"SurroundingBlanksAndTabs",
-                    " \tT1=05,5  T2=05,5  T3=00,0  HM=0  OUT=12345678  31.12.99 00:00:00_АВАРИЯ!\t",
-                    "05,5", "05,5", "00,0", "0", "12345678", "31.12.99", "00:00:00_АВАРИЯ!",
-                    true, true},
+                    " \tT1=05,5  T2=05,5  T3=00,0  HM=0  OUT=12345678  31.12.99 00:00:00_АВАРИЯ!\t", "05,5",
+                    "05,5", "00,0", "0", "12345678", "31.12.99", "00:00:00_АВАРИЯ!", true, true},
         // Fewer words than the date needs: the last remaining word comes back.
-        ExtractCase{"ShortLine", "one two", "one", "one", "one", "one", "one two", "two", "two",
-                    false, false}),
+        ExtractCase{"ShortLine", "one two", "one", "one", "one", "one", "one two", "two", "two", false,
+                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtractOuts, CountsCharactersNotBytes) {
@@ -78,6 +74,7 @@ TEST_P(BuildLineTest, FieldsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BuildLineTest,
+    // clang-format off
     ::testing::Values(
         LineCase{"Example", {37.5, 37.4, 25.1, 55, 0x12, 0x04, true}, ',', kExample},
         LineCase{"DecimalPoint", {37.5, 37.4, 25.1, 55, 0x12, 0x04, true}, '.',
@@ -92,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "T1=4095,9375  T2=00,0000  T3=6553,5  HM=1  OUT=12345678  14.12.24 10:15:30"
                  "_Охлаждение_Проветривание_СнижениеВлажности_Авар.Охлаждение_Лотки_АВАРИЯ!"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(DateFormats, TwoDigitFieldsAndIsoFileDate) {
   const LocalDateTime t{2024, 3, 9, 7, 5, 1};

@@ -21,13 +21,12 @@ using test::writeBytes;
 std::string describe(const SettingsFormControls& c) {
   std::ostringstream o;
   o << "autorun=" << c.ChBoxAutorun << " startInTrey=" << c.ChBoxStartInTrey
-    << " minToTrey=" << c.ChBoxMinToTrey << " openCom=" << c.ChBoxOpenComStart
-    << " sht10=" << c.ChBoxVerSHT10 << " round=" << c.ChBxOkruglenie
-    << " floating=" << c.ChBoxShowWinTemper << " noData=" << c.ChBoxSignalOffData
-    << " noDataSound=" << c.SignalOffDataSound << (c.SignalOffDataSoundEnabled ? "" : "(off)")
-    << " minutes=" << c.UpDwTimeSaveFile << (c.label3IsRed() ? "(red)" : "")
-    << " t1=" << c.ChBoxT1_en << " t2=" << c.ChBoxT2_en << " hm=" << c.ChBoxHM_en
-    << " sound=" << c.EditFileAlarmSound << " seconds=" << c.UpDown1;
+    << " minToTrey=" << c.ChBoxMinToTrey << " openCom=" << c.ChBoxOpenComStart << " sht10=" << c.ChBoxVerSHT10
+    << " round=" << c.ChBxOkruglenie << " floating=" << c.ChBoxShowWinTemper
+    << " noData=" << c.ChBoxSignalOffData << " noDataSound=" << c.SignalOffDataSound
+    << (c.SignalOffDataSoundEnabled ? "" : "(off)") << " minutes=" << c.UpDwTimeSaveFile
+    << (c.label3IsRed() ? "(red)" : "") << " t1=" << c.ChBoxT1_en << " t2=" << c.ChBoxT2_en
+    << " hm=" << c.ChBoxHM_en << " sound=" << c.EditFileAlarmSound << " seconds=" << c.UpDown1;
   return o.str();
 }
 
@@ -354,16 +353,15 @@ TEST_F(AlarmSoundTestPlayTest, PlaysAtOnceThenRepeatsAtTheSecondsAsTheyStandAfte
   play.Timer1Timer("b.wav", 10);  // seconds and name changed while the 3-second wait ran
   play.Timer1Timer("b.wav", 10);
   play.SpBtnPlayAlarmClick(false, "b.wav", 10);
-  EXPECT_EQ(events, (std::vector<std::string>{"start 3000", "play a.wav", "interval 3000",
-                                              "play b.wav", "interval 10000", "play b.wav",
-                                              "interval 10000", "stop"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"start 3000", "play a.wav", "interval 3000", "play b.wav",
+                                              "interval 10000", "play b.wav", "interval 10000", "stop"}));
 }
 
 TEST_F(AlarmSoundTestPlayTest, SecondsOutsideTheFieldNeverGiveATimerWithoutPause) {
   play.SpBtnPlayAlarmClick(true, "x", 0);
   play.Timer1Timer("x", 500);
-  EXPECT_EQ(events, (std::vector<std::string>{"start 1000", "play x", "interval 1000", "play x",
-                                              "interval 99000"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"start 1000", "play x", "interval 1000", "play x", "interval 99000"}));
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ TEST(Simulator, EveryIntactFrameIsDecodedInOrderDespiteFaults) {
     const auto frame = sim.nextTelemetry();
     const auto clean = encodeFrame(sim.lastTelemetryData());
     // Noise in front still leaves the frame itself intact at the end.
-    const bool isIntact = frame.size() >= clean.size() &&
-                          std::equal(clean.begin(), clean.end(), frame.end() - clean.size());
+    const bool isIntact =
+        frame.size() >= clean.size() && std::equal(clean.begin(), clean.end(), frame.end() - clean.size());
     if (isIntact) intact.push_back(sim.lastTelemetryData());
     else ++damaged;
     stream.insert(stream.end(), frame.begin(), frame.end());

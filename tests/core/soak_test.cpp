@@ -4,11 +4,11 @@
 // once, in order, with no torn line, and the memory in use must stay flat.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -32,9 +32,12 @@ LocalDateTime timeAt(long long s) {
   const sys_days day = floor<days>(tp);
   const year_month_day ymd{day};
   const hh_mm_ss hms{tp - day};
-  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-          static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+  return {static_cast<int>(ymd.year()),
+          static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())),
+          static_cast<int>(hms.hours().count()),
+          static_cast<int>(hms.minutes().count()),
+          static_cast<int>(hms.seconds().count())};
 }
 
 // "dd.mm.yy hh:mm:ss" as a reading line carries its time.
@@ -100,7 +103,8 @@ struct SoakRig : test::StationRig {
         }
       }
       feed(frame);
-      if (station.options().SaveIntervalMinutes != 0 && (s + 1) % kSaveEvery == 0) station.TimerSaveFileTimer();
+      if (station.options().SaveIntervalMinutes != 0 && (s + 1) % kSaveEvery == 0)
+        station.TimerSaveFileTimer();
       if ((s + 1) % kDay == 0) dailyBytesInUse.push_back(bytesInUse());
     }
     if (active != nullptr) {
@@ -141,9 +145,9 @@ struct SoakRig : test::StationRig {
 
   // The failing saves were felt and told: one balloon per fault.
   std::size_t saveWarnings() const {
-    return static_cast<std::size_t>(std::count_if(display.balloons.begin(), display.balloons.end(), [](const auto& b) {
-      return b.text.starts_with("Не могу записать файл: ");
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(display.balloons.begin(), display.balloons.end(),
+                      [](const auto& b) { return b.text.starts_with("Не могу записать файл: "); }));
   }
 
   void expectFlatMemory() const {
@@ -161,10 +165,11 @@ TEST(Soak, ThreeWeeksWithPeriodicSavesLoseNothing) {
   const std::string unwritten = rig.run({{6 * kDay + 13 * 3600 + 17, diskFullBegins, diskFullEnds},
                                          {kReadings - 3600, folderGoneBegins, folderGoneEnds}});
   ASSERT_FALSE(unwritten.empty());
-  const auto rescued = writeRescueFile(unwritten, rig.clock.t, [&](const char* name) -> std::optional<std::string> {
-    if (std::string_view(name) == "XDG_STATE_HOME") return (rig.tmp / "state").string();
-    return std::nullopt;
-  });
+  const auto rescued =
+      writeRescueFile(unwritten, rig.clock.t, [&](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "XDG_STATE_HOME") return (rig.tmp / "state").string();
+        return std::nullopt;
+      });
   ASSERT_TRUE(rescued);
   folderGoneEnds(rig.logDir, {}, rig.aside);
   EXPECT_EQ(rig.saveWarnings(), 2u);

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decode, OutputChoiceDecidesTheFlagSlot) {
-  for (auto [choice, expected] : {std::pair{OutputChoice::WaterHeating, 1},
-                                  std::pair{OutputChoice::Humidity, 0}}) {
+  for (auto [choice, expected] :
+       {std::pair{OutputChoice::WaterHeating, 1}, std::pair{OutputChoice::Humidity, 0}}) {
     StationRig rig;
     test::chooseOutput(rig.station, choice);
     rig.feed(telemetryFrame(0, 0x12, 600, 600, 250, 50));  // outputs 2 and 5
@@ -107,18 +107,18 @@ TEST_P(LatchTest, BandEdgesLatch) {
   EXPECT_EQ(rig.station.latches().HmAlarmLatch, c.hmLatch);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bands, LatchTest,
-    ::testing::Values(LatchCase{"Upper390Latches", true, 624, 50, 1, 0},
-                      LatchCase{"Just389Stays", true, 623, 50, 0, 0},  // (5*623+2)/8 = 389
-                      LatchCase{"Lower350Latches", true, 560, 50, 1, 0},
-                      LatchCase{"Just351Stays", true, 562, 50, 0, 0},
-                      LatchCase{"ExactUpperLatches", false, 624, 50, 1, 0},
-                      LatchCase{"Exact389_375Stays", false, 623, 50, 0, 0},
-                      LatchCase{"HumidityAtUpper", true, 600, 90, 0, 1},
-                      LatchCase{"HumidityAtLower", true, 600, 30, 0, 1},
-                      LatchCase{"HumidityInside", true, 600, 89, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bands, LatchTest,
+                         ::testing::Values(LatchCase{"Upper390Latches", true, 624, 50, 1, 0},
+                                           LatchCase{"Just389Stays", true, 623, 50, 0,
+                                                     0},  // (5*623+2)/8 = 389
+                                           LatchCase{"Lower350Latches", true, 560, 50, 1, 0},
+                                           LatchCase{"Just351Stays", true, 562, 50, 0, 0},
+                                           LatchCase{"ExactUpperLatches", false, 624, 50, 1, 0},
+                                           LatchCase{"Exact389_375Stays", false, 623, 50, 0, 0},
+                                           LatchCase{"HumidityAtUpper", true, 600, 90, 0, 1},
+                                           LatchCase{"HumidityAtLower", true, 600, 30, 0, 1},
+                                           LatchCase{"HumidityInside", true, 600, 89, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decode, LatchStaysSetWhenLaterReadingsAreInside) {
   StationRig rig;

@@ -134,13 +134,13 @@ TEST_P(WatchdogTest, TickWithoutData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, WatchdogTest,
-    ::testing::Values(
-        WatchdogCase{"PortClosedNamesThePort", true, false, false,
-                     "Нет данных от инкубатора.\rНе открыт ком порт \"COM3\".", 0},
-        WatchdogCase{"PortOpenControllerSilent", true, false, true, "Нет данных от инкубатора.", 0},
-        WatchdogCase{"SoundSetsTheLatch", true, true, true, "Нет данных от инкубатора.", 1},
-        WatchdogCase{"SoundWithoutTheWarningDoesNothing", false, true, true, nullptr, 0},
-        WatchdogCase{"AllOff", false, false, false, nullptr, 0}),
+    ::testing::Values(WatchdogCase{"PortClosedNamesThePort", true, false, false,
+                                   "Нет данных от инкубатора.\rНе открыт ком порт \"COM3\".", 0},
+                      WatchdogCase{"PortOpenControllerSilent", true, false, true, "Нет данных от инкубатора.",
+                                   0},
+                      WatchdogCase{"SoundSetsTheLatch", true, true, true, "Нет данных от инкубатора.", 1},
+                      WatchdogCase{"SoundWithoutTheWarningDoesNothing", false, true, true, nullptr, 0},
+                      WatchdogCase{"AllOff", false, false, false, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Watchdog, AnyByteClearsTheLatchAgain) {

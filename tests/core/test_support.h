@@ -119,8 +119,7 @@ class RecordingFloatingWindow final : public FloatingWindowPort {
   bool shown = false;
   int showCalls = 0;
 
-  void setLineTexts(std::string_view a, std::string_view b, std::string_view c,
-                    std::string_view d) override {
+  void setLineTexts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) override {
     time = a, t1 = b, t2 = c, t3 = d;
   }
   void setValueText(std::string_view v) override { value = v; }
@@ -241,14 +240,16 @@ class RecordingClipboard final : public Clipboard {
 };
 
 // A telemetry frame (kind 11) from its fields.
-inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_t outputs,
-                                                unsigned t1, unsigned t2, unsigned t3,
-                                                std::uint8_t hm) {
+inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_t outputs, unsigned t1,
+                                                unsigned t2, unsigned t3, std::uint8_t hm) {
   const std::uint8_t data[9] = {status,
                                 outputs,
-                                static_cast<std::uint8_t>(t1 & 0xFF), static_cast<std::uint8_t>(t1 >> 8),
-                                static_cast<std::uint8_t>(t2 & 0xFF), static_cast<std::uint8_t>(t2 >> 8),
-                                static_cast<std::uint8_t>(t3 & 0xFF), static_cast<std::uint8_t>(t3 >> 8),
+                                static_cast<std::uint8_t>(t1 & 0xFF),
+                                static_cast<std::uint8_t>(t1 >> 8),
+                                static_cast<std::uint8_t>(t2 & 0xFF),
+                                static_cast<std::uint8_t>(t2 >> 8),
+                                static_cast<std::uint8_t>(t3 & 0xFF),
+                                static_cast<std::uint8_t>(t3 >> 8),
                                 hm};
   return encodeFrame(data);
 }
@@ -297,11 +298,11 @@ struct StationRig {
   RecordingDialogs dialogs;
   RecordingClipboard clipboard;
   RecordingSoundPlayer sound;
-  FakeSerialLink link;  // closed until Start opens it
+  FakeSerialLink link;                                            // closed until Start opens it
   std::unique_ptr<ValueArrays> values = ValueArrays::allocate();  // a test may arrange slots
-  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound,
-                   values.get()},
-                  NumberFormat(',')};
+  Station station{
+      {&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound, values.get()},
+      NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
 
@@ -328,8 +329,8 @@ class TempDir {
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // A random tag too: two checkouts may run their suites at the same time.
-    std::string name = std::string("incubator-") + info->test_suite_name() + "-" + info->name() +
-                       "-" + std::to_string(std::random_device{}());
+    std::string name = std::string("incubator-") + info->test_suite_name() + "-" + info->name() + "-" +
+                       std::to_string(std::random_device{}());
     for (char& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / name;

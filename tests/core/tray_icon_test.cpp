@@ -1,7 +1,7 @@
 // The tray icon's decisions: start hidden or shown, what clicks, the menu and minimising do to
 // the main window with and without a notification area, and the hint with the readings.
-#include "core/tray/tray_icon.h"
 #include "core/text/utf8.h"
+#include "core/tray/tray_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A single click never shows a hidden window.
         EventCase{"ClickOnlyBringsToTheFront", click, false, true, {"foreground"}},
         EventCase{"DoubleClickShows", doubleClick, false, true, {"show"}},
-        EventCase{"BalloonClickShowsAndBringsToTheFront", balloonClick, false, true,
-                  {"show", "foreground"}},
+        EventCase{"BalloonClickShowsAndBringsToTheFront", balloonClick, false, true, {"show", "foreground"}},
         EventCase{"ShowItem", show, false, true, {"show"}},
         EventCase{"HideItemHidesWithoutTheMinimiseOption", hide, false, true, {"hide"}},
         EventCase{"HideItemWithoutATrayLeavesTheWindow", hide, true, false, {}},
@@ -117,18 +116,17 @@ const std::string k50Cyrillic = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrayHint,
-    ::testing::Values(
-        HintCase{"BeforeTheFirstReading", "", "", "", "T1=\rT2=\rT3="},
-        HintCase{"AReading", "37,5°C", "37,375°C", "25,1°C\r\n55%",
-                 "T1=37,5°C\rT2=37,375°C\rT3=25,1°C\r\n55%"},
-        // 3 + 40 + 4 + 40 + 4 = 91 characters before the last panel: 36 of it fit.
-        HintCase{"LongTextsAreCutAfter127Characters", k40, k40, std::string(50, 'y'),
-                 "T1=" + k40 + "\rT2=" + k40 + "\rT3=" + std::string(36, 'y')},
-        // Characters, not bytes: each ж is two bytes and none is cut in half.
-        HintCase{"CutCountsCharacters", k40, k40, k50Cyrillic,
-                 "T1=" + k40 + "\rT2=" + k40 + "\rT3=" + k50Cyrillic.substr(0, 72)},
-        HintCase{"ExactlyFitting", k40, k40, std::string(36, 'y'),
-                 "T1=" + k40 + "\rT2=" + k40 + "\rT3=" + std::string(36, 'y')}),
+    ::testing::Values(HintCase{"BeforeTheFirstReading", "", "", "", "T1=\rT2=\rT3="},
+                      HintCase{"AReading", "37,5°C", "37,375°C", "25,1°C\r\n55%",
+                               "T1=37,5°C\rT2=37,375°C\rT3=25,1°C\r\n55%"},
+                      // 3 + 40 + 4 + 40 + 4 = 91 characters before the last panel: 36 of it fit.
+                      HintCase{"LongTextsAreCutAfter127Characters", k40, k40, std::string(50, 'y'),
+                               "T1=" + k40 + "\rT2=" + k40 + "\rT3=" + std::string(36, 'y')},
+                      // Characters, not bytes: each ж is two bytes and none is cut in half.
+                      HintCase{"CutCountsCharacters", k40, k40, k50Cyrillic,
+                               "T1=" + k40 + "\rT2=" + k40 + "\rT3=" + k50Cyrillic.substr(0, 72)},
+                      HintCase{"ExactlyFitting", k40, k40, std::string(36, 'y'),
+                               "T1=" + k40 + "\rT2=" + k40 + "\rT3=" + std::string(36, 'y')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstCharacters, CutsOnCharacterBoundaries) {

@@ -13,7 +13,10 @@ TEST(Utf8Walk, CutsAndLastCharacterKeepSequencesWhole) {
   EXPECT_EQ(firstCharacters("Жx", 1), "Ж");
   EXPECT_EQ(firstCharacters("€€", 1), "€");
   // A stray continuation byte at the start is a character of its own.
-  EXPECT_EQ(firstCharacters("\x80" "ab", 1), "\x80");
+  EXPECT_EQ(firstCharacters("\x80"
+                            "ab",
+                            1),
+            "\x80");
   EXPECT_EQ(firstCharacters("\xD0", 5), "\xD0");  // cut short: no read past the end
 
   EXPECT_EQ(lastCharacterStart(""), 0u);
@@ -30,6 +33,7 @@ TEST(Utf8Walk, DecodesOneSequenceOrRefusesIt) {
     char32_t codePoint;
     std::size_t length;
   };
+  // clang-format off
   const Case cases[] = {
       {"A", true, U'A', 1},        {"Жx", true, U'Ж', 2},     {"€", true, U'€', 3},
       {"\xF0\x9F\x98\x80", true, 0x1F600, 4},
@@ -39,6 +43,7 @@ TEST(Utf8Walk, DecodesOneSequenceOrRefusesIt) {
       {"\x80", false, 0, 0},      // no lead byte
       {"\xFF", false, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const auto s = decodeSequence(c.text, 0);
     ASSERT_EQ(s.has_value(), c.decoded) << c.text;

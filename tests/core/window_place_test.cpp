@@ -28,7 +28,10 @@ TEST(WindowPlace, ReachablePlacesStayOthersMoveOntoTheNearestScreen) {
       {"TitleAboveTheScreen", {100, -20, 584, 703}, {kLeft}, {100, 0, 584, 703}},
       {"OnlyACornerShows", {1880, 1000, 584, 703}, {kLeft}, {1920 - 584, 1050 - 703, 584, 703}},
       {"FarLeftNearestIsTheLeftScreen", {-9000, 300, 584, 703}, {kLeft, kRight}, {0, 300, 584, 703}},
-      {"FarRightNearestIsTheRightScreen", {9000, 300, 584, 703}, {kLeft, kRight}, {3200 - 584, 300, 584, 703}},
+      {"FarRightNearestIsTheRightScreen",
+       {9000, 300, 584, 703},
+       {kLeft, kRight},
+       {3200 - 584, 300, 584, 703}},
       {"BiggerThanTheScreenShrinksToIt", {-3000, -3000, 2500, 1400}, {kRight}, {1920, 0, 1280, 1024}},
       {"NoScreens", {-5000, -5000, 584, 703}, {}, {-5000, -5000, 584, 703}},
   };

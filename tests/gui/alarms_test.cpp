@@ -12,8 +12,8 @@
 namespace inc::gui {
 namespace {
 
-using test::WindowRig;
 using platform::AlarmSoundPlayer;
+using test::WindowRig;
 
 const QColor kRed(255, 0, 0);
 
@@ -86,7 +86,8 @@ TEST(AlarmWindow, SoundTimerFollowsTimeSoundAndZeroStopsIt) {
     const char* ini;
     bool active;
     int interval;
-  } cases[] = {{"", true, 3000}, {"[Alarm]\r\nTimeSound=5\r\n", true, 5000}, {"[Alarm]\r\nTimeSound=0\r\n", false, 0}};
+  } cases[] = {
+      {"", true, 3000}, {"[Alarm]\r\nTimeSound=5\r\n", true, 5000}, {"[Alarm]\r\nTimeSound=0\r\n", false, 0}};
   for (const auto& c : cases) {
     WindowRig rig;
     rig.writeIni(c.ini);
@@ -191,7 +192,8 @@ TEST(AlarmSoundPlayer, NamesThatFindNoFileGetTheBuiltInSound) {
       {QString(), builtIn},
       {QStringLiteral("тревога.wav"), QUrl::fromLocalFile(data.filePath(QStringLiteral("тревога.wav")))},
       {QStringLiteral("beep.wav"), QUrl::fromLocalFile(exe.filePath(QStringLiteral("beep.wav")))},
-      {exe.filePath(QStringLiteral("beep.wav")), QUrl::fromLocalFile(exe.filePath(QStringLiteral("beep.wav")))},
+      {exe.filePath(QStringLiteral("beep.wav")),
+       QUrl::fromLocalFile(exe.filePath(QStringLiteral("beep.wav")))},
       {exe.filePath(QStringLiteral("нет.wav")), builtIn},
       {QStringLiteral("C:\\WINDOWS\\Media\\chord.wav"), builtIn},
   };

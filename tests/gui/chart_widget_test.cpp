@@ -88,8 +88,11 @@ TEST(ChartWidgetPaint, ScaleStandsOutFromAnyBackground) {
   const struct {
     const char* name;
     Rgb background;
-  } cases[] = {{"black", makeRgb(0, 0, 0)}, {"navy", makeRgb(0, 0, 128)}, {"white", kWhite},
-               {"grey", makeRgb(128, 128, 128)}, {"yellow", makeRgb(255, 255, 0)}};
+  } cases[] = {{"black", makeRgb(0, 0, 0)},
+               {"navy", makeRgb(0, 0, 128)},
+               {"white", kWhite},
+               {"grey", makeRgb(128, 128, 128)},
+               {"yellow", makeRgb(255, 255, 0)}};
   for (const auto& c : cases) {
     Scene s;
     s.model.setBackgroundColor(c.background);

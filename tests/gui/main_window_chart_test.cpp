@@ -21,8 +21,8 @@ namespace {
 using test::WindowRig;
 
 void moveMouse(QWidget* w, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(w, &move);
 }
 
@@ -72,14 +72,15 @@ TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
   const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
   moveMouse(chart, at);
   ASSERT_TRUE(floating->isVisible());
-  test::whileModal<QMessageBox>([&] { QMessageBox::information(rig.w, QStringLiteral("Инкубатор"), QStringLiteral("x")); },
-                                [&](QMessageBox* box) {
-                                  QApplication::processEvents();
-                                  EXPECT_FALSE(floating->isVisible());
-                                  moveMouse(chart, at);  // a move that reaches the chart all the same
-                                  EXPECT_FALSE(floating->isVisible());
-                                  box->accept();
-                                });
+  test::whileModal<QMessageBox>(
+      [&] { QMessageBox::information(rig.w, QStringLiteral("Инкубатор"), QStringLiteral("x")); },
+      [&](QMessageBox* box) {
+        QApplication::processEvents();
+        EXPECT_FALSE(floating->isVisible());
+        moveMouse(chart, at);  // a move that reaches the chart all the same
+        EXPECT_FALSE(floating->isVisible());
+        box->accept();
+      });
   moveMouse(chart, at);
   EXPECT_TRUE(floating->isVisible());
 

@@ -74,10 +74,11 @@ TEST(PortSetup, CancelChangesNothing) {
   WindowRig rig;
   MainWindow& w = rig.start();
   const ComPortSettings before = w.serialPort().settings();
-  whileModal<PortSetupDialog>([&] { w.NComPortClick(); }, [](PortSetupDialog* d) {
-    d->findChild<QComboBox*>("port")->setEditText(QStringLiteral("/dev/other"));
-    d->reject();
-  });
+  whileModal<PortSetupDialog>([&] { w.NComPortClick(); },
+                              [](PortSetupDialog* d) {
+                                d->findChild<QComboBox*>("port")->setEditText(QStringLiteral("/dev/other"));
+                                d->reject();
+                              });
   EXPECT_EQ(w.serialPort().settings(), before);
 }
 
@@ -125,7 +126,8 @@ TEST(LogFont, ApplyThenCancelKeepsTheFontForTheRunAndWritesNothing) {
   WindowRig rig;
   MainWindow& w = rig.start();
   auto* memo = rig.find<QPlainTextEdit>("Memo1");
-  rig.dialogs.appliedFonts = {QFont(QStringLiteral("DejaVu Serif"), 14), QFont(QStringLiteral("DejaVu Sans Mono"), 12)};
+  rig.dialogs.appliedFonts = {QFont(QStringLiteral("DejaVu Serif"), 14),
+                              QFont(QStringLiteral("DejaVu Sans Mono"), 12)};
   w.NFontClick();  // Apply twice, then Cancel
   EXPECT_EQ(memo->font().family(), QStringLiteral("DejaVu Sans Mono"));
   EXPECT_EQ(memo->font().pointSize(), 12);
@@ -137,20 +139,20 @@ TEST(LogFont, ApplyThenCancelKeepsTheFontForTheRunAndWritesNothing) {
 TEST(About, ShowsVersionComponentsAndDataDirectoryAndClosesOnAClick) {
   WindowRig rig;
   MainWindow& w = rig.start();
-  whileModal<AboutDialog>([&] { rig.menuItem("Настройки", "О программе")->trigger(); },
-                          [&](AboutDialog* d) {
-                            EXPECT_EQ(d->windowTitle(), QStringLiteral("О программе"));
-                            const QStringList texts = labelTexts(d);
-                            EXPECT_EQ(texts.mid(0, 5),
-                                      (QStringList{"V1.3   24.03.2016",
-                                                   "В программе использованны следующие компоненты",
-                                                   "Qt Widgets", "Qt Serial Port", "Qt Multimedia"}));
-                            EXPECT_TRUE(texts.contains(rig.dir.path()));
-                            // A click on the free surface closes it.
-                            QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), d->mapToGlobal(QPointF(3, 3)),
-                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                            QApplication::sendEvent(d, &press);
-                          });
+  whileModal<AboutDialog>(
+      [&] { rig.menuItem("Настройки", "О программе")->trigger(); },
+      [&](AboutDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("О программе"));
+        const QStringList texts = labelTexts(d);
+        EXPECT_EQ(texts.mid(0, 5),
+                  (QStringList{"V1.3   24.03.2016", "В программе использованны следующие компоненты",
+                               "Qt Widgets", "Qt Serial Port", "Qt Multimedia"}));
+        EXPECT_TRUE(texts.contains(rig.dir.path()));
+        // A click on the free surface closes it.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), d->mapToGlobal(QPointF(3, 3)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d, &press);
+      });
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   (void)w;
 }
@@ -166,32 +168,32 @@ TEST(ParamsWindowTest, RowsFromTheWordsAndTheLastReadLine) {
   params.words[2] = 5;     // 05%
   params.Lread = "Последнее считывание 14.12.24 10:15:30";
   w.station().restoreParams(params);
-  whileModal<ParamsWindow>([&] { rig.menuItem("Настройки", "Данные регулятора")->trigger(); },
-                           [](ParamsWindow* p) {
-                             EXPECT_EQ(p->windowTitle(), QStringLiteral("Eeprom"));
-                             ASSERT_EQ(p->edits().size(), 23u);
-                             EXPECT_EQ(p->edits()[0]->text(), QStringLiteral("37,500"));
-                             EXPECT_EQ(p->edits()[9]->text(), QStringLiteral("-1"));
-                             EXPECT_EQ(p->edits()[22]->text(), QStringLiteral("05%"));
-                             for (QLineEdit* e : p->edits()) EXPECT_TRUE(e->isReadOnly());
-                             EXPECT_EQ(p->lastRead()->text(),
-                                       QStringLiteral("Последнее считывание 14.12.24 10:15:30"));
-                             EXPECT_TRUE(shownHint(p->lastRead()).startsWith(
-                                 QStringLiteral("Что бы  прочитать данные с регулятора")));
-                             // Long hints wrap instead of running over the rows below.
-                             for (QLabel* l : p->findChildren<QLabel*>()) {
-                               if (l->toolTip().isEmpty()) continue;
-                               QToolTip::showText(l->mapToGlobal(QPoint(2, 2)), l->toolTip(), l);
-                               const QWidget* tip = shownToolTip();
-                               ASSERT_NE(tip, nullptr);
-                               EXPECT_LE(tip->width(), 600) << l->objectName().toStdString();
-                               QToolTip::hideText();
-                             }
-                             EXPECT_EQ(p->findChild<QLabel*>("LbVlagHabor")->text(),
-                                       QStringLiteral("\"НАБ.\" Ускорение набора влажности в %."));
-                             EXPECT_EQ(p->minimumSize(), p->maximumSize());  // fixed size
-                             p->reject();
-                           });
+  whileModal<ParamsWindow>(
+      [&] { rig.menuItem("Настройки", "Данные регулятора")->trigger(); },
+      [](ParamsWindow* p) {
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("Eeprom"));
+        ASSERT_EQ(p->edits().size(), 23u);
+        EXPECT_EQ(p->edits()[0]->text(), QStringLiteral("37,500"));
+        EXPECT_EQ(p->edits()[9]->text(), QStringLiteral("-1"));
+        EXPECT_EQ(p->edits()[22]->text(), QStringLiteral("05%"));
+        for (QLineEdit* e : p->edits()) EXPECT_TRUE(e->isReadOnly());
+        EXPECT_EQ(p->lastRead()->text(), QStringLiteral("Последнее считывание 14.12.24 10:15:30"));
+        EXPECT_TRUE(
+            shownHint(p->lastRead()).startsWith(QStringLiteral("Что бы  прочитать данные с регулятора")));
+        // Long hints wrap instead of running over the rows below.
+        for (QLabel* l : p->findChildren<QLabel*>()) {
+          if (l->toolTip().isEmpty()) continue;
+          QToolTip::showText(l->mapToGlobal(QPoint(2, 2)), l->toolTip(), l);
+          const QWidget* tip = shownToolTip();
+          ASSERT_NE(tip, nullptr);
+          EXPECT_LE(tip->width(), 600) << l->objectName().toStdString();
+          QToolTip::hideText();
+        }
+        EXPECT_EQ(p->findChild<QLabel*>("LbVlagHabor")->text(),
+                  QStringLiteral("\"НАБ.\" Ускорение набора влажности в %."));
+        EXPECT_EQ(p->minimumSize(), p->maximumSize());  // fixed size
+        p->reject();
+      });
 }
 
 // ---------- "Данные" ----------
@@ -202,33 +204,33 @@ TEST(Analysis, MenuItemOpensTheWindowWithThatAnalysisOfTheLog) {
   rig.receive(test::frame(0x02, 600, 598, 251, 55));
   rig.receive(test::frame(0x00, 600, 598, 251, 55));
   rig.receive(test::frame(0x08, 600, 598, 251, 57));
-  whileModal<AnalysisWindow>([&] { rig.menuItem("Анализ", "Нагрев воды")->trigger(); },
-                             [&](AnalysisWindow* a) {
-                               EXPECT_EQ(a->windowTitle(), QStringLiteral("Данные"));
-                               const QStringList lines = a->result()->toPlainText().split(QLatin1Char('\n'));
-                               ASSERT_EQ(lines.size(), 3);
-                               EXPECT_EQ(lines[0], QStringLiteral("- Включение вывода НАГРЕВ ВОДЫ (2) -"));
-                               EXPECT_TRUE(lines[1].endsWith(QStringLiteral("    Включение  T1=37,5 T2=37,4")));
-                               EXPECT_TRUE(lines[2].contains(QStringLiteral("_Выключение")));
+  whileModal<AnalysisWindow>(
+      [&] { rig.menuItem("Анализ", "Нагрев воды")->trigger(); },
+      [&](AnalysisWindow* a) {
+        EXPECT_EQ(a->windowTitle(), QStringLiteral("Данные"));
+        const QStringList lines = a->result()->toPlainText().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("- Включение вывода НАГРЕВ ВОДЫ (2) -"));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("    Включение  T1=37,5 T2=37,4")));
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("_Выключение")));
 
-                               // The window's own menu switches the analysis.
-                               QStringList items;
-                               for (QAction* x : a->menu()->actions().first()->menu()->actions())
-                                 items << (x->isSeparator() ? QStringLiteral("-") : x->text());
-                               EXPECT_EQ(items, (QStringList{"Перевороты лотков", "Влажность", "Разность T1 T2",
-                                                             "Нагрев воды", "Звуковой сигнал",
-                                                             "Аварийное охлаждение", "Аварийное реле", "-",
-                                                             "Выход"}));
-                               a->menu()->actions().first()->menu()->actions()[1]->trigger();  // "Влажность"
-                               EXPECT_TRUE(a->result()->toPlainText().startsWith(QStringLiteral("- Влажность -\n")));
-                               EXPECT_TRUE(a->result()->toPlainText().endsWith(QStringLiteral("Увлажнение включено  57%")));
-                               a->N12Click();
-                               // CR LF line ends, as the column copies have them.
-                               EXPECT_EQ(QString::fromStdString(rig.dialogs.clipboard),
-                                         a->result()->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
-                               EXPECT_NE(rig.dialogs.clipboard.find("\r\n"), std::string::npos);
-                               a->menu()->actions().first()->menu()->actions().last()->trigger();  // "Выход"
-                             });
+        // The window's own menu switches the analysis.
+        QStringList items;
+        for (QAction* x : a->menu()->actions().first()->menu()->actions())
+          items << (x->isSeparator() ? QStringLiteral("-") : x->text());
+        EXPECT_EQ(items,
+                  (QStringList{"Перевороты лотков", "Влажность", "Разность T1 T2", "Нагрев воды",
+                               "Звуковой сигнал", "Аварийное охлаждение", "Аварийное реле", "-", "Выход"}));
+        a->menu()->actions().first()->menu()->actions()[1]->trigger();  // "Влажность"
+        EXPECT_TRUE(a->result()->toPlainText().startsWith(QStringLiteral("- Влажность -\n")));
+        EXPECT_TRUE(a->result()->toPlainText().endsWith(QStringLiteral("Увлажнение включено  57%")));
+        a->N12Click();
+        // CR LF line ends, as the column copies have them.
+        EXPECT_EQ(QString::fromStdString(rig.dialogs.clipboard),
+                  a->result()->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+        EXPECT_NE(rig.dialogs.clipboard.find("\r\n"), std::string::npos);
+        a->menu()->actions().first()->menu()->actions().last()->trigger();  // "Выход"
+      });
   EXPECT_EQ(w.station().analysisCode(), 'H');
 }
 

@@ -17,12 +17,12 @@
 
 #include <unistd.h>
 
-#include "simulator/pty.h"
+#include "../core/test_support.h"
 #include "core/config/settings.h"
 #include "core/log/reading_line.h"
 #include "core/sim/controller_sim.h"
 #include "gui/main_window.h"
-#include "../core/test_support.h"
+#include "simulator/pty.h"
 
 namespace inc::gui::test {
 
@@ -84,18 +84,16 @@ inline std::filesystem::path toPath(const QString& s) {
 struct WindowRig {
   QTemporaryDir dir;
   AnsweringDialogs dialogs;
-  SoundPlayer* sound = nullptr;         // none: silent
-  Autostart* autostart = nullptr;       // none: the XDG entry of $XDG_CONFIG_HOME
-  std::optional<bool> trayAvailable;    // none: as Qt finds it (offscreen: no tray)
+  SoundPlayer* sound = nullptr;       // none: silent
+  Autostart* autostart = nullptr;     // none: the XDG entry of $XDG_CONFIG_HOME
+  std::optional<bool> trayAvailable;  // none: as Qt finds it (offscreen: no tray)
   std::vector<std::string> autostartOptions;
-  std::optional<std::string> mqtt;      // --mqtt HOST[:PORT]
+  std::optional<std::string> mqtt;  // --mqtt HOST[:PORT]
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
   std::filesystem::path ini() const { return dataDir() / kConfigFileName; }
-  void writeIni(const std::string& text) const {
-    std::ofstream(ini(), std::ios::binary) << text;
-  }
+  void writeIni(const std::string& text) const { std::ofstream(ini(), std::ios::binary) << text; }
   Settings stored() const { return loadSettings(ini()); }
 
   MainWindow& start(char decimal = ',') { return startIn(dataDir(), decimal); }

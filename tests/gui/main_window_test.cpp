@@ -95,7 +95,8 @@ TEST(MainWindowStart, StoredSettingsShowAtStart) {
       "[Color]\r\nT1=255\r\nFon=0\r\n"
       "[Font]\r\nName=DejaVu Sans Mono\r\nSize=11\r\n"
       "[LogFile]\r\nTime=0\r\n"
-      "[Eeprom]\r\nporog=600\r\nLread=" + utf8ToCp1251("вчера") + "\r\n");  // Windows-1251 on disk
+      "[Eeprom]\r\nporog=600\r\nLread=" +
+      utf8ToCp1251("вчера") + "\r\n");  // Windows-1251 on disk
   MainWindow& w = rig.start();
   EXPECT_EQ(w.pos(), QPoint(40, 30));
   EXPECT_EQ(w.size(), QSize(557, 500));  // narrower than the smallest width
@@ -199,12 +200,14 @@ TEST(MainWindowReading, FramesThroughAPtyReachThePanelsTheLogAndTheChart) {
   bytes.insert(bytes.end(), second.begin(), second.end());
   pty.write(bytes);
   auto* memo = rig.find<QPlainTextEdit>("Memo1");
-  ASSERT_TRUE(test::waitFor([&] { return memo->document()->blockCount() == 2 && !memo->toPlainText().isEmpty(); }));
+  ASSERT_TRUE(
+      test::waitFor([&] { return memo->document()->blockCount() == 2 && !memo->toPlainText().isEmpty(); }));
 
   EXPECT_EQ(rig.find<QLabel>("Panel1")->text(), QStringLiteral("37,7°C"));
   EXPECT_EQ(rig.find<QLabel>("Panel2")->text(), QStringLiteral("37,4°C"));
   EXPECT_EQ(rig.find<QLabel>("LbT3HM")->text(), QStringLiteral("25,1°C\n56%"));
-  EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2______")));
+  EXPECT_TRUE(
+      memo->toPlainText().startsWith(QStringLiteral("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2______")));
   const ChartModel& chart = w.station().graph().chart();
   EXPECT_EQ(chart.curve(GraphView::kCurveT1).size(), 2u);
   EXPECT_EQ(chart.curve(GraphView::kCurveT1).x.back(), 149);
@@ -283,7 +286,8 @@ TEST(MainWindowClose, UnsavedReadingsAskAndCancelKeepsEverythingRunning) {
   rig.dialogs.saveFile = rig.dir.filePath(QStringLiteral("saved"));
   EXPECT_TRUE(w.close());
   ASSERT_EQ(rig.dialogs.proposedSaveNames.size(), 1u);
-  EXPECT_EQ(rig.dialogs.proposedSaveNames[0], QString::fromStdString(rig.todaysLogFile().filename().string()));
+  EXPECT_EQ(rig.dialogs.proposedSaveNames[0],
+            QString::fromStdString(rig.todaysLogFile().filename().string()));
   EXPECT_EQ(fileBytes(rig.dataDir() / "saved.txt").substr(0, 8), "T1=37,5 ");  // suffix added
   EXPECT_FALSE(w.serialPort().isOpen());
   EXPECT_TRUE(std::filesystem::exists(rig.ini()));

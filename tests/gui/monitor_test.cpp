@@ -1,15 +1,15 @@
 // `incubator monitor` from outside: a simulated controller on a pseudo-terminal, the monitor
 // reading it, stop signals running the closing save, a port that drops out, a daily file that
 // cannot be written, and stdout readers that go away or stall.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -45,7 +45,8 @@ struct Simulator {
   QProcess process;
   QString port;
   explicit Simulator(int intervalMs = 30) {
-    process.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", QString::number(intervalMs)});
+    process.start(QStringLiteral(INCUBATOR_EXE),
+                  {"simulate", "--pty", "--interval", QString::number(intervalMs)});
     EXPECT_TRUE(process.waitForReadyRead(5000));
     port = QString::fromUtf8(process.readLine()).trimmed();
   }
@@ -69,16 +70,20 @@ struct MonitorRun {
     err += process.readAllStandardError();
   }
   bool waitForLines(int n, int ms = 10000) {
-    return waitFor([&] {
-      collect();
-      return out.count('\n') >= n;
-    }, ms);
+    return waitFor(
+        [&] {
+          collect();
+          return out.count('\n') >= n;
+        },
+        ms);
   }
   bool waitForErr(const char* text, int ms = 10000) {
-    return waitFor([&] {
-      collect();
-      return err.contains(text);
-    }, ms);
+    return waitFor(
+        [&] {
+          collect();
+          return err.contains(text);
+        },
+        ms);
   }
   void signal(int number) { ::kill(static_cast<pid_t>(process.processId()), number); }
   bool finish(int ms = 5000) {
@@ -186,7 +191,8 @@ TEST(Monitor, DataDirectoryThatIsAFileIsRefused) {
   QTemporaryDir tmp;
   std::ofstream(tmp.filePath("plain").toStdString()) << "x";
   QProcess monitor;
-  monitor.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.filePath("plain"), "monitor", "--port", "/dev/null"});
+  monitor.start(QStringLiteral(INCUBATOR_EXE),
+                {"--data-dir", tmp.filePath("plain"), "monitor", "--port", "/dev/null"});
   ASSERT_TRUE(monitor.waitForFinished(5000));
   EXPECT_EQ(monitor.exitCode(), 2);
   EXPECT_TRUE(monitor.readAllStandardError().contains("is a file, not a directory"));
@@ -222,7 +228,9 @@ struct StdoutPipe {
 
 std::size_t readingCount(const std::string& dailyFile) {
   std::size_t n = 0;
-  for (std::size_t at = dailyFile.find("\r\nT1="); at != std::string::npos; at = dailyFile.find("\r\nT1=", at + 1)) ++n;
+  for (std::size_t at = dailyFile.find("\r\nT1="); at != std::string::npos;
+       at = dailyFile.find("\r\nT1=", at + 1))
+    ++n;
   return n;
 }
 
@@ -272,10 +280,13 @@ TEST(Monitor, MissingPortIsToldWithATimeStampAndSigintEndsCleanly) {
   monitor.start(QStringLiteral(INCUBATOR_EXE),
                 {"--data-dir", dir.path(), "monitor", "--port", "/dev/incubator-no-such-port"});
   QByteArray err;
-  ASSERT_TRUE(waitFor([&] {
-    err += monitor.readAllStandardError();
-    return err.contains("Не могу открыть порт: /dev/incubator-no-such-port");
-  }, 5000)) << err.toStdString();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        err += monitor.readAllStandardError();
+        return err.contains("Не могу открыть порт: /dev/incubator-no-such-port");
+      },
+      5000))
+      << err.toStdString();
   EXPECT_TRUE(QString::fromUtf8(err).contains(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )")));
   ::kill(static_cast<pid_t>(monitor.processId()), SIGINT);
   ASSERT_TRUE(monitor.waitForFinished(5000));
@@ -307,10 +318,12 @@ TEST(Monitor, AlarmIsToldOnceAndSigusr1ResetsIt) {
   monitor.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path(), "monitor", "--port", port});
   QByteArray err;
   auto told = [&](const char* text) {
-    return waitFor([&] {
-      err += monitor.readAllStandardError();
-      return err.contains(text);
-    }, 5000);
+    return waitFor(
+        [&] {
+          err += monitor.readAllStandardError();
+          return err.contains(text);
+        },
+        5000);
   };
   ASSERT_TRUE(told("Температура T1")) << err.toStdString();
   // The tick repeats the balloon every 700 ms; the terminal hears it once a minute.
@@ -322,10 +335,13 @@ TEST(Monitor, AlarmIsToldOnceAndSigusr1ResetsIt) {
   ASSERT_TRUE(told("Сброс тревоги")) << err.toStdString();
   const qsizetype afterReset = err.indexOf("Сброс тревоги");
   // The next reading above the band latches again and is told at once.
-  ASSERT_TRUE(waitFor([&] {
-    err += monitor.readAllStandardError();
-    return err.indexOf("Температура T1", afterReset) >= 0;
-  }, 5000)) << err.toStdString();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        err += monitor.readAllStandardError();
+        return err.indexOf("Температура T1", afterReset) >= 0;
+      },
+      5000))
+      << err.toStdString();
 
   monitor.terminate();
   ASSERT_TRUE(monitor.waitForFinished(5000));

@@ -148,9 +148,9 @@ class MosquittoBroker {
     run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
                     path("server.key"), "-out", path("server.csr")});
     std::ofstream(path("san.ext").toStdString()) << "subjectAltName=DNS:localhost\n";
-    run("openssl", {"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.crt"), "-CAkey",
-                    path("ca.key"), "-CAcreateserial", "-days", "2", "-extfile", path("san.ext"),
-                    "-out", path("server.crt")});
+    run("openssl",
+        {"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.crt"), "-CAkey", path("ca.key"),
+         "-CAcreateserial", "-days", "2", "-extfile", path("san.ext"), "-out", path("server.crt")});
   }
 
   QTemporaryDir dir_;
@@ -187,9 +187,10 @@ class RecordingSubscriber {
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
       auto* s = static_cast<RecordingSubscriber*>(self);
       std::lock_guard lock(s->mutex_);
-      s->messages_.push_back({m->topic, std::string(static_cast<const char*>(m->payload),
-                                                    static_cast<std::size_t>(m->payloadlen)),
-                              m->retain});
+      s->messages_.push_back(
+          {m->topic,
+           std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
+           m->retain});
     });
     mosquitto_connect(mosq_, "127.0.0.1", broker.plainPort(), 30);
     mosquitto_loop_start(mosq_);
@@ -208,7 +209,8 @@ class RecordingSubscriber {
   }
   std::vector<ReceivedMessage> on(const std::string& topic) const {
     std::vector<ReceivedMessage> r;
-    for (const auto& m : messages()) if (m.topic == topic) r.push_back(m);
+    for (const auto& m : messages())
+      if (m.topic == topic) r.push_back(m);
     return r;
   }
   std::size_t subscriptions() const {

@@ -1,12 +1,12 @@
 // Publishing against a real mosquitto: a station decoding a simulated run, the publisher as its
 // observer, the libmosquitto client on its own thread, and a subscriber that records what the
 // broker delivers.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
@@ -91,7 +91,9 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/#"});
   PublishingStation p(plainConfig(broker));
-  inc::test::changeBands(p.station, [](AlarmBands& b) { b.HmLow = 70; });  // the simulated humidity is below: the humidity alarm latches
+  inc::test::changeBands(p.station, [](AlarmBands& b) {
+    b.HmLow = 70;
+  });  // the simulated humidity is below: the humidity alarm latches
   p.client.start();
   ASSERT_TRUE(waitUntil([&] { return online(sub); }, 5000)) << broker.log();
 
@@ -113,10 +115,11 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   EXPECT_EQ(retained("incubator/state"), p.expectedReadings().back());
   EXPECT_EQ(retained("incubator/alarm"), R"({"t1":false,"t2":false,"hm":true,"nodata":false})");
   EXPECT_EQ(retained("incubator/params"), paramsJson(p.station.params(), NumberFormat(',')));
-  for (const char* object : {"sensor/incubator-test/t1", "sensor/incubator-test/t2", "sensor/incubator-test/t3",
-                             "sensor/incubator-test/hm", "binary_sensor/incubator-test/alarm_t1",
-                             "binary_sensor/incubator-test/alarm_t2", "binary_sensor/incubator-test/alarm_hm",
-                             "binary_sensor/incubator-test/alarm_nodata"}) {
+  for (const char* object :
+       {"sensor/incubator-test/t1", "sensor/incubator-test/t2", "sensor/incubator-test/t3",
+        "sensor/incubator-test/hm", "binary_sensor/incubator-test/alarm_t1",
+        "binary_sensor/incubator-test/alarm_t2", "binary_sensor/incubator-test/alarm_hm",
+        "binary_sensor/incubator-test/alarm_nodata"}) {
     EXPECT_NE(retained(std::string("homeassistant/") + object + "/config").find("\"unique_id\""),
               std::string::npos);
   }
@@ -218,7 +221,8 @@ TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
   ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
-  EXPECT_TRUE(lost.at(0).at(1).toString().contains("not authorised")) << lost.at(0).at(1).toString().toStdString();
+  EXPECT_TRUE(lost.at(0).at(1).toString().contains("not authorised"))
+      << lost.at(0).at(1).toString().toStdString();
   p.feedReadings(5);
   QTest::qWait(3500);  // two more refused tries
   EXPECT_EQ(lost.size(), 1);
@@ -290,7 +294,8 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
       EXPECT_EQ(lost.size(), 0);
     } else {
       ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
-      EXPECT_EQ(lost.at(0).at(0).toString(), QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(broker.tlsPort()));
+      EXPECT_EQ(lost.at(0).at(0).toString(),
+                QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(broker.tlsPort()));
       QTest::qWait(500);
       EXPECT_EQ(sub.on("incubator/reading").size(), before);
     }
@@ -363,12 +368,14 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
 TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
   MosquittoBroker broker;  // not started yet
   MonitorRun run(broker, broker.plainPort());
-  const QRegularExpression lost(QString(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Нет связи с брокером MQTT: 127\.0\.0\.1:%1 \(.+\)\n)")
-                                    .arg(broker.plainPort()));
+  const QRegularExpression lost(
+      QString(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Нет связи с брокером MQTT: 127\.0\.0\.1:%1 \(.+\)\n)")
+          .arg(broker.plainPort()));
   ASSERT_TRUE(waitUntil([&] { return lost.match(run.stderrText()).hasMatch(); }, 5000))
       << run.stderrText().toStdString();
   broker.start();
-  ASSERT_TRUE(waitUntil([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
+  ASSERT_TRUE(
+      waitUntil([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
       << run.stderrText().toStdString();
   EXPECT_EQ(run.stderrText().count("Нет связи с брокером MQTT"), 1);
 }
@@ -402,10 +409,12 @@ TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsTh
   RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");
   std::string want;
   appendReadingJson(want, rig.window->readingLog().line(1), &localUtcOffsetSeconds);
-  EXPECT_TRUE(waitUntil([&] {
-    const auto readings = sub.on("incubator/reading");
-    return !readings.empty() && readings.back().payload == want;
-  }, 5000));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto readings = sub.on("incubator/reading");
+        return !readings.empty() && readings.back().payload == want;
+      },
+      5000));
 }
 
 }  // namespace

@@ -25,19 +25,19 @@ QStringList buttonTexts(const QWidget* dialog) {
 
 TEST(RussianQt, MessageBoxButtonsReadYesNoCancelInRussian) {
   QtDialogs dialogs;
-  whileModal<QMessageBox>([&] { dialogs.askYesNoCancel("Сохранить статистику?", "Завершение работы"); },
-                          [](QMessageBox* box) {
-                            EXPECT_EQ(buttonTexts(box),
-                                      (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"),
-                                                   QStringLiteral("Отмена")}));
-                            box->reject();
-                          });
-  whileModal<QMessageBox>([&] { dialogs.askYesNo("Такой файл есть. Продолжить?", "Инкубатор"); },
-                          [](QMessageBox* box) {
-                            EXPECT_EQ(buttonTexts(box),
-                                      (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
-                            box->reject();
-                          });
+  whileModal<QMessageBox>(
+      [&] { dialogs.askYesNoCancel("Сохранить статистику?", "Завершение работы"); },
+      [](QMessageBox* box) {
+        EXPECT_EQ(buttonTexts(box),
+                  (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+        box->reject();
+      });
+  whileModal<QMessageBox>(
+      [&] { dialogs.askYesNo("Такой файл есть. Продолжить?", "Инкубатор"); },
+      [](QMessageBox* box) {
+        EXPECT_EQ(buttonTexts(box), (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+        box->reject();
+      });
 }
 
 struct FileDialogCase {
@@ -56,18 +56,20 @@ TEST(RussianQt, FileDialogsShowTheFilterNameAloneAndRussianButtons) {
   };
   for (const auto& c : cases) {
     QtDialogs dialogs;
-    whileModal<QFileDialog>([&] { c.open(dialogs); }, [&](QFileDialog* d) {
-      auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      ASSERT_NE(types, nullptr) << c.name;
-      EXPECT_EQ(types->currentText(), QString::fromUtf8(c.filter)) << c.name;
-      EXPECT_EQ(types->count(), 1) << c.name;
-      auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      ASSERT_NE(buttons, nullptr) << c.name;
-      const QStringList texts = buttonTexts(buttons);
-      EXPECT_TRUE(texts.contains(QString::fromUtf8(c.acceptButton))) << c.name << ": " << texts.join(',').toStdString();
-      EXPECT_TRUE(texts.contains(QStringLiteral("Отмена"))) << c.name;
-      d->reject();
-    });
+    whileModal<QFileDialog>([&] { c.open(dialogs); },
+                            [&](QFileDialog* d) {
+                              auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                              ASSERT_NE(types, nullptr) << c.name;
+                              EXPECT_EQ(types->currentText(), QString::fromUtf8(c.filter)) << c.name;
+                              EXPECT_EQ(types->count(), 1) << c.name;
+                              auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                              ASSERT_NE(buttons, nullptr) << c.name;
+                              const QStringList texts = buttonTexts(buttons);
+                              EXPECT_TRUE(texts.contains(QString::fromUtf8(c.acceptButton)))
+                                  << c.name << ": " << texts.join(',').toStdString();
+                              EXPECT_TRUE(texts.contains(QStringLiteral("Отмена"))) << c.name;
+                              d->reject();
+                            });
   }
 }
 
@@ -77,26 +79,29 @@ TEST(FontDialog1, ApplyHandsOverTheFontShownWhileTheDialogStaysOpen) {
   const QFont initial(QStringLiteral("DejaVu Sans"), 10);
   const auto chosen = [&] {
     std::optional<QFont> result;
-    whileModal<QFontDialog>([&] { result = dialogs.chooseFont(initial, [&](const QFont& f) { applied.push_back(f.family()); }); },
-                            [&](QFontDialog* d) {
-                              auto* apply = d->findChild<QPushButton*>(QStringLiteral("FontDialog1Apply"));
-                              ASSERT_NE(apply, nullptr);
-                              EXPECT_EQ(QString(apply->text()).remove(QLatin1Char('&')), QStringLiteral("Применить"));
-                              d->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 14));
-                              apply->click();
-                              EXPECT_TRUE(d->isVisible());  // Apply does not close the dialog
-                              d->reject();
-                            });
+    whileModal<QFontDialog>(
+        [&] { result = dialogs.chooseFont(initial, [&](const QFont& f) { applied.push_back(f.family()); }); },
+        [&](QFontDialog* d) {
+          auto* apply = d->findChild<QPushButton*>(QStringLiteral("FontDialog1Apply"));
+          ASSERT_NE(apply, nullptr);
+          EXPECT_EQ(QString(apply->text()).remove(QLatin1Char('&')), QStringLiteral("Применить"));
+          d->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+          apply->click();
+          EXPECT_TRUE(d->isVisible());  // Apply does not close the dialog
+          d->reject();
+        });
     return result;
   }();
   EXPECT_FALSE(chosen.has_value());  // Cancel after Apply
   EXPECT_EQ(applied, std::vector<QString>{QStringLiteral("DejaVu Serif")});
 
   // Without a step to apply (the analysis window's font) there is no Apply button.
-  whileModal<QFontDialog>([&] { dialogs.chooseFont(initial); }, [](QFontDialog* d) {
-    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("FontDialog1Apply")), nullptr);
-    d->reject();
-  });
+  whileModal<QFontDialog>([&] { dialogs.chooseFont(initial); },
+                          [](QFontDialog* d) {
+                            EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("FontDialog1Apply")),
+                                      nullptr);
+                            d->reject();
+                          });
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // The real serial path: a simulated controller on a pseudo-terminal, QSerialPort reading it,
 // Station decoding it.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include "simulator/pty.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
 #include "platform/serial_port.h"
+#include "simulator/pty.h"
 
 namespace inc {
 namespace {
@@ -91,7 +91,8 @@ TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
   ASSERT_EQ(lost.count(), 1);
   // Said in words an operator understands, the system's own text after them.
   const QString reason = lost.at(0).at(0).toString();
-  EXPECT_TRUE(reason.startsWith(QStringLiteral("устройство отключено или не отвечает ("))) << reason.toStdString();
+  EXPECT_TRUE(reason.startsWith(QStringLiteral("устройство отключено или не отвечает (")))
+      << reason.toStdString();
 }
 
 }  // namespace

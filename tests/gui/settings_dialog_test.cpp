@@ -79,10 +79,11 @@ void withSettingsDialog(WindowRig& rig, const std::function<void(TFormSettings*)
   QAction* item = rig.menuItem(QStringLiteral("Настройки"), QStringLiteral("Настройки"));
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
-  test::whileModal<TFormSettings>([item] { item->trigger(); }, [&](TFormSettings* d) {
-    inspect(d);
-    if (d->isVisible()) d->close();  // also after a failed assertion
-  });
+  test::whileModal<TFormSettings>([item] { item->trigger(); },
+                                  [&](TFormSettings* d) {
+                                    inspect(d);
+                                    if (d->isVisible()) d->close();  // also after a failed assertion
+                                  });
 }
 
 bool isRed(QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(Qt::red); }
@@ -151,10 +152,10 @@ TEST(SettingsDialog, OpensWithTheFileAndTheSoundInMemory) {
   inc::test::changeOptions(w.station(), [&](Options& o) { o.AlarmSoundName = "changed in memory.wav"; });
   withSettingsDialog(rig, [](TFormSettings* d) {
     const std::pair<const char*, bool> marks[] = {
-        {"ChBoxAutorun", true},       {"ChBoxStartInTrey", true},    {"ChBoxMinToTrey", false},
-        {"ChBoxOpenComStart", true},  {"ChBxOkruglenie", false},     {"ChBoxShowWinTemper", true},
+        {"ChBoxAutorun", true},        {"ChBoxStartInTrey", true},    {"ChBoxMinToTrey", false},
+        {"ChBoxOpenComStart", true},   {"ChBxOkruglenie", false},     {"ChBoxShowWinTemper", true},
         {"ChBoxSignalOffData", false}, {"SignalOffDataSound", false}, {"ChBoxT1_en", true},
-        {"ChBoxT2_en", false},        {"ChBoxHM_en", true}};
+        {"ChBoxT2_en", false},         {"ChBoxHM_en", true}};
     for (const auto& [name, checked] : marks)
       EXPECT_EQ(child<QCheckBox>(d, name)->isChecked(), checked) << name;
     EXPECT_FALSE(child<QCheckBox>(d, "SignalOffDataSound")->isEnabled());
@@ -302,7 +303,7 @@ TEST(SettingsDialog, TestPlayRepeatsWithTheSecondsAsTheyStandAfterEachPlay) {
 
     child<QSpinBox>(d, "EditTimSound")->setValue(10);
     EXPECT_EQ(timer1->interval(), 3000);  // the repetition under way keeps its pace
-    d->Timer1Timer();  // Timer1 fires
+    d->Timer1Timer();                     // Timer1 fires
     EXPECT_EQ(sound.played.size(), 2u);
     EXPECT_EQ(timer1->interval(), 10000);
 
@@ -417,16 +418,15 @@ TEST_P(XdgAutostartEntry, WrittenInFullReadBackAndRemoved) {
   EXPECT_EQ(xdg.read(), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, XdgAutostartEntry,
-    ::testing::Values(OddPath{"Plain", "/usr/bin/incubator"},
-                      OddPath{"Spaces", "/home/u/My Apps/incubator"},
-                      OddPath{"Quotes", "/opt/\"q\"/it's/incubator"},
-                      OddPath{"Percent", "/opt/100%/%u/incubator"},
-                      OddPath{"Dollar", "/opt/$HOME/${X}/incubator"},
-                      OddPath{"Backslash", "/opt/a\\b\\\\c/incubator"},
-                      OddPath{"LineBreak", "/opt/a\nExec=/bin/evil/incubator"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, XdgAutostartEntry,
+                         ::testing::Values(OddPath{"Plain", "/usr/bin/incubator"},
+                                           OddPath{"Spaces", "/home/u/My Apps/incubator"},
+                                           OddPath{"Quotes", "/opt/\"q\"/it's/incubator"},
+                                           OddPath{"Percent", "/opt/100%/%u/incubator"},
+                                           OddPath{"Dollar", "/opt/$HOME/${X}/incubator"},
+                                           OddPath{"Backslash", "/opt/a\\b\\\\c/incubator"},
+                                           OddPath{"LineBreak", "/opt/a\nExec=/bin/evil/incubator"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XdgAutostartEntryFailure, AFileInTheWayIsToldWithTheSystemsReason) {
   QTemporaryDir config;

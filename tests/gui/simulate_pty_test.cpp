@@ -1,8 +1,8 @@
 // `incubator simulate --pty` as an outside program: its port, read by the program's serial path.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 #include "core/station.h"
 #include "platform/serial_port.h"

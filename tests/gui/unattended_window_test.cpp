@@ -1,11 +1,11 @@
 // The window left alone for weeks: an adapter that drops out and comes back, closing without the
 // question (logout, a service stop), and readings the daily file cannot take at the end.
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <csignal>

@@ -9,9 +9,9 @@
 namespace inc {
 namespace {
 
-constexpr std::array<int AlarmBands::*, kBandEditCount> kBounds = {
-    &AlarmBands::T1High, &AlarmBands::T1Low, &AlarmBands::T2High,
-    &AlarmBands::T2Low,  &AlarmBands::HmHigh, &AlarmBands::HmLow};
+constexpr std::array<int AlarmBands::*, kBandEditCount> kBounds = {&AlarmBands::T1High, &AlarmBands::T1Low,
+                                                                   &AlarmBands::T2High, &AlarmBands::T2Low,
+                                                                   &AlarmBands::HmHigh, &AlarmBands::HmLow};
 
 constexpr double kIntMin = std::numeric_limits<int>::min();
 constexpr double kIntMax = std::numeric_limits<int>::max();
@@ -43,8 +43,7 @@ BandTexts bandEditTexts(const AlarmBands& bands, const NumberFormat& fmt) {
 
 void parseBandTexts(const BandTexts& texts, AlarmBands& bands, const NumberFormat& fmt) {
   for (std::size_t e = 0; e < kBandEditCount; ++e) {
-    const auto bound =
-        isTemperatureEdit(e) ? temperatureTenths(texts[e], fmt) : humidityPercent(texts[e]);
+    const auto bound = isTemperatureEdit(e) ? temperatureTenths(texts[e], fmt) : humidityPercent(texts[e]);
     if (!bound) return;
     bands.*kBounds[e] = *bound;
   }
@@ -123,9 +122,7 @@ std::string temperatureRangeMessage(std::string_view text) {
   return quoted("Не в диапазоне (0..50.0)  ", text);
 }
 
-std::string humidityRangeMessage(std::string_view text) {
-  return quoted("Не в диапазоне (0..99)  ", text);
-}
+std::string humidityRangeMessage(std::string_view text) { return quoted("Не в диапазоне (0..99)  ", text); }
 
 std::string notANumberMessage(std::string_view text) { return quoted("Неверное число  ", text); }
 

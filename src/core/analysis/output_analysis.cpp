@@ -8,6 +8,7 @@ namespace inc {
 namespace {
 
 // "L" tells the two tray outputs apart by word: character 5 wins when both are on.
+// clang-format off
 constexpr std::array<AnalysisKind, 7> kKinds = {{
     {'L', "Перевороты лотков", "Перевороты лотков", "- Движение лотков -",
      {{5, "Реверс  "}, {6, "Движение"}}, EventDetail::None},
@@ -23,6 +24,7 @@ constexpr std::array<AnalysisKind, 7> kKinds = {{
     {'A', "Аварийное реле", "Аварийное реле", "- Включение вывода аварийного реле -", {{8, "Включение"}, {}},
      EventDetail::None},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -22,7 +22,10 @@ std::string desktopExecArgument(std::string_view path) {
       // Quoting adds one backslash, the string rule doubles it: \\" stands for ".
       case '"':
       case '`':
-      case '$': out += "\\\\"; out += c; break;
+      case '$':
+        out += "\\\\";
+        out += c;
+        break;
       case '\\': out += "\\\\\\\\"; break;
       case '%': out += "%%"; break;
       case '\n': out += "\\n"; break;

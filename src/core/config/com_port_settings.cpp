@@ -12,6 +12,7 @@ namespace {
 template <typename E, std::size_t N>
 using TextTable = std::array<std::pair<E, std::string_view>, N>;
 
+// clang-format off
 constexpr TextTable<BaudRate, 16> kBaudRates = {{
     {BaudRate::Custom, "Custom"},   {BaudRate::Br110, "110"},       {BaudRate::Br300, "300"},
     {BaudRate::Br600, "600"},       {BaudRate::Br1200, "1200"},     {BaudRate::Br2400, "2400"},
@@ -20,8 +21,9 @@ constexpr TextTable<BaudRate, 16> kBaudRates = {{
     {BaudRate::Br57600, "57600"},   {BaudRate::Br115200, "115200"}, {BaudRate::Br128000, "128000"},
     {BaudRate::Br256000, "256000"},
 }};
-constexpr TextTable<StopBits, 3> kStopBits = {{
-    {StopBits::One, "1"}, {StopBits::OnePointFive, "1.5"}, {StopBits::Two, "2"}}};
+// clang-format on
+constexpr TextTable<StopBits, 3> kStopBits = {
+    {{StopBits::One, "1"}, {StopBits::OnePointFive, "1.5"}, {StopBits::Two, "2"}}};
 constexpr TextTable<int, 4> kDataBits = {{{5, "5"}, {6, "6"}, {7, "7"}, {8, "8"}}};
 constexpr TextTable<Parity, 5> kParities = {{{Parity::None, "None"},
                                              {Parity::Odd, "Odd"},
@@ -90,8 +92,6 @@ std::optional<BaudRate> parseBaudRate(std::string_view text) { return valueOf(kB
 std::optional<StopBits> parseStopBits(std::string_view text) { return valueOf(kStopBits, text); }
 std::optional<int> parseDataBits(std::string_view text) { return valueOf(kDataBits, text); }
 std::optional<Parity> parseParity(std::string_view text) { return valueOf(kParities, text); }
-std::optional<FlowControl> parseFlowControl(std::string_view text) {
-  return valueOf(kFlowControls, text);
-}
+std::optional<FlowControl> parseFlowControl(std::string_view text) { return valueOf(kFlowControls, text); }
 
 }  // namespace inc

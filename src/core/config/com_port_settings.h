@@ -14,10 +14,12 @@ inline constexpr char kDefaultPortName[] = "COM1";
 inline constexpr char kDefaultPortName[] = "/dev/ttyUSB0";
 #endif
 
+// clang-format off
 enum class BaudRate {
   Custom, Br110, Br300, Br600, Br1200, Br2400, Br4800, Br9600, Br14400, Br19200, Br38400,
   Br56000, Br57600, Br115200, Br128000, Br256000
 };
+// clang-format on
 enum class StopBits { One, OnePointFive, Two };
 enum class Parity { None, Odd, Even, Mark, Space };
 

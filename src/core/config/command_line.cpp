@@ -39,8 +39,7 @@ const char* const kUsage =
 std::optional<long long> parseWholeNumber(const std::string& text) {
   long long v = 0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size())
-    return std::nullopt;
+  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
   return v;
 }
 
@@ -74,8 +73,7 @@ Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
         if (*v == "," || *v == ".") {
           cl.global.decimal = (*v)[0];
           cl.global.decimalGiven = true;
-        }
-        else error = "--decimal takes ',' or '.', not '" + *v + "'";
+        } else error = "--decimal takes ',' or '.', not '" + *v + "'";
       }
     } else if (a == "--mqtt") {
       if (auto v = needValue("--mqtt")) {

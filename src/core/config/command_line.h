@@ -18,9 +18,9 @@ struct GlobalOptions {
 
 struct CommandLine {
   GlobalOptions global;
-  std::string command;             // "" for the GUI
-  std::vector<std::string> args;   // everything after the command, globals removed
-  bool demo = false;               // GUI --demo
+  std::string command;            // "" for the GUI
+  std::vector<std::string> args;  // everything after the command, globals removed
+  bool demo = false;              // GUI --demo
   bool help = false;
   bool version = false;
 };

@@ -58,8 +58,7 @@ IniLine classify(std::string_view line) {
   if (t.empty() || t.front() == ';') return {};
   if (t.front() == '[') {
     const std::size_t close = t.find(']');
-    const std::string_view inner =
-        t.substr(1, close == std::string_view::npos ? t.npos : close - 1);
+    const std::string_view inner = t.substr(1, close == std::string_view::npos ? t.npos : close - 1);
     return {IniLine::kSection, trimBlanks(inner), {}};
   }
   const std::size_t eq = t.find('=');
@@ -77,8 +76,7 @@ std::string encodeValue(std::string_view value) {
   std::string v(value);
   for (char& c : v)
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-  const bool needsQuotes =
-      !v.empty() && (isBlank(v.front()) || isBlank(v.back()) || enclosedInQuotes(v));
+  const bool needsQuotes = !v.empty() && (isBlank(v.front()) || isBlank(v.back()) || enclosedInQuotes(v));
   return needsQuotes ? '"' + v + '"' : v;
 }
 
@@ -114,8 +112,7 @@ IniDocument IniDocument::parse(std::string_view bytes) {
       break;
     }
     doc.lines_.emplace_back(bytes.substr(start, end - start));
-    start =
-        end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+    start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
   }
   return doc;
 }
@@ -189,8 +186,7 @@ void IniReader::index(const IniDocument& doc) {
   }
 }
 
-std::optional<std::string_view> IniReader::rawValue(std::string_view section,
-                                                    std::string_view key) const {
+std::optional<std::string_view> IniReader::rawValue(std::string_view section, std::string_view key) const {
   const auto it = values_.find(joinedName(section, key));
   if (it == values_.end()) return std::nullopt;
   return std::string_view(it->second);
@@ -229,8 +225,7 @@ IniWriteSequence& IniWriteSequence::writeInteger(std::string_view section, std::
   return *this;
 }
 
-IniWriteSequence& IniWriteSequence::writeBool(std::string_view section, std::string_view key,
-                                              bool value) {
+IniWriteSequence& IniWriteSequence::writeBool(std::string_view section, std::string_view key, bool value) {
   pending_.push_back({std::string(section), std::string(key), value ? "1" : "0"});
   return *this;
 }

@@ -49,11 +49,9 @@ class IniReader {
   explicit IniReader(const IniDocument& doc);
 
   // UTF-8 text, at most kMaxTextLength characters of the file.
-  std::string readString(std::string_view section, std::string_view key,
-                         std::string_view defaultValue) const;
+  std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
   // Decimal, or hexadecimal after "$", "0x" or "0X"; a value outside 32 bits gives the default.
-  std::int32_t readInteger(std::string_view section, std::string_view key,
-                           std::int32_t defaultValue) const;
+  std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
   // An integer; any non-zero value is true.
   bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
@@ -78,10 +76,8 @@ class IniWriteSequence {
  public:
   explicit IniWriteSequence(std::filesystem::path path) : path_(std::move(path)) {}
 
-  IniWriteSequence& writeString(std::string_view section, std::string_view key,
-                                std::string_view utf8Value);
-  IniWriteSequence& writeInteger(std::string_view section, std::string_view key,
-                                 std::int64_t value);
+  IniWriteSequence& writeString(std::string_view section, std::string_view key, std::string_view utf8Value);
+  IniWriteSequence& writeInteger(std::string_view section, std::string_view key, std::int64_t value);
   IniWriteSequence& writeBool(std::string_view section, std::string_view key, bool value);
 
   // Writes the collected keys; a failure with the message "Unable to write to <path>" when

@@ -5,10 +5,9 @@
 namespace inc {
 namespace {
 
-constexpr std::string_view kForm = kFormSection, kScrollBar = kScrollBarSection,
-                           kAlarm = kAlarmSection, kComPort1 = kComPort1Section,
-                           kTemperature = kTemperatureSection, kFont = kFontSection,
-                           kLogFile = kLogFileSection, kProgramm = kProgrammSection;
+constexpr std::string_view kForm = kFormSection, kScrollBar = kScrollBarSection, kAlarm = kAlarmSection,
+                           kComPort1 = kComPort1Section, kTemperature = kTemperatureSection,
+                           kFont = kFontSection, kLogFile = kLogFileSection, kProgramm = kProgrammSection;
 using W = WrittenAt;
 
 #define F INC_SETTING_FIELD
@@ -35,8 +34,7 @@ const SettingKey kKeys[] = {
 
     // The settings dialog's "Да".
     {kComPort1, "OpenStart", F(ComPort1.OpenStart), W::Dialog},
-    {kComPort1, "SignalOffData", F(ComPort1.SignalOffData), W::Dialog,
-     &Options::NoDataAlarmEnabled},
+    {kComPort1, "SignalOffData", F(ComPort1.SignalOffData), W::Dialog, &Options::NoDataAlarmEnabled},
     {kComPort1, "SignalOffDataSound", F(ComPort1.SignalOffDataSound), W::Dialog,
      &Options::NoDataSoundEnabled},
     {kForm, "StartInTrey", F(Form.StartInTrey), W::Dialog},
@@ -46,10 +44,8 @@ const SettingKey kKeys[] = {
     {kAlarm, "T1_enable", F(Alarm.T1_enable), W::Dialog, &Options::T1AlarmEnabled},
     {kAlarm, "T2_enable", F(Alarm.T2_enable), W::Dialog, &Options::T2AlarmEnabled},
     {kAlarm, "HM_enable", F(Alarm.HM_enable), W::Dialog, &Options::HmAlarmEnabled},
-    {kTemperature, "Okruglenie", F(Temperature.Okruglenie), W::Dialog,
-     &Options::RoundTemperatures},
-    {kTemperature, "ShowWindow", F(Temperature.ShowWindow), W::Dialog,
-     &Options::FloatingWindowEnabled},
+    {kTemperature, "Okruglenie", F(Temperature.Okruglenie), W::Dialog, &Options::RoundTemperatures},
+    {kTemperature, "ShowWindow", F(Temperature.ShowWindow), W::Dialog, &Options::FloatingWindowEnabled},
     {kProgramm, "SHT10", F(Programm.SHT10), W::Dialog},
 
     // Written the moment they are chosen.
@@ -86,8 +82,7 @@ template <typename Holder>
 void applyTo(const Settings& settings, Holder& holder, bool (*wanted)(const SettingKey&)) {
   Settings& from = readOnly(settings);
   for (const SettingKey& k : kKeys)
-    if (wanted(k))
-      whereItLives<Holder>(k, [&](auto field, auto place) { holder.*place = field(from); });
+    if (wanted(k)) whereItLives<Holder>(k, [&](auto field, auto place) { holder.*place = field(from); });
 }
 
 bool everyKey(const SettingKey&) { return true; }
@@ -104,17 +99,11 @@ void collectWrittenAtClose(const Holder& holder, Settings& settings) {
 
 std::span<const SettingKey> settingKeys() { return kKeys; }
 
-void applyToOptions(const Settings& settings, Options& options) {
-  applyTo(settings, options, everyKey);
-}
+void applyToOptions(const Settings& settings, Options& options) { applyTo(settings, options, everyKey); }
 
-void applyDialogOptions(const Settings& settings, Options& options) {
-  applyTo(settings, options, dialogKey);
-}
+void applyDialogOptions(const Settings& settings, Options& options) { applyTo(settings, options, dialogKey); }
 
-void applyToBands(const Settings& settings, AlarmBands& bands) {
-  applyTo(settings, bands, everyKey);
-}
+void applyToBands(const Settings& settings, AlarmBands& bands) { applyTo(settings, bands, everyKey); }
 
 void collectFromStation(const Options& options, const AlarmBands& bands, Settings& settings) {
   collectWrittenAtClose(options, settings);

@@ -42,7 +42,10 @@ enum class WrittenAt {
 // A Settings member, by a function that names it: INC_SETTING_FIELD(Alarm.T1_HI).
 template <typename T>
 using SettingField = T& (*)(Settings&);
+// The formatter would read the lambda in this macro as a multiplication.
+// clang-format off
 #define INC_SETTING_FIELD(member) +[](Settings& s) -> auto& { return s.member; }
+// clang-format on
 
 struct SettingKey {
   std::string_view section;
@@ -50,8 +53,7 @@ struct SettingKey {
   std::variant<SettingField<int>, SettingField<bool>, SettingField<std::string>> field;
   WrittenAt written;
   // Where the station holds the value during the run, if it does.
-  std::variant<std::monostate, bool Options::*, int Options::*, std::string Options::*,
-               int AlarmBands::*>
+  std::variant<std::monostate, bool Options::*, int Options::*, std::string Options::*, int AlarmBands::*>
       inStation{};
   int min = INT_MIN, max = INT_MAX;  // an integer read outside is held at the nearer end
 };

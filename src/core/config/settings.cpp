@@ -18,10 +18,8 @@ void readKey(const IniReader& ini, const SettingKey& k, Settings& s) {
         using Value = std::remove_reference_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, int>)
           value = std::clamp<int>(ini.readInteger(k.section, k.key, value), k.min, k.max);
-        else if constexpr (std::is_same_v<Value, bool>)
-          value = ini.readBool(k.section, k.key, value);
-        else
-          value = ini.readString(k.section, k.key, value);
+        else if constexpr (std::is_same_v<Value, bool>) value = ini.readBool(k.section, k.key, value);
+        else value = ini.readString(k.section, k.key, value);
       },
       k.field);
 }
@@ -33,12 +31,9 @@ void writeKey(IniWriteSequence& ini, const SettingKey& k, const Settings& s) {
       [&](auto field) {
         const auto& value = field(fields);
         using Value = std::remove_cvref_t<decltype(value)>;
-        if constexpr (std::is_same_v<Value, int>)
-          ini.writeInteger(k.section, k.key, value);
-        else if constexpr (std::is_same_v<Value, bool>)
-          ini.writeBool(k.section, k.key, value);
-        else
-          ini.writeString(k.section, k.key, value);
+        if constexpr (std::is_same_v<Value, int>) ini.writeInteger(k.section, k.key, value);
+        else if constexpr (std::is_same_v<Value, bool>) ini.writeBool(k.section, k.key, value);
+        else ini.writeString(k.section, k.key, value);
       },
       k.field);
 }
@@ -52,14 +47,12 @@ void writeKeys(IniWriteSequence& ini, const Settings& s, Moments... when) {
 
 // A word read that does not fit in 16 bits keeps its low 16 bits (70000 -> 4464).
 std::int16_t lowSixteenBits(std::int32_t v) {
-  return static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu));
 }
 
 void readEeprom(const IniReader& ini, ControllerParams& p) {
   for (std::size_t i = 0; i < ControllerParams::kWords; ++i)
-    p.words[i] =
-        lowSixteenBits(ini.readInteger(kEepromSection, ControllerParams::kWordKeys[i], p.words[i]));
+    p.words[i] = lowSixteenBits(ini.readInteger(kEepromSection, ControllerParams::kWordKeys[i], p.words[i]));
   p.Lread = ini.readString(kEepromSection, "Lread", p.Lread);
 }
 
@@ -73,8 +66,7 @@ T readListed(const IniReader& ini, std::string_view key, std::string_view curren
 
 void readComPortSettings(const IniReader& ini, ComPortSettings& p) {
   p.port = ini.readString(kComPort1Section, "Port", p.port);
-  p.baudRate =
-      readListed(ini, "BaudRate", baudRateText(p.baudRate), parseBaudRate, BaudRate::Br9600);
+  p.baudRate = readListed(ini, "BaudRate", baudRateText(p.baudRate), parseBaudRate, BaudRate::Br9600);
   if (p.baudRate == BaudRate::Custom)
     p.customBaudRate = ini.readInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
   p.stopBits = readListed(ini, "StopBits", stopBitsText(p.stopBits), parseStopBits, StopBits::One);
@@ -93,15 +85,12 @@ Settings readSettings(const IniReader& ini) {
   return s;
 }
 
-Settings loadSettings(const std::filesystem::path& iniPath) {
-  return readSettings(IniReader(iniPath));
-}
+Settings loadSettings(const std::filesystem::path& iniPath) { return readSettings(IniReader(iniPath)); }
 
 void writeComPortSettings(IniWriteSequence& ini, const ComPortSettings& p) {
   ini.writeString(kComPort1Section, "Port", p.port)
       .writeString(kComPort1Section, "BaudRate", baudRateText(p.baudRate));
-  if (p.baudRate == BaudRate::Custom)
-    ini.writeInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
+  if (p.baudRate == BaudRate::Custom) ini.writeInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
   ini.writeString(kComPort1Section, "StopBits", stopBitsText(p.stopBits))
       .writeInteger(kComPort1Section, "DataBits", p.dataBits)
       .writeString(kComPort1Section, "Parity", parityText(p.parity))
@@ -110,18 +99,14 @@ void writeComPortSettings(IniWriteSequence& ini, const ComPortSettings& p) {
 
 void writeClosingSettings(IniWriteSequence& ini, const Settings& s, bool windowIsNormal) {
   // A maximised or minimised window keeps its last normal size in the file.
-  if (windowIsNormal)
-    writeKeys(ini, s, WrittenAt::Closing, WrittenAt::ClosingNormalWindow);
-  else
-    writeKeys(ini, s, WrittenAt::Closing);
+  if (windowIsNormal) writeKeys(ini, s, WrittenAt::Closing, WrittenAt::ClosingNormalWindow);
+  else writeKeys(ini, s, WrittenAt::Closing);
   for (std::size_t i = 0; i < ControllerParams::kWords; ++i)
     ini.writeInteger(kEepromSection, ControllerParams::kWordKeys[i], s.Eeprom.words[i]);
   ini.writeString(kEepromSection, "Lread", s.Eeprom.Lread);
 }
 
-void writeDialogSettings(IniWriteSequence& ini, const Settings& s) {
-  writeKeys(ini, s, WrittenAt::Dialog);
-}
+void writeDialogSettings(IniWriteSequence& ini, const Settings& s) { writeKeys(ini, s, WrittenAt::Dialog); }
 
 void writeColor(IniWriteSequence& ini, ColorKey key, int color) {
   ini.writeInteger(kColorSection, colorKey(key), color);

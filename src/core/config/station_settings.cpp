@@ -62,7 +62,8 @@ void recordWindowState(const WindowState& w, FormSettings& form) {
 ChartColors chartColorsOf(const ColorSettings& c) {
   // Only the low 24 bits are a colour.
   ChartColors out;
-  for (ColorTarget t : kAllColorTargets) out[t] = static_cast<Rgb>(static_cast<std::uint32_t>(c[t]) & 0xFFFFFFu);
+  for (ColorTarget t : kAllColorTargets)
+    out[t] = static_cast<Rgb>(static_cast<std::uint32_t>(c[t]) & 0xFFFFFFu);
   return out;
 }
 

@@ -15,7 +15,8 @@ bool topEdgeOn(const ScreenRect& w, const ScreenRect& s) {
 
 // Squared distance from the window's top-left corner to the nearest point of the screen.
 std::int64_t distance(const ScreenRect& w, const ScreenRect& s) {
-  const std::int64_t dx = w.left < s.left ? s.left - w.left : (w.left >= s.right() ? w.left - s.right() + 1 : 0);
+  const std::int64_t dx =
+      w.left < s.left ? s.left - w.left : (w.left >= s.right() ? w.left - s.right() + 1 : 0);
   const std::int64_t dy = w.top < s.top ? s.top - w.top : (w.top >= s.bottom() ? w.top - s.bottom() + 1 : 0);
   return dx * dx + dy * dy;
 }

@@ -9,8 +9,8 @@ namespace inc {
 
 struct ScreenRect {
   int left = 0, top = 0, width = 0, height = 0;
-  int right() const { return left + width; }    // one past the last column
-  int bottom() const { return top + height; }   // one past the last row
+  int right() const { return left + width; }   // one past the last column
+  int bottom() const { return top + height; }  // one past the last row
   friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 

@@ -46,13 +46,13 @@ constexpr std::string_view colorKey(ColorTarget t) {
 // are a colour).
 template <typename Value>
 struct ColorSet {
-  Value T1 = 0;                       // black
-  Value T2 = 16711680;                // blue
-  Value T3 = 8421440;                 // red 64, green 128, blue 128
-  Value HM = 0;                       // black
+  Value T1 = 0;         // black
+  Value T2 = 16711680;  // blue
+  Value T3 = 8421440;   // red 64, green 128, blue 128
+  Value HM = 0;         // black
   Value Nagrev = 8421440;
-  Value Fon = 16777215;               // white
-  Value Gird = 12632256;              // silver
+  Value Fon = 16777215;   // white
+  Value Gird = 12632256;  // silver
 
   Value& operator[](ColorTarget t) { return member(*this, t); }
   const Value& operator[](ColorTarget t) const { return member(*this, t); }
@@ -75,8 +75,8 @@ struct ColorSet {
 
 using ChartColors = ColorSet<Rgb>;
 
-constexpr ColorTarget kAllColorTargets[] = {ColorTarget::T1,     ColorTarget::T2,  ColorTarget::T3,
-                                            ColorTarget::HM,     ColorTarget::Nagrev,
-                                            ColorTarget::Fon,    ColorTarget::Gird};
+constexpr ColorTarget kAllColorTargets[] = {ColorTarget::T1,  ColorTarget::T2,     ColorTarget::T3,
+                                            ColorTarget::HM,  ColorTarget::Nagrev, ColorTarget::Fon,
+                                            ColorTarget::Gird};
 
 }  // namespace inc

@@ -232,8 +232,7 @@ void ChartModel::chooseTicks(AxisTicks& ticks, ValueRange view, int pixels, bool
   ticks.decimals = decimals;
   const double first = std::ceil(view.min / step - 1e-9);
   const double last = std::floor(view.max / step + 1e-9);
-  for (double i = first; i <= last && ticks.values.size() < kMaxTicks; ++i)
-    ticks.values.push_back(i * step);
+  for (double i = first; i <= last && ticks.values.size() < kMaxTicks; ++i) ticks.values.push_back(i * step);
 }
 
 void ChartModel::ensureLayout() const {

@@ -16,8 +16,8 @@ class FloatingWindowPort {
 
   virtual ~FloatingWindowPort() = default;
   // Label4 (time), Label1 ("T1=..."), Label2, Label3: the texts of one reading line.
-  virtual void setLineTexts(std::string_view /*time*/, std::string_view /*t1*/,
-                            std::string_view /*t2*/, std::string_view /*t3*/) {}
+  virtual void setLineTexts(std::string_view /*time*/, std::string_view /*t1*/, std::string_view /*t2*/,
+                            std::string_view /*t3*/) {}
   // Label5: the Y value at the pointer.
   virtual void setValueText(std::string_view /*text*/) {}
   // Top-left corner on the screen.
@@ -38,8 +38,7 @@ class ColorDialogPort {
 class ChartSettingsStore {
  public:
   virtual ~ChartSettingsStore() = default;
-  virtual void writeInteger(std::string_view /*section*/, std::string_view /*key*/,
-                            long long /*value*/) {}
+  virtual void writeInteger(std::string_view /*section*/, std::string_view /*key*/, long long /*value*/) {}
 };
 
 }  // namespace inc

@@ -21,10 +21,7 @@ long long roundHalfEven(double v) {
 }  // namespace
 
 GraphView::GraphView(Deps deps, NumberFormat format)
-    : deps_(deps),
-      format_(format),
-      chart_(format),
-      display_(deps.display ? deps.display : &nullDisplay_) {
+    : deps_(deps), format_(format), chart_(format), display_(deps.display ? deps.display : &nullDisplay_) {
   if (deps_.log == nullptr || deps_.values == nullptr)
     throw std::invalid_argument("GraphView needs the reading log and its value arrays");
   line_.reserve(256);
@@ -261,7 +258,6 @@ void GraphView::GraphM1MouseMove(int x, int y) {
     display_->setStatusText(kFloatingError);
   }
 }
-
 
 void GraphView::FormMouseMove() { floating_->setShown(false); }
 

@@ -1,6 +1,5 @@
 #include "core/link/frame_receiver.h"
 
-
 #include "core/link/crc8.h"
 
 namespace inc {
@@ -32,8 +31,7 @@ FrameReceiver::Candidate FrameReceiver::testFrameEnd(std::uint8_t p) {
   std::uint8_t crc = kCrc8Initial;
   for (std::size_t k = 0; k < length; ++k)
     crc = crc8Update(crc, RxRing[static_cast<std::uint8_t>(start + k)]);
-  if (crc != RxRing[static_cast<std::uint8_t>(p - 1)])
-    return Candidate::Mismatch;
+  if (crc != RxRing[static_cast<std::uint8_t>(p - 1)]) return Candidate::Mismatch;
   // The packet buffer holds 128 bytes; a longer frame is dropped quietly (no kind of the
   // controller is that long, so it can only be noise that happens to check).
   if (length > kPayloadSize) return Candidate::None;

@@ -211,8 +211,8 @@ std::string conversionErrorMessage(std::string_view line, int failedField, std::
          (failedField == 4 ? "не является целым числом." : "не является числом.");
 }
 
-RebuildResult rebuildValueArrays(std::span<const std::string> lines, ValueArrays& v,
-                                 OutputChoice choice, const NumberFormat& fmt) {
+RebuildResult rebuildValueArrays(std::span<const std::string> lines, ValueArrays& v, OutputChoice choice,
+                                 const NumberFormat& fmt) {
   RebuildResult r;
   const int flagOutput = chosenOutput(choice);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/log/reading_line.h"
-#include "core/result.h"
 #include "core/log/reading_log.h"
+#include "core/result.h"
 #include "core/text/number_format.h"
 #include "core/text/paths.h"
 
@@ -79,7 +79,7 @@ struct RebuildResult {
   std::size_t failedLine = 0;
   std::string message;  // the conversion error
 };
-RebuildResult rebuildValueArrays(std::span<const std::string> lines, ValueArrays& values,
-                                 OutputChoice choice, const NumberFormat& fmt);
+RebuildResult rebuildValueArrays(std::span<const std::string> lines, ValueArrays& values, OutputChoice choice,
+                                 const NumberFormat& fmt);
 
 }  // namespace inc

@@ -38,12 +38,12 @@ class LogLineCollector {
   void endLine();
   void keep(std::string_view part);
 
-  std::string head_;           // the first bytes until the byte order mark can be judged
+  std::string head_;  // the first bytes until the byte order mark can be judged
   bool headDone_ = false;
   bool bom_ = false;
   Utf8Checker utf8_;
-  bool pendingCr_ = false;     // the last byte was a CR: an LF right after it belongs to it
-  bool lineOpen_ = false;      // bytes of a line not yet ended have come
+  bool pendingCr_ = false;  // the last byte was a CR: an LF right after it belongs to it
+  bool lineOpen_ = false;   // bytes of a line not yet ended have come
   bool lastWasBreak_ = false;
   std::vector<std::string> lines_;
   std::string current_;

@@ -47,8 +47,12 @@ void appendTwoDigitFields(std::string& out, int a, char mark, int b, int c) {
   append2(out, c);
 }
 
-void appendDate(std::string& out, const LocalDateTime& t) { appendTwoDigitFields(out, t.day, '.', t.month, t.year % 100); }
-void appendTime(std::string& out, const LocalDateTime& t) { appendTwoDigitFields(out, t.hour, ':', t.minute, t.second); }
+void appendDate(std::string& out, const LocalDateTime& t) {
+  appendTwoDigitFields(out, t.day, '.', t.month, t.year % 100);
+}
+void appendTime(std::string& out, const LocalDateTime& t) {
+  appendTwoDigitFields(out, t.hour, ':', t.minute, t.second);
+}
 
 std::string withDecimalComma(std::string_view s) {
   std::string r(s);
@@ -85,8 +89,7 @@ std::array<char, 8> outText(std::uint8_t outputs) {
 
 bool traysMoving(std::uint8_t outputs) { return (outputs & 0x30) != 0; }
 
-void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& at,
-                      const NumberFormat& fmt) {
+void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& at, const NumberFormat& fmt) {
   const int tDecimals = r.roundTemperatures ? 1 : 4;
   out.clear();
   out.reserve(128);

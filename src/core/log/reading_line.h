@@ -45,8 +45,7 @@ std::array<char, 8> outText(std::uint8_t outputs);
 bool traysMoving(std::uint8_t outputs);  // output 5 or 6
 
 // Builds the reading line into `out` (cleared first).
-void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& at,
-                      const NumberFormat& fmt);
+void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& at, const NumberFormat& fmt);
 
 // The extractors. They accept any text and never fail; a line without the field gives
 // whatever text the field rule leaves (see the .cpp).

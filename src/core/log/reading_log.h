@@ -44,9 +44,7 @@ class ReadingLog {
 class VectorReadingLog final : public ReadingLog {
  public:
   std::size_t lineCount() const override { return lines_.size(); }
-  std::string line(std::size_t i) const override {
-    return i < lines_.size() ? lines_[i] : std::string();
-  }
+  std::string line(std::size_t i) const override { return i < lines_.size() ? lines_[i] : std::string(); }
   void append(std::string_view line) override {
     if (lines_.empty()) endsWithBreak_ = true;  // an empty log grows as "line CR LF"
     lines_.emplace_back(line);

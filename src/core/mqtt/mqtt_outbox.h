@@ -23,9 +23,9 @@ struct OutboxEntry {
   enum class Kind : std::uint8_t { Reading, Alarm };
   Kind kind = Kind::Reading;
   AlarmFlags alarm;
-  int mid = -1;             // the client's message id once handed out
-  std::uint64_t serial = 0; // order of pushing
-  std::string line;         // the reading line (readings only); its JSON is built on sending
+  int mid = -1;              // the client's message id once handed out
+  std::uint64_t serial = 0;  // order of pushing
+  std::string line;          // the reading line (readings only); its JSON is built on sending
 };
 
 class MqttOutbox {
@@ -67,8 +67,8 @@ class MqttOutbox {
   mutable std::mutex mutex_;
   std::size_t capacity_;
   std::deque<OutboxEntry> queue_;
-  std::size_t handed_ = 0;       // entries at the head handed to the client
-  std::size_t alarmsQueued_ = 0; // alarm entries in the queue
+  std::size_t handed_ = 0;        // entries at the head handed to the client
+  std::size_t alarmsQueued_ = 0;  // alarm entries in the queue
   std::uint64_t nextSerial_ = 0;
   std::size_t dropped_ = 0;
   std::string latestLine_;

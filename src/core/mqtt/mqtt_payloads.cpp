@@ -50,8 +50,7 @@ void append2(std::string& out, int v) {
 }
 
 // The line's "dd.mm.yy" and "hh:mm:ss" as local time with its UTC offset, ISO 8601.
-void appendIsoTime(std::string& out, std::string_view date, std::string_view time,
-                   UtcOffsetFn utcOffset) {
+void appendIsoTime(std::string& out, std::string_view date, std::string_view time, UtcOffsetFn utcOffset) {
   const int day = twoDigits(date, 0), month = twoDigits(date, 3), year = twoDigits(date, 6);
   const int hour = twoDigits(time, 0), minute = twoDigits(time, 3), second = twoDigits(time, 6);
   if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) {
@@ -116,23 +115,20 @@ int localUtcOffsetSeconds(const LocalDateTime& local) {
   if (t == static_cast<std::time_t>(-1)) return 0;
   const std::tm utc = utcCalendar(t);
   // The local fields mktime normalised, minus the same instant in UTC, as days and seconds.
-  const auto dayNumber = [](const std::tm& x) {
-    return static_cast<long long>(x.tm_year) * 366 + x.tm_yday;
-  };
+  const auto dayNumber = [](const std::tm& x) { return static_cast<long long>(x.tm_year) * 366 + x.tm_yday; };
   // Offsets are under a day, so the two dates are at most one day apart; across a year's end the
   // day numbers differ by more, in the same direction.
   long long days = dayNumber(tm) - dayNumber(utc);
   if (days > 1) days = 1;
   if (days < -1) days = -1;
-  return static_cast<int>(days * 86400 + (tm.tm_hour - utc.tm_hour) * 3600 +
-                          (tm.tm_min - utc.tm_min) * 60 + (tm.tm_sec - utc.tm_sec));
+  return static_cast<int>(days * 86400 + (tm.tm_hour - utc.tm_hour) * 3600 + (tm.tm_min - utc.tm_min) * 60 +
+                          (tm.tm_sec - utc.tm_sec));
 }
 
 std::string topicSafeId(std::string_view clientId) {
   std::string id(clientId);
   for (char& c : id) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_' ||
-                      c == '-';
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_' || c == '-';
     if (!keep) c = '_';
   }
   return id;
@@ -261,8 +257,7 @@ std::array<DiscoveryMessage, 8> discoveryMessages(const MqttConfig& config, cons
     appendJsonString(p, sensor ? topics.state : topics.alarm);
     p += ",\"value_template\":";
     appendJsonString(p, sensor ? std::string("{{ value_json.") + e.field + " }}"
-                               : std::string("{{ 'ON' if value_json.") + e.field +
-                                     " else 'OFF' }}");
+                               : std::string("{{ 'ON' if value_json.") + e.field + " else 'OFF' }}");
     if (sensor) {
       p += ",\"unit_of_measurement\":";
       appendJsonString(p, e.unit);

@@ -78,27 +78,23 @@ const std::array<ParamRow, 23> kParamRows = {{
     {"Ed_K_I", 22, R::Plain, "\"И\" - интегральный коэффициент."},
     {"Ed_K_D", 23, R::Plain, "\"Д\"- дифференциальный коэффициент."},
     {"EdVlag", 7, R::Percent, "\"ВLA\" - устанавливается нужная влажность в процентах."},
-    {"Ed_VL_ton", 10, R::Tenths,
-     "\"t.on\" - время включенного состояния вывода \"ВЛАЖНОСТЬ\" в сек."},
-    {"Ed_VL_toff", 11, R::Tenths,
-     "\"t.oF\" - время выключенного состояния вывода \"ВЛАЖНОСТЬ\" в сек."},
-    {"Ed_VL_Pre", 17, R::Percent,
-     "\"ПРЕ\" - сброс влажности с помощью вывода \"АВР.ОЛАЖДЕНИЕ\" в %.", "Lbvlagpre",
-     kHumidityDropHint},
+    {"Ed_VL_ton", 10, R::Tenths, "\"t.on\" - время включенного состояния вывода \"ВЛАЖНОСТЬ\" в сек."},
+    {"Ed_VL_toff", 11, R::Tenths, "\"t.oF\" - время выключенного состояния вывода \"ВЛАЖНОСТЬ\" в сек."},
+    {"Ed_VL_Pre", 17, R::Percent, "\"ПРЕ\" - сброс влажности с помощью вывода \"АВР.ОЛАЖДЕНИЕ\" в %.",
+     "Lbvlagpre", kHumidityDropHint},
     {"Ed_VL_Hab", 18, R::Percent, "\"НАБ.\" Ускорение набора влажности в %.", "LbVlagHabor",
      kHumidityBuildUpHint},
     {"EdPodogrevVoda", 19, R::Sixteenths,
      "\"ПОd\"-температура подогрева воды, для быстрого набора влажности.", "LbPodogrevVoda",
      kWaterHeatingHint},
     {"Ed_DHT", 20, R::Plain, "\"dht\" - выбор типа датчика влажности. \"0\"-DHT11, \"1\"-DHT22."},
-    {"Ed_timLotokPause", 8, R::Plain,
-     "\"d.oF\" - время паузы между движением лотков в минутах."},
+    {"Ed_timLotokPause", 8, R::Plain, "\"d.oF\" - время паузы между движением лотков в минутах."},
     {"Ed_ProvOn", 12, R::Plain, "\"П.on\" -время проветривания, задается в секундах."},
     {"Ed_ProvOFF", 13, R::Plain, "\"П.oF\" - пауза между проветриванием, задается в минутах."},
     {"Ed_OhlagOn", 14, R::Plain, "\"O.on\" - время охлаждения, задается в минутах."},
     {"Ed_OhlagOFF", 15, R::Plain, "\"О.oF\" - пауза между охлаждением, задается в часах."},
-    {"Ed_OhlagActif", 16, R::Sixteenths, "\"О.t`\" - Температура активного охлаждения.",
-     "LbActivCooling", kActiveCoolingHint},
+    {"Ed_OhlagActif", 16, R::Sixteenths, "\"О.t`\" - Температура активного охлаждения.", "LbActivCooling",
+     kActiveCoolingHint},
     {"Ed_Corr1", 0, R::SmallSixteenths, "Коррекция датчика DS0."},
     {"Ed_Corr2", 1, R::SmallSixteenths, "Коррекция датчика DS1."},
     {"Ed_Corr3", 2, R::TwoDigitPercent, "Коррекция влажности."},
@@ -131,8 +127,7 @@ std::string formatParam(ParamRule rule, std::int16_t w, const NumberFormat& fmt)
 std::vector<std::string> paramTexts(const ControllerParams& params, const NumberFormat& fmt) {
   std::vector<std::string> texts;
   texts.reserve(kParamRows.size());
-  for (const ParamRow& row : kParamRows)
-    texts.push_back(formatParam(row.rule, params.words[row.word], fmt));
+  for (const ParamRow& row : kParamRows) texts.push_back(formatParam(row.rule, params.words[row.word], fmt));
   return texts;
 }
 

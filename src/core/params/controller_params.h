@@ -21,6 +21,7 @@ struct ControllerParams {
   std::string Lread;  // last-read text
 
   // The configuration key of each word (section "Eeprom"), in the block's order.
+  // clang-format off
   static constexpr std::array<std::string_view, kWords> kWordKeys = {
       "correction_ds0",      "correction_ds1",         "correction_ds2",
       "porog",               "DeltaT",                 "DeltaTGist",
@@ -30,6 +31,7 @@ struct ControllerParams {
       "TimePauseOhlagdenie", "TemperatureOhlagdenie",  "VlagnostDownFan",
       "VlagnostHabor",       "TPorogNagrevVoda",       "Dht22",
       "P_Koef",              "I_Koef",                 "D_Koef"};
+  // clang-format on
 
   // Takes the block from a kind-54 payload. The block check byte (payload 51) is the CRC-8 of
   // 0xEF followed by payload 0..50. Gives the status bar text when the block was taken, else a
@@ -48,8 +50,8 @@ enum class ParamRule {
 };
 
 struct ParamRow {
-  std::string_view edit;            // the edit's name
-  std::size_t word;                 // index of the word it shows
+  std::string_view edit;  // the edit's name
+  std::size_t word;       // index of the word it shows
   ParamRule rule;
   std::string_view caption;         // the label to its right
   std::string_view hintLabel = {};  // the label that carries a hint, if any

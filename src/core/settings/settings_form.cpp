@@ -48,8 +48,7 @@ const NumberControl kNumberControls[] = {
 // The controls as FormCreate sets them from the file's keys.
 void showSettings(Settings& s, SettingsFormControls& c) {
   for (const BoolControl& b : kBoolControls) c.*b.control = b.field(s);
-  for (const NumberControl& n : kNumberControls)
-    c.*n.control = upDownPosition(n.field(s), n.min, n.max);
+  for (const NumberControl& n : kNumberControls) c.*n.control = upDownPosition(n.field(s), n.min, n.max);
 }
 
 // The dialog's keys, from its controls; writeDialogSettings writes nothing else.
@@ -94,8 +93,7 @@ SettingsFormControls SettingsForm::FormCreate() const {
 bool SettingsForm::Button1Click(const SettingsFormControls& controls) {
   SettingsFormControls c = controls;
   c.ChBoxSignalOffDataClick();  // a sound box without its warning is never stored as set
-  for (const NumberControl& n : kNumberControls)
-    c.*n.control = upDownPosition(c.*n.control, n.min, n.max);
+  for (const NumberControl& n : kNumberControls) c.*n.control = upDownPosition(c.*n.control, n.min, n.max);
 
   // The keys reach the file together or not at all; when not, nothing else changes either.
   if (const Status saved = saveDialogSettings(deps_.iniPath, dialogSettings(c)); !saved) {

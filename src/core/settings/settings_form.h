@@ -16,7 +16,7 @@ namespace inc {
 
 // The state of the dialog's controls; before FormCreate, the configuration file's defaults.
 struct SettingsFormControls {
-  static constexpr int kMinutesMin = 0, kMinutesMax = 60;      // UpDwTimeSaveFile
+  static constexpr int kMinutesMin = 0, kMinutesMax = 60;            // UpDwTimeSaveFile
   static constexpr int kSoundSecondsMin = 1, kSoundSecondsMax = 99;  // UpDown1
 
   bool ChBoxAutorun = false;
@@ -48,7 +48,7 @@ class SettingsForm {
   struct Deps {
     std::filesystem::path iniPath;
     std::string autostartCommand;  // the entry's data for this executable (autostartCommand())
-    Options options;                                   // as they stand when the dialog opens
+    Options options;               // as they stand when the dialog opens
     std::function<void(const Options&)> applyOptions;  // the changed options take effect
     Timers* timers = nullptr;
     Autostart* autostart = nullptr;

@@ -8,12 +8,12 @@
 namespace inc {
 namespace {
 
-constexpr double kSetPoint = 37.8;       // °C
+constexpr double kSetPoint = 37.8;        // °C
 constexpr double kHumiditySetPoint = 55;  // %
-constexpr double kTrayPeriod = 180;      // s between tray turns
-constexpr double kTrayTurn = 12;         // s the trays move
-constexpr double kVentPeriod = 600;      // s between ventilations
-constexpr double kVentTime = 30;         // s of ventilation
+constexpr double kTrayPeriod = 180;       // s between tray turns
+constexpr double kTrayTurn = 12;          // s the trays move
+constexpr double kVentPeriod = 600;       // s between ventilations
+constexpr double kVentTime = 30;          // s of ventilation
 
 std::uint16_t clampCount(double v) { return static_cast<std::uint16_t>(std::clamp(v, 0.0, 65535.0)); }
 
@@ -45,8 +45,7 @@ ControllerSimulator::ControllerSimulator(SimOptions options) : opt_(options), rn
 }
 
 std::array<std::int16_t, 24> ControllerSimulator::defaultParameterWords() {
-  return {-8,  0,  5,   600, 8,  3,  624, 55, 120, 150, 50, 300,
-          30,  60, 10,  12,  608, 10, 10, 640, 1,  20,  5,  10};
+  return {-8, 0, 5, 600, 8, 3, 624, 55, 120, 150, 50, 300, 30, 60, 10, 12, 608, 10, 10, 640, 1, 20, 5, 10};
 }
 
 std::vector<std::uint8_t> ControllerSimulator::parameterPacket() const {
@@ -81,10 +80,10 @@ void ControllerSimulator::step() {
   if (humidity_ < kHumiditySetPoint - 2) humidifier_ = true;
   if (humidity_ > kHumiditySetPoint + 2) humidifier_ = false;
   waterHeating_ = humidity_ < kHumiditySetPoint - 5;
-  humidity_ += dt * ((humidifier_ ? 0.08 : -0.05) + (waterHeating_ ? 0.05 : 0) -
-                     (venting ? 0.1 : 0)) + rng_.noise(0.2);
+  humidity_ += dt * ((humidifier_ ? 0.08 : -0.05) + (waterHeating_ ? 0.05 : 0) - (venting ? 0.1 : 0)) +
+               rng_.noise(0.2);
   humidity_ = std::clamp(humidity_, 5.0, 99.0);
-  water_ += dt * ((waterHeating_ ? 0.05 : -0.02)) ;
+  water_ += dt * ((waterHeating_ ? 0.05 : -0.02));
   water_ = std::clamp(water_, room_, 60.0);
   room_ += rng_.noise(0.02);
 
@@ -102,13 +101,13 @@ void ControllerSimulator::step() {
   const bool humidityReduction = humidity_ > kHumiditySetPoint + 10;
 
   std::uint8_t outputs = 0;
-  if (alarm) outputs |= 0x01;                               // 1 sound alarm
-  if (waterHeating_) outputs |= 0x02;                       // 2 water heating
-  if (difference) outputs |= 0x04;                          // 3 T1-T2 difference
-  if (humidifier_) outputs |= 0x08;                         // 4 humidifying
-  if (trayMoving) outputs |= trayReverse_ ? 0x20 : 0x10;    // 5 movement / 6 reverse
-  if (cooling || humidityReduction) outputs |= 0x40;        // 7 emergency cooling
-  if (alarm) outputs |= 0x80;                               // 8 alarm relay
+  if (alarm) outputs |= 0x01;                             // 1 sound alarm
+  if (waterHeating_) outputs |= 0x02;                     // 2 water heating
+  if (difference) outputs |= 0x04;                        // 3 T1-T2 difference
+  if (humidifier_) outputs |= 0x08;                       // 4 humidifying
+  if (trayMoving) outputs |= trayReverse_ ? 0x20 : 0x10;  // 5 movement / 6 reverse
+  if (cooling || humidityReduction) outputs |= 0x40;      // 7 emergency cooling
+  if (alarm) outputs |= 0x80;                             // 8 alarm relay
 
   std::uint8_t status = 0;
   if (cooling) status |= 0x01;
@@ -122,9 +121,12 @@ void ControllerSimulator::step() {
   const std::uint16_t c3 = clampCount(std::lround(room_ * 10));
   data_ = {status,
            outputs,
-           static_cast<std::uint8_t>(c1 & 0xFF), static_cast<std::uint8_t>(c1 >> 8),
-           static_cast<std::uint8_t>(c2 & 0xFF), static_cast<std::uint8_t>(c2 >> 8),
-           static_cast<std::uint8_t>(c3 & 0xFF), static_cast<std::uint8_t>(c3 >> 8),
+           static_cast<std::uint8_t>(c1 & 0xFF),
+           static_cast<std::uint8_t>(c1 >> 8),
+           static_cast<std::uint8_t>(c2 & 0xFF),
+           static_cast<std::uint8_t>(c2 >> 8),
+           static_cast<std::uint8_t>(c3 & 0xFF),
+           static_cast<std::uint8_t>(c3 >> 8),
            static_cast<std::uint8_t>(std::lround(humidity_))};
 }
 

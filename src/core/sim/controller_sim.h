@@ -17,7 +17,7 @@ class SimRandom {
  public:
   explicit SimRandom(std::uint64_t seed) : state_(seed) {}
   std::uint64_t next();
-  double uniform();                      // [0, 1)
+  double uniform();  // [0, 1)
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
   double noise(double amplitude) { return (uniform() * 2 - 1) * amplitude; }
 
@@ -27,8 +27,8 @@ class SimRandom {
 
 struct SimOptions {
   std::uint64_t seed = 1;
-  double faultRate = 0;     // fraction of frames damaged on the line
-  int intervalMs = 1000;    // time between two measurements (for the tray and vent timings)
+  double faultRate = 0;   // fraction of frames damaged on the line
+  int intervalMs = 1000;  // time between two measurements (for the tray and vent timings)
 };
 
 class ControllerSimulator {

@@ -8,8 +8,7 @@
 
 namespace inc {
 
-void NumberFormat::appendFixed(std::string& out, double value, int minIntDigits,
-                               int decimals) const {
+void NumberFormat::appendFixed(std::string& out, double value, int minIntDigits, int decimals) const {
   // The shortest decimal text that reads back as the value, then rounded half away from zero
   // on its digits: 37.0625 to three decimals is 37.063, as people round (and as the number
   // was meant), not 37.062 as binary rounding half to even would give.
@@ -97,10 +96,10 @@ char NumberFormat::localeSeparator() {
     std::string name(v);
     if (name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0) return '.';
     std::string lang = name.substr(0, name.find_first_of("_.@"));
-    static const char* const kCommaLanguages[] = {
-        "ru", "uk", "be", "kk", "de", "fr", "es", "it", "pt", "nl", "pl", "cs", "sk", "sl",
-        "hr", "sr", "bg", "ro", "hu", "fi", "sv", "nb", "nn", "no", "da", "tr", "el", "lt",
-        "lv", "et", "az", "ka", "hy", "id", "vi"};
+    static const char* const kCommaLanguages[] = {"ru", "uk", "be", "kk", "de", "fr", "es", "it", "pt",
+                                                  "nl", "pl", "cs", "sk", "sl", "hr", "sr", "bg", "ro",
+                                                  "hu", "fi", "sv", "nb", "nn", "no", "da", "tr", "el",
+                                                  "lt", "lv", "et", "az", "ka", "hy", "id", "vi"};
     for (const char* l : kCommaLanguages)
       if (lang == l) return ',';
     return '.';
@@ -113,8 +112,7 @@ std::optional<std::int64_t> parseDecimalInt(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::int64_t v = 0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), v, 10);
-  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size())
-    return std::nullopt;
+  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
   return v;
 }
 

@@ -25,8 +25,7 @@ void TrayIconLogic::hideIntoTray() {
   if (trayAvailable_) shell_.hideMainWindow();
 }
 
-const std::string& TrayIconLogic::TrayIcon1MouseMove(std::string_view panel1,
-                                                     std::string_view panel2,
+const std::string& TrayIconLogic::TrayIcon1MouseMove(std::string_view panel1, std::string_view panel2,
                                                      std::string_view lbT3HM) {
   hint_.clear();
   hint_ += "T1=";

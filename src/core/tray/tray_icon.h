@@ -24,12 +24,11 @@ class MainWindowShell {
 
 class TrayIconLogic {
  public:
-  static constexpr std::size_t kHintLength = 127;          // characters of the hint
-  static constexpr std::size_t kBalloonTitleLength = 63;   // characters of a balloon's title
-  static constexpr std::size_t kBalloonTextLength = 255;   // characters of a balloon's text
+  static constexpr std::size_t kHintLength = 127;         // characters of the hint
+  static constexpr std::size_t kBalloonTitleLength = 63;  // characters of a balloon's title
+  static constexpr std::size_t kBalloonTextLength = 255;  // characters of a balloon's text
 
-  TrayIconLogic(MainWindowShell& shell, bool trayAvailable)
-      : shell_(shell), trayAvailable_(trayAvailable) {}
+  TrayIconLogic(MainWindowShell& shell, bool trayAvailable) : shell_(shell), trayAvailable_(trayAvailable) {}
 
   bool trayAvailable() const { return trayAvailable_; }
 
@@ -44,7 +43,7 @@ class TrayIconLogic {
   void TrayIcon1DblClick() { shell_.showMainWindow(); }
   void TrayIcon1BalloonHintClick();
   void N4Click() { shell_.showMainWindow(); }  // "Показать"
-  void N5Click();                             // "Скрыть"
+  void N5Click();                              // "Скрыть"
   // The application was minimised: into the tray when the option says so.
   void applicationMinimized();
   // The notification area went away (the panel restarted or was removed) or came back. While
