@@ -21,6 +21,7 @@
 #include "core/config/settings.h"
 #include "core/log/reading_line.h"
 #include "core/sim/controller_sim.h"
+#include "event_wait.h"
 #include "gui/main_window.h"
 #include "simulator/pty.h"
 
@@ -68,13 +69,7 @@ class AnsweringDialogs final : public QtDialogs {
   }
 };
 
-// Spins the event loop until `done` or the time is up.
-inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using inc::test::waitFor;
 
 inline std::filesystem::path toPath(const QString& s) {
   const QByteArray u = s.toUtf8();

@@ -22,16 +22,11 @@
 #include <unistd.h>
 
 #include "core/text/cp1251.h"
+#include "event_wait.h"
 
 namespace {
 
-template <class Pred>
-bool waitFor(Pred done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using inc::test::waitFor;
 
 std::string readFile(const QString& path) {
   std::ifstream f(path.toStdString(), std::ios::binary);

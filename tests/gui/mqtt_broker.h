@@ -27,15 +27,9 @@
 #include <string>
 #include <vector>
 
-namespace inc::test {
+#include "event_wait.h"
 
-template <class Pred>
-bool waitUntil(Pred done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+namespace inc::test {
 
 // A loopback port nobody listens on now.
 inline int freeLoopbackPort() {
@@ -110,7 +104,7 @@ class MosquittoBroker {
       ::_exit(127);
     }
     const auto exited = [&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; };
-    if (!waitUntil([&] { return exited() || (portAccepts(plainPort_) && portAccepts(tlsPort_)); }, 10000) ||
+    if (!waitFor([&] { return exited() || (portAccepts(plainPort_) && portAccepts(tlsPort_)); }, 10000) ||
         !portAccepts(plainPort_))
       throw std::runtime_error("mosquitto did not start: " + log());
   }
@@ -194,7 +188,7 @@ class RecordingSubscriber {
     });
     mosquitto_connect(mosq_, "127.0.0.1", broker.plainPort(), 30);
     mosquitto_loop_start(mosq_);
-    if (!waitUntil([&] { return subscriptions() >= filters_.size(); }, 5000))
+    if (!waitFor([&] { return subscriptions() >= filters_.size(); }, 5000))
       throw std::runtime_error("the subscriber could not subscribe");
   }
   ~RecordingSubscriber() {

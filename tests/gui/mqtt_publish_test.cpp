@@ -28,7 +28,7 @@ namespace {
 using platform::MqttClient;
 using test::MosquittoBroker;
 using test::RecordingSubscriber;
-using test::waitUntil;
+using test::waitFor;
 
 MqttConfig plainConfig(const MosquittoBroker& broker) {
   MqttConfig c;
@@ -95,16 +95,16 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
     b.HmLow = 70;
   });  // the simulated humidity is below: the humidity alarm latches
   p.client.start();
-  ASSERT_TRUE(waitUntil([&] { return online(sub); }, 5000)) << broker.log();
+  ASSERT_TRUE(waitFor([&] { return online(sub); }, 5000)) << broker.log();
 
   p.station.ComPort1RxChar(p.sim.parameterPacket());
   p.feedReadings(60);
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 60; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 60; }, 10000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
 
   // A dashboard that connects now gets the retained messages at once.
   RecordingSubscriber late(broker, {"incubator/#", "homeassistant/#"}, "late-dashboard", false);
-  ASSERT_TRUE(waitUntil([&] { return late.messages().size() >= 4 + 8; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return late.messages().size() >= 4 + 8; }, 5000));
   const auto retained = [&](const std::string& topic) {
     const auto m = late.on(topic);
     EXPECT_EQ(m.size(), 1u) << topic;
@@ -128,7 +128,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   // "Сброс тревоги" clears the latch: the change follows the readings, and stays retained.
   p.station.N21Click();
   const std::string cleared = R"({"t1":false,"t2":false,"hm":false,"nodata":false})";
-  ASSERT_TRUE(waitUntil([&] { return late.on("incubator/alarm").size() == 2; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return late.on("incubator/alarm").size() == 2; }, 5000));
   EXPECT_EQ(late.on("incubator/alarm").back().payload, cleared);
   const auto all = sub.messages();
   ASSERT_FALSE(all.empty());
@@ -137,7 +137,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
 
   // A clean end says "offline".
   p.client.stop();
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
 }
 
 TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
@@ -153,15 +153,15 @@ TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
   QSignalSpy back(&p.client, &MqttClient::brokerBack);
   p.client.start();
   p.feedReadings(5);
-  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
   EXPECT_EQ(lost.at(0).at(0).toString(),
             QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort()));
   p.feedReadings(5);
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/reading"});
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 10; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 10000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
-  ASSERT_TRUE(waitUntil([&] { return back.size() == 1; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return back.size() == 1; }, 2000));
   EXPECT_EQ(back.at(0).at(0).toString(), "Связь с брокером MQTT восстановлена");
   EXPECT_EQ(lost.size(), 1);  // several failed tries, one outage
 }
@@ -177,11 +177,11 @@ TEST(MqttBroker, AFullOutboxDropsTheOldestReadingsAndTellsIt) {
   QSignalSpy dropped(&p.client, &MqttClient::readingsDropped);
   p.client.start();
   p.feedReadings(8);
-  ASSERT_TRUE(waitUntil([&] { return !dropped.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !dropped.empty(); }, 3000));
   EXPECT_EQ(dropped.at(0).at(0).toULongLong(), 3u);
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/reading"});
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 5; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 10000));
   const auto all = p.expectedReadings();
   EXPECT_EQ(payloads(sub.on("incubator/reading")), std::vector<std::string>(all.begin() + 3, all.end()));
   EXPECT_EQ(dropped.size(), 1);  // nothing more went
@@ -196,14 +196,14 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
   QSignalSpy back(&p.client, &MqttClient::brokerBack);
   p.client.start();
   p.feedReadings(10);
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 10; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 5000));
   QTest::qWait(1500);  // the broker saves the dashboard's session every second
   broker.kill();
   p.feedReadings(10);
-  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
   broker.start();
   p.feedReadings(10);
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 30; }, 40000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 30; }, 40000));
   QTest::qWait(300);  // nothing more comes
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
   EXPECT_EQ(lost.size(), 1);
@@ -220,7 +220,7 @@ TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
   p.station.setDailyLogDirectory(std::filesystem::path(dataDir.path().toStdString()));
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
-  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
   EXPECT_TRUE(lost.at(0).at(1).toString().contains("not authorised"))
       << lost.at(0).at(1).toString().toStdString();
   p.feedReadings(5);
@@ -253,7 +253,7 @@ TEST(MqttBroker, ABrokerThatNeverAnswersIsAnOutageAndStoppingDoesNotWaitForIt) {
   PublishingStation p(config);
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
-  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 15000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 15000));
   EXPECT_EQ(lost.at(0).at(1).toString(), "no answer from the broker");
   QElapsedTimer stopping;
   stopping.start();
@@ -290,10 +290,10 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
     const std::size_t before = sub.on("incubator/reading").size();
     p.feedReadings(3);
     if (c.delivers) {
-      EXPECT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() == before + 3; }, 5000));
+      EXPECT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() == before + 3; }, 5000));
       EXPECT_EQ(lost.size(), 0);
     } else {
-      ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, 3000));
+      ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
       EXPECT_EQ(lost.at(0).at(0).toString(),
                 QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(broker.tlsPort()));
       QTest::qWait(500);
@@ -349,7 +349,7 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/#"});
   MonitorRun run(broker, broker.plainPort());
-  ASSERT_TRUE(waitUntil([&] { return sub.on("incubator/reading").size() >= 5; }, 10000))
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 10000))
       << run.stderrText().toStdString() << broker.log();
   const QStringList lines = run.stdoutLines();
   const auto readings = sub.on("incubator/reading");
@@ -362,7 +362,7 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   EXPECT_EQ(sub.on("incubator/status").back().payload, "online");
 
   ::kill(static_cast<pid_t>(run.monitor.processId()), SIGKILL);
-  EXPECT_TRUE(waitUntil([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
 }
 
 TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
@@ -371,11 +371,11 @@ TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
   const QRegularExpression lost(
       QString(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Нет связи с брокером MQTT: 127\.0\.0\.1:%1 \(.+\)\n)")
           .arg(broker.plainPort()));
-  ASSERT_TRUE(waitUntil([&] { return lost.match(run.stderrText()).hasMatch(); }, 5000))
+  ASSERT_TRUE(waitFor([&] { return lost.match(run.stderrText()).hasMatch(); }, 5000))
       << run.stderrText().toStdString();
   broker.start();
   ASSERT_TRUE(
-      waitUntil([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
+      waitFor([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
       << run.stderrText().toStdString();
   EXPECT_EQ(run.stderrText().count("Нет связи с брокером MQTT"), 1);
 }
@@ -396,20 +396,20 @@ TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsTh
   rig.start();
   QLabel* status = rig.find<QLabel>("StatusBar1");
   const QString lost = QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort());
-  ASSERT_TRUE(waitUntil([&] { return status->text() == lost; }, 5000)) << status->text().toStdString();
+  ASSERT_TRUE(waitFor([&] { return status->text() == lost; }, 5000)) << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
 
   {
     broker.start();
     RecordingSubscriber once(broker, {"incubator/reading"}, "window-dashboard");
   }
-  ASSERT_TRUE(waitUntil([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 10000))
+  ASSERT_TRUE(waitFor([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 10000))
       << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
   RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");
   std::string want;
   appendReadingJson(want, rig.window->readingLog().line(1), &localUtcOffsetSeconds);
-  EXPECT_TRUE(waitUntil(
+  EXPECT_TRUE(waitFor(
       [&] {
         const auto readings = sub.on("incubator/reading");
         return !readings.empty() && readings.back().payload == want;

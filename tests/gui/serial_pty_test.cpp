@@ -9,6 +9,7 @@
 
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
+#include "event_wait.h"
 #include "platform/serial_port.h"
 #include "simulator/pty.h"
 
@@ -20,14 +21,7 @@ class FixedClock final : public Clock {
   LocalDateTime now() const override { return {2024, 12, 14, 10, 15, 30}; }
 };
 
-// Spins the event loop until `done` or the time is up.
-template <class Pred>
-bool waitFor(Pred done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using test::waitFor;
 
 struct PtyRig : ::testing::Test {
   void SetUp() override {

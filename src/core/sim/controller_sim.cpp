@@ -28,6 +28,13 @@ std::uint64_t SimRandom::next() {
 
 double SimRandom::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
+std::array<std::uint8_t, 9> telemetryData(std::uint8_t status, std::uint8_t outputs, std::uint16_t t1,
+                                          std::uint16_t t2, std::uint16_t t3, std::uint8_t hm) {
+  const auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+  const auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
+  return {status, outputs, low(t1), high(t1), low(t2), high(t2), low(t3), high(t3), hm};
+}
+
 std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> f;
   f.reserve(data.size() + 4);
@@ -119,15 +126,7 @@ void ControllerSimulator::step() {
   const std::uint16_t c1 = clampCount(std::lround(t1 * 16));
   const std::uint16_t c2 = clampCount(std::lround(t2 * 16));
   const std::uint16_t c3 = clampCount(std::lround(room_ * 10));
-  data_ = {status,
-           outputs,
-           static_cast<std::uint8_t>(c1 & 0xFF),
-           static_cast<std::uint8_t>(c1 >> 8),
-           static_cast<std::uint8_t>(c2 & 0xFF),
-           static_cast<std::uint8_t>(c2 >> 8),
-           static_cast<std::uint8_t>(c3 & 0xFF),
-           static_cast<std::uint8_t>(c3 >> 8),
-           static_cast<std::uint8_t>(std::lround(humidity_))};
+  data_ = telemetryData(status, outputs, c1, c2, c3, static_cast<std::uint8_t>(std::lround(humidity_)));
 }
 
 std::vector<std::uint8_t> ControllerSimulator::nextTelemetry() {

@@ -12,6 +12,11 @@ namespace inc {
 // A whole frame on the wire: EF, data, length byte (= data size + 2), CRC-8, FF.
 std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data);
 
+// The nine data bytes of a telemetry frame (kind 11): status, outputs, the T1, T2 and T3 counts
+// low byte first, the humidity.
+std::array<std::uint8_t, 9> telemetryData(std::uint8_t status, std::uint8_t outputs, std::uint16_t t1,
+                                          std::uint16_t t2, std::uint16_t t3, std::uint8_t hm);
+
 // Small deterministic generator (splitmix64), the same sequence on every platform.
 class SimRandom {
  public:
