@@ -306,11 +306,7 @@ const HandlerFault kStationFaults[] = {
     {"StartWhosePortFailsToOpen", Failing::PortOpen, nothingBefore,
      [](FaultRig& r) { r.station.SpBtnOpenComClick(); },
      [](FaultRig& r) {
-       EXPECT_EQ(r.display.captions, (std::vector<std::string>{"Стоп", "Старт"}));
-       ASSERT_EQ(r.display.balloons.size(), 1u);
-       EXPECT_EQ(r.display.balloons[0].title, "Внимание!");
-       EXPECT_EQ(r.display.balloons[0].text, "Не могу открыть порт: COM3");
-       EXPECT_EQ(r.display.balloons[0].seconds, 50);
+       test::expectPortRefused(r.display, "COM3");
        EXPECT_FALSE(r.link.isOpen());
      }},
     {"ReconnectWhosePortFailsToOpen", Failing::PortOpen, [](FaultRig& r) { r.station.ComPort1Lost(); },

@@ -14,11 +14,7 @@ TEST(StartStop, PortThatDoesNotExistStaysClosedAndIsNamed) {
   LinkRig rig;
   rig.link.exists = false;
   rig.station.SpBtnOpenComClick();
-  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт"}));
-  ASSERT_EQ(rig.display.balloons.size(), 1u);
-  EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
-  EXPECT_EQ(rig.display.balloons[0].text, "Не могу открыть порт: COM3");
-  EXPECT_EQ(rig.display.balloons[0].seconds, 50);
+  test::expectPortRefused(rig.display, "COM3");
   EXPECT_FALSE(rig.link.isOpen());
 }
 

@@ -214,6 +214,17 @@ class FakeSerialLink final : public SerialLink {
   std::string portName() const override { return name; }
 };
 
+// Start that could not open the port: the caption went back to "Старт" and one balloon names
+// the port. Any display that records captions and balloons.
+template <class RecordedDisplay>
+void expectPortRefused(const RecordedDisplay& d, const std::string& port) {
+  EXPECT_EQ(d.captions, (std::vector<std::string>{"Стоп", "Старт"}));
+  ASSERT_EQ(d.balloons.size(), 1u);
+  EXPECT_EQ(d.balloons[0].title, "Внимание!");
+  EXPECT_EQ(d.balloons[0].text, "Не могу открыть порт: " + port);
+  EXPECT_EQ(d.balloons[0].seconds, 50);
+}
+
 // Message boxes: questions answered with `answer`, everything shown kept in order.
 class RecordingDialogs final : public Dialogs {
  public:
