@@ -5,16 +5,14 @@
 #include <cmath>
 
 #include "alloc_counter.h"
+#include "bench_support.h"
 #include "core/station.h"
 
 namespace {
 
 using namespace inc;
 
-class FixedClock final : public Clock {
- public:
-  LocalDateTime now() const override { return {2024, 12, 14, 10, 15, 30}; }
-};
+using bench::FixedClock;
 
 void BM_BuildCurves(benchmark::State& state) {
   const long lines = 20000;

@@ -6,6 +6,7 @@
 // keeps, nothing per byte (allocs/line does not grow with the line length); each output
 // analysis over 100000 lines under 50 ms.
 #include "alloc_counter.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,10 +49,7 @@ class TickingClock final : public Clock {
 };
 
 // A clock that stands still: every reading of one second, the retry pause never over.
-class FixedClock final : public Clock {
- public:
-  LocalDateTime now() const override { return {2024, 12, 14, 10, 0, 0}; }
-};
+using bench::FixedClock;
 
 // A day of simulated readings, decoded as live, then laid out as the periodic save lays out a
 // daily file: an empty first line and CR LF before each reading. 99999 readings + the empty

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include "alloc_counter.h"
+#include "bench_support.h"
 #include "core/mqtt/mqtt_outbox.h"
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/sim/controller_sim.h"
@@ -15,17 +16,9 @@ namespace {
 
 using namespace inc;
 
-class FixedClock final : public Clock {
- public:
-  LocalDateTime now() const override { return {2026, 12, 15, 14, 3, 7}; }
-};
+using bench::FixedClock;
 
-std::vector<std::vector<std::uint8_t>> someFrames() {
-  ControllerSimulator sim({5, 0, 1000});
-  std::vector<std::vector<std::uint8_t>> frames;
-  for (int i = 0; i < 512; ++i) frames.push_back(sim.nextTelemetry());
-  return frames;
-}
+using bench::someFrames;
 
 // The publisher behind a pointer, so the station can be made before it.
 struct Forward final : StationObserver {

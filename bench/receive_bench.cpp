@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
+#include "bench_support.h"
 #include "core/graph/graph_view.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
@@ -13,17 +14,9 @@ namespace {
 
 using namespace inc;
 
-class FixedClock final : public Clock {
- public:
-  LocalDateTime now() const override { return {2024, 12, 14, 10, 15, 30}; }
-};
+using bench::FixedClock;
 
-std::vector<std::vector<std::uint8_t>> someFrames() {
-  ControllerSimulator sim({5, 0, 1000});
-  std::vector<std::vector<std::uint8_t>> frames;
-  for (int i = 0; i < 512; ++i) frames.push_back(sim.nextTelemetry());
-  return frames;
-}
+using bench::someFrames;
 
 template <bool ByteByByte, bool CurvesOn = true>
 void runReceive(benchmark::State& state) {
