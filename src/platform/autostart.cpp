@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemReason(int error) { return systemErrorText(error); }
-
 #ifdef _WIN32
 // The user's own Run key: the value starts the program for this user, and writing it needs no
 // administrator rights (the machine-wide key would).
@@ -71,10 +69,10 @@ std::optional<std::string> XdgAutostart::read() const {
 
 Status XdgAutostart::set(std::string_view data) {
   const auto file = entryFile();
-  if (!file) return Failure{"$XDG_CONFIG_HOME, $HOME: " + systemReason(ENOENT)};
+  if (!file) return Failure{"$XDG_CONFIG_HOME, $HOME: " + systemErrorText(ENOENT)};
   std::error_code ec;
   fs::create_directories(*directory_, ec);
-  if (ec) return Failure{pathText(*directory_) + ": " + systemReason(ec.value())};
+  if (ec) return Failure{pathText(*directory_) + ": " + systemErrorText(ec.value())};
   const Status replaced = replaceFileAtomically(*file, desktopEntryText(data));
   if (!replaced) return Failure{pathText(*file) + ": " + replaced.error()};
   return {};
