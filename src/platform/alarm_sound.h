@@ -28,6 +28,8 @@ class AlarmSoundPlayer final : public QObject, public SoundPlayer {
 
   // The source now loaded (for the tests: what was chosen, not whether a speaker sounded).
   QUrl currentSource() const { return effect_.source(); }
+  // Nothing of the source is being loaded any more: it is ready, or it failed.
+  bool settled() const { return effect_.status() != QSoundEffect::Loading; }
 
  private:
   void fallBackWhenUnplayable();

@@ -201,6 +201,9 @@ TEST(AlarmSoundPlayer, NamesThatFindNoFileGetTheBuiltInSound) {
 
   player.play(std::string_view("Windows XP - ошибка.wav"));
   EXPECT_EQ(player.currentSource(), builtIn);
+  // The loader's thread is let finish: a player taken apart while it loads leaves Qt's request
+  // behind, which the leak checker reports.
+  EXPECT_TRUE(test::waitFor([&] { return player.settled(); }));
 }
 
 TEST(AlarmSoundPlayer, FileThatCannotBePlayedFallsBackAndTheBuiltInSoundIsThere) {
@@ -219,7 +222,8 @@ TEST(AlarmSoundPlayer, FileThatCannotBePlayedFallsBackAndTheBuiltInSoundIsThere)
   // (at once on a fast machine), so only the outcome is checked after the play.
   EXPECT_EQ(player.sourceFor(broken), QUrl::fromLocalFile(broken));
   player.play(broken);
-  EXPECT_TRUE(test::waitFor([&] { return player.currentSource() == AlarmSoundPlayer::builtInSound(); }));
+  EXPECT_TRUE(test::waitFor(
+      [&] { return player.currentSource() == AlarmSoundPlayer::builtInSound() && player.settled(); }));
 }
 
 }  // namespace
