@@ -2,8 +2,10 @@
 // observer, the libmosquitto client on its own thread, and a subscriber that records what the
 // broker delivers.
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,7 +199,16 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
   p.client.start();
   p.feedReadings(10);
   ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 5000));
-  QTest::qWait(1500);  // the broker saves the dashboard's session every second
+  // The broker saves the dashboard's session every second; only a save made after it
+  // subscribed lets the restarted broker keep the readings for it. On a busy machine that
+  // takes longer than a second.
+  const QDateTime received = QDateTime::currentDateTime();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QFileInfo db(broker.path(QStringLiteral("db/mosquitto.db")));
+        return db.exists() && db.lastModified() > received.addMSecs(100);
+      },
+      10000));
   broker.kill();
   p.feedReadings(10);
   ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
