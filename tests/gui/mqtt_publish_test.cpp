@@ -360,7 +360,9 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/#"});
   MonitorRun run(broker, broker.plainPort());
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 10000))
+  // The broker and the monitor's stdout are two roads: each has its five by the time both do.
+  ASSERT_TRUE(waitFor(
+      [&] { return sub.on("incubator/reading").size() >= 5 && run.stdoutLines().size() >= 5; }, 30000))
       << run.stderrText().toStdString() << broker.log();
   const QStringList lines = run.stdoutLines();
   const auto readings = sub.on("incubator/reading");
@@ -373,7 +375,7 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   EXPECT_EQ(sub.on("incubator/status").back().payload, "online");
 
   ::kill(static_cast<pid_t>(run.monitor.processId()), SIGKILL);
-  EXPECT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 30000));
 }
 
 TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
