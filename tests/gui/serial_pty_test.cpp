@@ -128,10 +128,9 @@ TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
   ASSERT_TRUE(waitFor([&] { return !serial.isOpen(); }));
   QCoreApplication::processEvents();
   ASSERT_EQ(lost.count(), 1);
-  // Said in words an operator understands; the system's text for it ("Unknown error",
-  // "Broken pipe") would tell nothing.
-  EXPECT_EQ(lost.at(0).at(0).toString(),
-            QStringLiteral("связь оборвалась: устройство не отвечает или закрыло линию"));
+  // Said in words an operator understands (the pseudo-terminal is gone with its other side);
+  // the system's text for it ("Unknown error", "Broken pipe") would tell nothing.
+  EXPECT_EQ(lost.at(0).at(0).toString(), QStringLiteral("устройство отключено"));
 }
 
 }  // namespace
