@@ -116,7 +116,9 @@ void runReadingJson(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-void BM_ReadingJsonOnTheNetworkThread(benchmark::State& state) { runReadingJson<&localUtcOffsetSeconds>(state); }
+void BM_ReadingJsonOnTheNetworkThread(benchmark::State& state) {
+  runReadingJson<&localUtcOffsetSeconds>(state);
+}
 void BM_ReadingJsonAskingTheZoneEachTime(benchmark::State& state) {
   runReadingJson<&systemUtcOffsetSeconds>(state);
 }

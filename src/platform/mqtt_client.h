@@ -36,7 +36,8 @@ class MqttClient final : public QObject {
 
  public:
   explicit MqttClient(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity,
-                      std::int64_t dropNoticeIntervalMs = DropNotices::kIntervalMs, QObject* parent = nullptr);
+                      std::int64_t dropNoticeIntervalMs = DropNotices::kIntervalMs,
+                      QObject* parent = nullptr);
   // Stops as stop() does.
   ~MqttClient() override;
 

@@ -1,6 +1,5 @@
 // Publishing in the core: the payloads and topics, the configuration, the outbox and its
 // order, the reconnect delays and what the operator is told.
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -134,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(ClientIds, ClientIdAsIds, ::testing::ValuesIn(kIdCases)
 TEST(MqttPayloads, EntityIdsOfTheBinarySensorsAndDiagnostics) {
   EXPECT_EQ(defaultEntityId("binary_sensor", "incubator-barn", "alarm_nodata"),
             "binary_sensor.incubator_barn_alarm_nodata");
-  EXPECT_EQ(defaultEntityId("sensor", "incubator-barn", "last_reading"), "sensor.incubator_barn_last_reading");
+  EXPECT_EQ(defaultEntityId("sensor", "incubator-barn", "last_reading"),
+            "sensor.incubator_barn_last_reading");
 }
 
 TEST(MqttPayloads, DiscoveryNamesEveryEntityUnderTheSafeId) {
@@ -164,10 +164,11 @@ TEST(MqttPayloads, DiscoveryNamesEveryEntityUnderTheSafeId) {
               std::string::npos)
         << p;
     EXPECT_NE(p.find("\"availability_topic\":\"farm/inc1/status\""), std::string::npos);
-    EXPECT_NE(p.find("\"device\":{\"identifiers\":[\"incubator-barn_local\"],\"name\":\"Инкубатор\","
-                     "\"manufacturer\":\"The incubator developers\",\"model\":\"incubator\","
-                     "\"sw_version\":\"1.0.0\"},\"origin\":{\"name\":\"incubator\",\"sw_version\":\"1.0.0\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        p.find("\"device\":{\"identifiers\":[\"incubator-barn_local\"],\"name\":\"Инкубатор\","
+               "\"manufacturer\":\"The incubator developers\",\"model\":\"incubator\","
+               "\"sw_version\":\"1.0.0\"},\"origin\":{\"name\":\"incubator\",\"sw_version\":\"1.0.0\"}"),
+        std::string::npos)
         << p;
     EXPECT_EQ(p.find("object_id"), std::string::npos) << p;  // replaced by default_entity_id
   }
@@ -193,9 +194,11 @@ TEST(MqttPayloads, DiscoveryPerEntityKeys) {
         R"("expire_after":180)", R"("unique_id":"Inc_hall_1_____t1")"},
        {"entity_category"}},
       {"homeassistant/sensor/Inc_hall_1____/t2/config",
-       {R"("suggested_display_precision":1)", R"("expire_after":180)"}, {"entity_category"}},
+       {R"("suggested_display_precision":1)", R"("expire_after":180)"},
+       {"entity_category"}},
       {"homeassistant/sensor/Inc_hall_1____/t3/config",
-       {R"("suggested_display_precision":1)", R"("expire_after":180)"}, {"entity_category"}},
+       {R"("suggested_display_precision":1)", R"("expire_after":180)"},
+       {"entity_category"}},
       {"homeassistant/sensor/Inc_hall_1____/hm/config",
        {R"("suggested_display_precision":0)", R"("expire_after":180)", R"("device_class":"humidity")"},
        {"entity_category"}},
@@ -308,20 +311,21 @@ TEST_P(ClockChange, CachedOffsetFitsEveryMinuteOfTheDay) {
   }
   EXPECT_EQ(asked, static_cast<int>(hours.size()));  // once per hour
 
-  const auto line = [&](int hour, int minute, int second) {
-    char text[96];
-    std::snprintf(text, sizeof text, "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________  %02d.%02d.%02d %02d:%02d:%02d",
-                  c.day.day, c.day.month, c.day.year % 100, hour, minute, second);
-    return readingJson(text, &localUtcOffsetSeconds);
+  const auto line = [&](int hour, int minute) {
+    const LocalDateTime t{c.day.year, c.day.month, c.day.day, hour, minute, 0};
+    return readingJson(
+        "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________  " + formatDate(t) + " " + formatTime(t),
+        &localUtcOffsetSeconds);
   };
   const auto iso = [](int offset) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
-                  std::abs(offset) % 3600 / 60);
-    return std::string(text);
+    const auto twoDigits = [](int v) {
+      return std::string(1, static_cast<char>('0' + v / 10)) + char('0' + v % 10);
+    };
+    return std::string(offset < 0 ? "-" : "+") + twoDigits(std::abs(offset) / 3600) + ":" +
+           twoDigits(std::abs(offset) % 3600 / 60) + "\"";
   };
-  EXPECT_NE(line(0, 30, 0).find(iso(c.before) + "\""), std::string::npos) << line(0, 30, 0);
-  EXPECT_NE(line(3, 0, 0).find(iso(c.after) + "\""), std::string::npos) << line(3, 0, 0);
+  EXPECT_NE(line(0, 30).find(iso(c.before)), std::string::npos) << line(0, 30);
+  EXPECT_NE(line(3, 0).find(iso(c.after)), std::string::npos) << line(3, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ClockChange, ::testing::ValuesIn(kClockChanges),
@@ -552,8 +556,8 @@ TEST(MqttDelivery, DroppedReadingsToldAtOnceThenEveryMinuteWhileGrowingThenTheTo
   EXPECT_EQ(n.dropped(37, 1'000), growing + "37");  // the first at once
   EXPECT_EQ(n.dropped(5'000, 30'000), std::nullopt);
   EXPECT_EQ(n.dropped(15'000, 60'999), std::nullopt);
-  EXPECT_EQ(n.dropped(0, 61'000), growing + "20037");  // a minute after the last count
-  EXPECT_EQ(n.dropped(0, 200'000), std::nullopt);      // nothing more went: nothing to tell
+  EXPECT_EQ(n.dropped(0, 61'000), growing + "20037");   // a minute after the last count
+  EXPECT_EQ(n.dropped(0, 200'000), std::nullopt);       // nothing more went: nothing to tell
   EXPECT_EQ(n.dropped(3, 200'001), growing + "20040");  // growing again after a quiet minute
   EXPECT_EQ(n.connected(),
             "Связь с брокером MQTT восстановлена; за время обрыва не опубликовано старых показаний: 20040");

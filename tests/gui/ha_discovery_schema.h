@@ -53,8 +53,8 @@ inline const std::map<QString, std::set<QString>> kHaPlatformKeys = {
 };
 
 inline const std::set<QString> kHaDeviceKeys = {
-    "identifiers", "connections", "manufacturer", "model", "model_id", "name", "hw_version",
-    "serial_number", "sw_version", "via_device", "suggested_area", "configuration_url"};
+    "identifiers", "connections",   "manufacturer", "model",      "model_id",       "name",
+    "hw_version",  "serial_number", "sw_version",   "via_device", "suggested_area", "configuration_url"};
 inline const std::set<QString> kHaOriginKeys = {"name", "sw_version", "support_url"};
 
 // The device classes the program may use, with the units and state classes Home Assistant allows
@@ -68,11 +68,14 @@ inline const std::map<QString, HaSensorClass> kHaSensorClasses = {
     {"timestamp", {{}, {}}},
 };
 // A sensor without a device class: any unit, these state classes.
-inline const std::set<QString> kHaStateClasses = {"measurement", "measurement_angle", "total", "total_increasing"};
+inline const std::set<QString> kHaStateClasses = {"measurement", "measurement_angle", "total",
+                                                  "total_increasing"};
+// clang-format off
 inline const std::set<QString> kHaBinarySensorClasses = {
     "battery", "battery_charging", "carbon_monoxide", "cold", "connectivity", "door", "garage_door", "gas",
     "heat", "light", "lock", "moisture", "motion", "moving", "occupancy", "opening", "plug", "power",
     "presence", "problem", "running", "safety", "smoke", "sound", "tamper", "update", "vibration", "window"};
+// clang-format on
 
 // Home Assistant's VALID_ENTITY_ID, without the look-behinds std::regex lacks: both parts of
 // [0-9a-z_], neither starting nor ending with '_', no "__" anywhere.
@@ -90,7 +93,8 @@ inline bool haValidSubscribeTopic(const QString& topic) {
   const QStringList levels = topic.split('/');
   for (int i = 0; i < levels.size(); ++i) {
     const QString& l = levels[i];
-    if ((l.contains('+') && l != "+") || (l.contains('#') && (l != "#" || i != levels.size() - 1))) return false;
+    if ((l.contains('+') && l != "+") || (l.contains('#') && (l != "#" || i != levels.size() - 1)))
+      return false;
   }
   return true;
 }
@@ -100,7 +104,8 @@ inline bool isNonNegativeInteger(const QJsonValue& v) {
 }
 
 // What Home Assistant would refuse or ignore in one discovery message: empty when none.
-inline std::vector<std::string> haDiscoveryProblems(const std::string& topicText, const std::string& payload) {
+inline std::vector<std::string> haDiscoveryProblems(const std::string& topicText,
+                                                    const std::string& payload) {
   std::vector<std::string> problems;
   const auto problem = [&](const QString& text) { problems.push_back(text.toStdString()); };
   const QString topic = QString::fromStdString(topicText);
@@ -140,11 +145,13 @@ inline std::vector<std::string> haDiscoveryProblems(const std::string& topicText
     isString(key, false);
   if (isString("default_entity_id", false)) {
     const QString id = c["default_entity_id"].toString();
-    if (!id.startsWith(component + ".")) problem("default_entity_id is not of domain " + component + ": " + id);
+    if (!id.startsWith(component + "."))
+      problem("default_entity_id is not of domain " + component + ": " + id);
     if (!haValidEntityId(id)) problem("default_entity_id is no valid entity id: " + id);
   }
   for (const char* key : {"expire_after", "suggested_display_precision", "off_delay"}) {
-    if (c.contains(key) && !isNonNegativeInteger(c[key])) problem(QString(key) + " is no integer of 0 or more");
+    if (c.contains(key) && !isNonNegativeInteger(c[key]))
+      problem(QString(key) + " is no integer of 0 or more");
   }
   if (c.contains("entity_category")) {
     const QString category = c["entity_category"].toString();
@@ -162,7 +169,8 @@ inline std::vector<std::string> haDiscoveryProblems(const std::string& topicText
       if (known == kHaSensorClasses.end()) {
         problem("sensor device_class not among the checked: " + deviceClass);
       } else {
-        if (c.contains("unit_of_measurement") ? !known->second.units.contains(unit) : !known->second.units.empty())
+        if (c.contains("unit_of_measurement") ? !known->second.units.contains(unit)
+                                              : !known->second.units.empty())
           problem("unit '" + unit + "' not allowed for device_class " + deviceClass);
         if (c.contains("state_class") && !known->second.stateClasses.contains(stateClass))
           problem("state_class " + stateClass + " not allowed for device_class " + deviceClass);

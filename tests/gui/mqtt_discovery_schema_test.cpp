@@ -63,8 +63,8 @@ const char* const kSensorTopic = "homeassistant/sensor/inc/t1/config";
 const RefusedCase kRefused[] = {
     {"ObjectIdIsNoLongerKnown", kSensorTopic, R"({"state_topic":"i/state","object_id":"inc_t1"})",
      "unknown to Home Assistant's sensor: object_id"},
-    {"EntityIdWithCapitalsAndDash", kSensorTopic, R"({"state_topic":"i/state","default_entity_id":"sensor.Inc-t1"})",
-     "no valid entity id"},
+    {"EntityIdWithCapitalsAndDash", kSensorTopic,
+     R"({"state_topic":"i/state","default_entity_id":"sensor.Inc-t1"})", "no valid entity id"},
     {"EntityIdWithDoubleUnderscore", kSensorTopic,
      R"({"state_topic":"i/state","default_entity_id":"sensor.inc__t1"})", "no valid entity id"},
     {"EntityIdOfAnotherDomain", kSensorTopic,

@@ -142,11 +142,13 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   for (const auto& d : discovered) {
     SCOPED_TRACE(d.object);
     const std::string config = retained(std::string("homeassistant/") + d.object + "/config");
-    EXPECT_NE(config.find(std::string(R"("default_entity_id":")") + d.entityId + "\""), std::string::npos) << config;
+    EXPECT_NE(config.find(std::string(R"("default_entity_id":")") + d.entityId + "\""), std::string::npos)
+        << config;
     EXPECT_NE(config.find(d.extra), std::string::npos) << config;
     EXPECT_NE(config.find(R"("origin":{"name":"incubator")"), std::string::npos) << config;
     EXPECT_NE(config.find(R"("manufacturer":)"), std::string::npos) << config;
-    const auto problems = test::haDiscoveryProblems(std::string("homeassistant/") + d.object + "/config", config);
+    const auto problems =
+        test::haDiscoveryProblems(std::string("homeassistant/") + d.object + "/config", config);
     EXPECT_TRUE(problems.empty()) << problems.front();
   }
   EXPECT_TRUE(late.on("incubator/reading").empty());  // readings are not retained
@@ -367,8 +369,10 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
       EXPECT_EQ(lost.size(), 0);
     } else {
       ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
-      EXPECT_EQ(lost.at(0).at(0).toString(), QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(c.port));
-      EXPECT_TRUE(lost.at(0).at(1).toString().contains(c.reason)) << lost.at(0).at(1).toString().toStdString();
+      EXPECT_EQ(lost.at(0).at(0).toString(),
+                QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(c.port));
+      EXPECT_TRUE(lost.at(0).at(1).toString().contains(c.reason))
+          << lost.at(0).at(1).toString().toStdString();
       QTest::qWait(500);
       EXPECT_EQ(sub.on("incubator/reading").size(), before);
     }

@@ -282,8 +282,8 @@ constexpr DiscoveredEntity kDiscoveredEntities[] = {
     {"sensor", "outputs", "Выходы", nullptr, nullptr, "{{ value_json.outputs }}", false, -1, true, true},
     {"sensor", "status", "Состояние", nullptr, nullptr,
      "{{ value_json.status | join(', ') if value_json.status else 'нет' }}", false, -1, true, true},
-    {"sensor", "last_reading", "Последнее показание", "timestamp", nullptr, "{{ value_json.time }}", false, -1,
-     false, true},
+    {"sensor", "last_reading", "Последнее показание", "timestamp", nullptr, "{{ value_json.time }}", false,
+     -1, false, true},
 };
 
 void appendKey(std::string& out, std::string_view key) {
