@@ -187,10 +187,8 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   });
   QObject::connect(&host, &platform::RunHost::brokerBack,
                    [&](const QString& text) { report(text.toStdString()); });
-  QObject::connect(&host, &platform::RunHost::readingsDropped, [&](qulonglong count) {
-    report("MQTT: the outbox is full, its " + std::to_string(count) +
-           " oldest readings were dropped unpublished");
-  });
+  QObject::connect(&host, &platform::RunHost::readingsDropped,
+                   [&](const QString& text) { report(text.toStdString()); });
   host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
   host.startTimers();
 
