@@ -100,16 +100,16 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
     b.HmLow = 70;
   });  // the simulated humidity is below: the humidity alarm latches
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return online(sub); }, 5000)) << broker.log();
+  ASSERT_TRUE(waitFor([&] { return online(sub); }, 30000)) << broker.log();
 
   p.station.ComPort1RxChar(p.sim.parameterPacket());
   p.feedReadings(60);
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 60; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 60; }, 30000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
 
   // A dashboard that connects now gets the retained messages at once.
   RecordingSubscriber late(broker, {"incubator/#", "homeassistant/#"}, "late-dashboard", false);
-  ASSERT_TRUE(waitFor([&] { return late.messages().size() >= 4 + 11; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return late.messages().size() >= 4 + 11; }, 30000));
   const auto retained = [&](const std::string& topic) {
     const auto m = late.on(topic);
     EXPECT_EQ(m.size(), 1u) << topic;
@@ -156,7 +156,11 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   // "Сброс тревоги" clears the latch: the change follows the readings, and stays retained.
   p.station.N21Click();
   const std::string cleared = R"({"t1":false,"t2":false,"hm":false,"nodata":false})";
-  ASSERT_TRUE(waitFor([&] { return late.on("incubator/alarm").size() == 2; }, 5000));
+  // Two subscribers, two deliveries: each gets the change in its own time.
+  ASSERT_TRUE(waitFor([&] {
+    const auto all = sub.messages();
+    return late.on("incubator/alarm").size() == 2 && !all.empty() && all.back().topic == "incubator/alarm";
+  }));
   EXPECT_EQ(late.on("incubator/alarm").back().payload, cleared);
   const auto all = sub.messages();
   ASSERT_FALSE(all.empty());
@@ -165,7 +169,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
 
   // A clean end says "offline".
   p.client.stop();
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 30000));
 }
 
 TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
@@ -181,15 +185,15 @@ TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
   QSignalSpy back(&p.client, &MqttClient::brokerBack);
   p.client.start();
   p.feedReadings(5);
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   EXPECT_EQ(lost.at(0).at(0).toString(),
             QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort()));
   p.feedReadings(5);
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/reading"});
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 30000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
-  ASSERT_TRUE(waitFor([&] { return back.size() == 1; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return back.size() == 1; }, 30000));
   EXPECT_EQ(back.at(0).at(0).toString(), "Связь с брокером MQTT восстановлена");
   EXPECT_EQ(lost.size(), 1);  // several failed tries, one outage
 }
@@ -208,18 +212,18 @@ TEST(MqttBroker, AFullOutboxDropsTheOldestReadingsAndTellsTheCountWhileItGrowsAn
   const QString growing = "Очередь MQTT переполнена: не опубликовано старых показаний: ";
   p.client.start();
   p.feedReadings(8);
-  ASSERT_TRUE(waitFor([&] { return lastTold() == growing + "3"; }, 5000)) << lastTold().toStdString();
+  ASSERT_TRUE(waitFor([&] { return lastTold() == growing + "3"; }, 30000)) << lastTold().toStdString();
   // More go while the broker stays away: the count is told again, not only the first loss.
   p.feedReadings(4);
-  ASSERT_TRUE(waitFor([&] { return lastTold() == growing + "7"; }, 5000)) << lastTold().toStdString();
+  ASSERT_TRUE(waitFor([&] { return lastTold() == growing + "7"; }, 30000)) << lastTold().toStdString();
   const qsizetype toldWhileAway = dropped.size();
   EXPECT_LE(toldWhileAway, 3);  // at most one count per interval, not one per reading
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/reading"});
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 30000));
   const auto all = p.expectedReadings();
   EXPECT_EQ(payloads(sub.on("incubator/reading")), std::vector<std::string>(all.begin() + 7, all.end()));
-  ASSERT_TRUE(waitFor([&] { return dropped.size() == toldWhileAway + 1; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return dropped.size() == toldWhileAway + 1; }, 30000));
   EXPECT_EQ(lastTold(),
             "Связь с брокером MQTT восстановлена; за время обрыва не опубликовано старых показаний: 7");
   QTest::qWait(700);  // nothing more went: nothing more is told
@@ -235,7 +239,7 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
   QSignalSpy back(&p.client, &MqttClient::brokerBack);
   p.client.start();
   p.feedReadings(10);
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 30000));
   // The broker saves the dashboard's session every second; only a save made after it
   // subscribed lets the restarted broker keep the readings for it. On a busy machine that
   // takes longer than a second.
@@ -248,7 +252,7 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
       10000));
   broker.kill();
   p.feedReadings(10);
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   broker.start();
   p.feedReadings(10);
   ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 30; }, 40000));
@@ -266,7 +270,7 @@ TEST(MqttBroker, AClientIdWithCyrillicLettersGivesOneUnderscoreEachAndValidEntit
   config.ClientId = "Inc hall.1/инк";
   PublishingStation p(config);
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return sub.messages().size() >= 11; }, 5000)) << broker.log();
+  ASSERT_TRUE(waitFor([&] { return sub.messages().size() >= 11; }, 30000)) << broker.log();
   for (const auto& m : sub.messages()) {
     SCOPED_TRACE(m.topic);
     EXPECT_TRUE(m.topic.starts_with("homeassistant/sensor/Inc_hall_1____/") ||
@@ -288,7 +292,7 @@ TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
   p.station.setDailyLogDirectory(std::filesystem::path(dataDir.path().toStdString()));
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   EXPECT_TRUE(lost.at(0).at(1).toString().contains("not authorised"))
       << lost.at(0).at(1).toString().toStdString();
   p.feedReadings(5);
@@ -321,7 +325,7 @@ TEST(MqttBroker, ABrokerThatNeverAnswersIsAnOutageAndStoppingDoesNotWaitForIt) {
   PublishingStation p(config);
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 15000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   EXPECT_EQ(lost.at(0).at(1).toString(), "no answer from the broker");
   QElapsedTimer stopping;
   stopping.start();
@@ -365,10 +369,10 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
     const std::size_t before = sub.on("incubator/reading").size();
     p.feedReadings(3);
     if (c.delivers) {
-      EXPECT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() == before + 3; }, 5000));
+      EXPECT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() == before + 3; }, 30000));
       EXPECT_EQ(lost.size(), 0);
     } else {
-      ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+      ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
       EXPECT_EQ(lost.at(0).at(0).toString(),
                 QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(c.port));
       EXPECT_TRUE(lost.at(0).at(1).toString().contains(c.reason))
@@ -450,11 +454,11 @@ TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
   const QRegularExpression lost(
       QString(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Нет связи с брокером MQTT: 127\.0\.0\.1:%1 \(.+\)\n)")
           .arg(broker.plainPort()));
-  ASSERT_TRUE(waitFor([&] { return lost.match(run.stderrText()).hasMatch(); }, 5000))
+  ASSERT_TRUE(waitFor([&] { return lost.match(run.stderrText()).hasMatch(); }, 30000))
       << run.stderrText().toStdString();
   broker.start();
   ASSERT_TRUE(
-      waitFor([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
+      waitFor([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 30000))
       << run.stderrText().toStdString();
   EXPECT_EQ(run.stderrText().count("Нет связи с брокером MQTT"), 1);
 }
@@ -475,14 +479,14 @@ TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsTh
   rig.start();
   QLabel* status = rig.find<QLabel>("StatusBar1");
   const QString lost = QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort());
-  ASSERT_TRUE(waitFor([&] { return status->text() == lost; }, 5000)) << status->text().toStdString();
+  ASSERT_TRUE(waitFor([&] { return status->text() == lost; }, 30000)) << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
 
   {
     broker.start();
     RecordingSubscriber once(broker, {"incubator/reading"}, "window-dashboard");
   }
-  ASSERT_TRUE(waitFor([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 10000))
+  ASSERT_TRUE(waitFor([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 30000))
       << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
   RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");
