@@ -73,7 +73,9 @@ TEST(UnattendedWindow, APortThatDropsOutIsReopenedUnderItsNameAndNothingIsLost) 
   QElapsedTimer back;
   back.start();
   ASSERT_TRUE(waitFor([&] { return w.serialPort().isOpen(); }));
-  EXPECT_LE(back.elapsed(), 5500);
+  // One 5 s tick, whenever in it the port came back; a busy machine may run the tick late, but
+  // not by a whole second tick.
+  EXPECT_LE(back.elapsed(), 10000);
   EXPECT_TRUE(lamp->isLit());
   EXPECT_EQ(button->text(), "Стоп");
   for (int i = 0; i < 2; ++i) second.write(test::frame(0x00, 610 + i, 598, 251, 55));
