@@ -21,6 +21,7 @@ struct CommandLine {
   std::string command;            // "" for the GUI
   std::vector<std::string> args;  // everything after the command, globals removed
   bool demo = false;              // GUI --demo
+  std::optional<std::string> logFile;  // GUI LOGFILE: opened at start as "Открыть" opens it
   bool help = false;
   bool version = false;
 };
