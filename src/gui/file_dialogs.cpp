@@ -6,8 +6,11 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <array>
 
 namespace inc::gui {
@@ -63,6 +66,17 @@ void fitColumns(QTreeView* tree) {
   }
 }
 
+// A dialog too narrow for its columns grows (up to the screen's width) rather than hide the
+// date behind a scroll bar.
+void showEveryColumn(QTreeView* tree) {
+  QWidget* dialog = tree->window();
+  if (!tree->isVisible()) return;
+  const int missing = tree->header()->length() - tree->viewport()->width();
+  if (missing <= 0) return;
+  const int screenWidth = dialog->screen()->availableGeometry().width();
+  dialog->resize(std::min(dialog->width() + missing, screenWidth), dialog->height());
+}
+
 }  // namespace
 
 QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
@@ -115,8 +129,12 @@ void prepareFileDialog(QFileDialog& dialog) {
   tree->setItemDelegateForColumn(kSize, columns);
   tree->setItemDelegateForColumn(kDate, columns);
   fitColumns(tree);
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] { fitColumns(tree); },
-                   Qt::QueuedConnection);
+  const auto fit = [tree] {
+    fitColumns(tree);
+    showEveryColumn(tree);
+  };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, fit, Qt::QueuedConnection);
+  QTimer::singleShot(0, tree, fit);  // once the dialog is shown
 }
 
 }  // namespace inc::gui
