@@ -185,7 +185,7 @@ TEST(FileDialogTexts, DetailViewIsRussianAndItsColumnsFitTheirTexts) {
     types.sort();
     EXPECT_TRUE(types.contains(QStringLiteral("Папка"))) << types.join(',').toStdString();
     EXPECT_TRUE(types.contains(QStringLiteral("Файл"))) << types.join(',').toStdString();  // "notes"
-    const QString log = fileColumnText(model->index(folder.dir.filePath(QStringLiteral("2026-12-15.txt")), 1));
+    QString log = fileColumnText(model->index(folder.dir.filePath(QStringLiteral("2026-12-15.txt")), 1));
     EXPECT_EQ(log.replace(QChar(0xA0), QLatin1Char(' ')), QStringLiteral("1,5 КБ"));
   });
 }
@@ -252,8 +252,8 @@ TEST(FileDialogTexts, NothingIsReadToShowAFileNorToCompleteATypedName) {
   PipeGuard pipe(folder.dir.filePath(QStringLiteral("pipe")));
   OpenWatch watch(folder.path());
   withDetailView(folder.path(), 4, [&](QFileDialog* d, QFileSystemModel* model, QTreeView*) {
-    EXPECT_EQ(model->type(model->index(folder.dir.filePath(QStringLiteral("pipe")))),
-              QStringLiteral("Особый файл"));
+    EXPECT_EQ(model->type(model->index(folder.dir.filePath(QStringLiteral("pipe")))).toStdString(),
+              "Особый файл");
     // Names typed into the name field, as the operator does: the completion looks each one up.
     auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
@@ -264,7 +264,7 @@ TEST(FileDialogTexts, NothingIsReadToShowAFileNorToCompleteATypedName) {
     }
   });
   EXPECT_FALSE(pipe.openedForReading());
-  EXPECT_EQ(watch.openedFiles(), QStringList());
+  EXPECT_EQ(watch.openedFiles().join(QLatin1Char(',')).toStdString(), "");
 }
 
 TEST(FontDialog1, ApplyHandsOverTheFontShownWhileTheDialogStaysOpen) {
