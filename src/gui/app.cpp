@@ -29,9 +29,8 @@ bool displayAvailable() {
 
 void openLogFileAtStart(MainWindow& window, const std::string& file) {
   // Once the window is up to carry the messages (a desktop's "Open with" comes here).
-  QTimer::singleShot(0, &window, [&window, path = std::filesystem::path(file)] {
-    window.station().NLoad1Click(path);
-  });
+  QTimer::singleShot(0, &window,
+                     [&window, path = std::filesystem::path(file)] { window.station().NLoad1Click(path); });
 }
 
 int runGui(const CommandLine& cl, int& argc, char** argv) {

@@ -32,7 +32,11 @@ TEST(CommandLineLogFile, TheWindowTakesOneLogFileAndTheCommandsKeepTheirWords) {
       {"options around it", {"--demo", "a.txt", "--data-dir", "/tmp/d"}, "a.txt", "", true},
       {"no file", {"--demo"}, nullptr, "", true},
       {"command", {"monitor", "--port", "/dev/ttyUSB0"}, nullptr, "monitor", false},
-      {"command's file stays its argument", {"analyze", "2026-12-15.txt", "--kind", "L"}, nullptr, "analyze", false},
+      {"command's file stays its argument",
+       {"analyze", "2026-12-15.txt", "--kind", "L"},
+       nullptr,
+       "analyze",
+       false},
       {"export with output", {"export", "a.txt", "--output", "b.csv"}, nullptr, "export", false},
       {"unknown word stays a command", {"frobnicate"}, nullptr, "frobnicate", false},
   };

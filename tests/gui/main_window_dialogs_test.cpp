@@ -12,8 +12,8 @@
 #include <QToolTip>
 
 #include "gui/about_dialog.h"
-#include "gui/app.h"
 #include "gui/analysis_window.h"
+#include "gui/app.h"
 #include "gui/params_window.h"
 #include "gui/port_setup_dialog.h"
 #include "main_window_rig.h"
@@ -170,7 +170,8 @@ TEST(LogFileAtStart, OpensAsOpenDoesAndTellsAnUnreadableFileAsOpenTellsIt) {
              (lines > 0 || !told.empty());
     })) << c.name;
     EXPECT_EQ(atStart.dialogs.messages, told) << c.name;
-    EXPECT_EQ(atStart.find<QLabel>("StatusBar1")->text(), byMenu.find<QLabel>("StatusBar1")->text()) << c.name;
+    EXPECT_EQ(atStart.find<QLabel>("StatusBar1")->text(), byMenu.find<QLabel>("StatusBar1")->text())
+        << c.name;
   }
 }
 

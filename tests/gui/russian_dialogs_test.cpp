@@ -106,13 +106,14 @@ TEST(FileDialogTexts, SizesAndTimesInRussianWhateverTheLocale) {
     qint64 bytes;
     const char* shown;
   };
-  const Case cases[] = {{0, "0 байт"},           {1023, "1 023 байт"},       {1024, "1,0 КБ"},
-                        {1536, "1,5 КБ"},        {150 * 1024, "150 КБ"},     {5 * 1024 * 1024, "5,0 МБ"},
-                        {3LL << 30, "3,0 ГБ"},   {2048LL << 30, "2,0 ТБ"}};
+  const Case cases[] = {{0, "0 байт"},         {1023, "1 023 байт"},    {1024, "1,0 КБ"},
+                        {1536, "1,5 КБ"},      {150 * 1024, "150 КБ"},  {5 * 1024 * 1024, "5,0 МБ"},
+                        {3LL << 30, "3,0 ГБ"}, {2048LL << 30, "2,0 ТБ"}};
   for (const Case& c : cases)
     EXPECT_EQ(russianFileSize(c.bytes).replace(QChar(0xA0), QLatin1Char(' ')), QString::fromUtf8(c.shown))
         << c.bytes;
-  EXPECT_EQ(russianFileTime(QDateTime(QDate(2026, 12, 16), QTime(2, 21))), QStringLiteral("16.12.2026 02:21"));
+  EXPECT_EQ(russianFileTime(QDateTime(QDate(2026, 12, 16), QTime(2, 21))),
+            QStringLiteral("16.12.2026 02:21"));
 }
 
 // A folder of the kinds the dialog shows: a folder, a log, a file with no name extension.
