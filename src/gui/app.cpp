@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "core/autostart/autostart_entry.h"
 #include "core/config/data_dir.h"
@@ -16,6 +17,7 @@
 #include "platform/signal_watcher.h"
 
 #include <csignal>
+#include <filesystem>
 
 namespace inc::gui {
 
@@ -51,6 +53,12 @@ int refuseDataDirectory(const QString& text) {
 }
 
 }  // namespace
+
+void openLogFileAtStart(MainWindow& window, const std::string& file) {
+  // Once the window is up to carry the messages (a desktop's "Open with" comes here).
+  QTimer::singleShot(0, &window,
+                     [&window, path = std::filesystem::path(file)] { window.station().NLoad1Click(path); });
+}
 
 int runGui(const CommandLine& cl, int& argc, char** argv) {
   // Before anything is read or shown: a stop signal from here on runs the closing sequence,
@@ -89,6 +97,7 @@ int runGui(const CommandLine& cl, int& argc, char** argv) {
   QObject::connect(&stopSignals, &platform::SignalWatcher::received, &window,
                    [&window] { window.closeWithoutQuestion(); });
   if (!window.startsHidden()) window.show();
+  if (cl.logFile) openLogFileAtStart(window, *cl.logFile);
   const int status = QApplication::exec();
   return status != 0 ? status : window.exitStatus();
 }

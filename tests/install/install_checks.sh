@@ -27,7 +27,7 @@ check_tree() {
     local said
     said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $said"
     [ -z "$said" ] || fail "desktop-file-validate is not clean: $said"
-    for line in "Name=Инкубатор" "Exec=incubator" "Icon=$id" "Terminal=false" "StartupWMClass=incubator"; do
+    for line in "Name=Инкубатор" "Exec=incubator %f" "MimeType=text/plain;" "Icon=$id" "Terminal=false" "StartupWMClass=incubator"; do
       grep -qxF "$line" "$desktop" || fail "$desktop has no line $line"
     done
   else
