@@ -98,10 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
                     "noData=0 noDataSound=0(off) minutes=60 t1=1 t2=1 hm=1 sound=в памяти.wav "
                     "seconds=1"},
+        // A negative interval is no interval: read as the default, as at start-up, so that the
+        // dialog shows what the program runs with and "Да" does not turn the periodic save off.
         OpeningCase{"NegativeMinutesAndTooManySeconds",
                     "[Alarm]\r\nTimeSound=$FFFF\r\n[LogFile]\r\nTime=-5\r\n",
                     "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
-                    "noData=0 noDataSound=0(off) minutes=0(red) t1=1 t2=1 hm=1 sound=в памяти.wav "
+                    "noData=0 noDataSound=0(off) minutes=10 t1=1 t2=1 hm=1 sound=в памяти.wav "
                     "seconds=99"}),
     [](const auto& info) { return std::string(info.param.name); });
 
