@@ -60,7 +60,8 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return analysis.text().size() < kOutputBlock || passOn();
       },
       error);
-  if (!read && out) return failWith(err, "cannot read log file: " + error);
+  // What a failed reading leaves is not written on: the command fails as a whole.
+  if (!read) return failWith(err, "cannot read log file: " + error);
   passOn();
   out.flush();
   if (!out) return failWith(err, "cannot write the analysis to standard output");

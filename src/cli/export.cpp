@@ -65,8 +65,9 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return csv.size() < kOutputBlock || passOn();
       },
       error);
-  const bool written = passOn();
-  if (!read && written) return failWith(err, "cannot read log file: " + error);
+  // What a failed reading leaves is not written on: the command fails as a whole.
+  if (!read) return failWith(err, "cannot read log file: " + error);
+  passOn();
   if (o.output.empty()) {
     out.flush();
     if (!out) {
