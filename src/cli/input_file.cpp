@@ -154,7 +154,8 @@ bool forEachLogLine(const std::string& path, std::ostream& err, const LogLineSpl
   }
   LogLineSplitter lines(check.utf8(), each);
   const bool going = fromStart || lines.feed(head);
-  if (going && !readBlocks(read, block, [&](std::string_view bytes) { return lines.feed(bytes); }, error))
+  if (going && !readBlocks(
+                   read, block, [&](std::string_view bytes) { return lines.feed(bytes); }, error))
     return false;
   if (!lines.stoppedAtLongLine()) lines.finish();
   if (lines.stoppedAtLongLine()) {

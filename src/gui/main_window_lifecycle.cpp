@@ -43,7 +43,7 @@ void tellSettingProblems(QLabel* status, const std::vector<SettingProblem>& prob
 
 void MainWindow::FormCreate() {
   const std::filesystem::path ini = configFile();
-  tray_->showIcon();              // where there is a notification area
+  tray_->showIcon();                                       // where there is a notification area
   const LoadedSettings loaded = loadSettingsChecked(ini);  // every key with its default; never fails
   settings_ = loaded.settings;
 

@@ -49,8 +49,8 @@ TEST_F(CliTest, SimulatePtyDeliversEveryFrameBeforeClosing) {
   constexpr int kRuns = 20;
   constexpr int kFrames = 15;
   for (int runNo = 0; runNo < kRuns; ++runNo) {
-    const std::string args = "simulate --interval 2 --count " + std::to_string(kFrames) + " --seed " +
-                             std::to_string(runNo + 1);
+    const std::string args =
+        "simulate --interval 2 --count " + std::to_string(kFrames) + " --seed " + std::to_string(runNo + 1);
     // The same controller into a capture file: the bytes the port must deliver.
     const auto cap = dir / "expected.bin";
     ASSERT_EQ(run(args + " --output " + cap.string()).status, 0);

@@ -228,7 +228,14 @@ TEST(IniWriting, GarbageAndAHugeLineSurviveAWrite) {
 TEST(IniWriting, ControlCharactersInAValueBecomeBlanks) {
   TempDir dir;
   const fs::path ini = dir / "incubator.ini";
-  ASSERT_EQ(IniWriteSequence(ini).writeString("Mqtt", "Password", std::string("a\x01" "b\x1B" "\tc\0d", 8)).commit().error(),
+  ASSERT_EQ(IniWriteSequence(ini)
+                .writeString("Mqtt", "Password",
+                             std::string("a\x01"
+                                         "b\x1B"
+                                         "\tc\0d",
+                                         8))
+                .commit()
+                .error(),
             "");
   EXPECT_EQ(readBytes(ini), "[Mqtt]\r\nPassword=a b \tc d\r\n");
   EXPECT_FALSE(holdsBinaryBytes(readBytes(ini)));

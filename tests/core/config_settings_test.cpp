@@ -180,8 +180,8 @@ struct ProblemCase {
   const char* name;
   std::string ini;
   std::function<long(const Settings&)> field;
-  long used;                   // the value the program goes on with
-  SettingProblem::Kind kind;   // what is told about it
+  long used;                  // the value the program goes on with
+  SettingProblem::Kind kind;  // what is told about it
   const char* section;
   const char* key;
   const char* read;
@@ -225,10 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Time", "-5", "10"},
         ProblemCase{"SaveIntervalNoTimerHolds", "[LogFile]\nTime=100000", saveMinutes, 10, K::OutOfRange,
                     "LogFile", "Time", "100000", "10"},
-        ProblemCase{"SaveIntervalNotANumber", "[LogFile]\nTime=ten", saveMinutes, 10, K::NotANumber, "LogFile",
-                    "Time", "ten", "10"},
-        ProblemCase{"SaveIntervalEmpty", "[LogFile]\nTime=", saveMinutes, 10, K::NotANumber, "LogFile", "Time",
-                    "", "10"},
+        ProblemCase{"SaveIntervalNotANumber", "[LogFile]\nTime=ten", saveMinutes, 10, K::NotANumber,
+                    "LogFile", "Time", "ten", "10"},
+        ProblemCase{"SaveIntervalEmpty", "[LogFile]\nTime=", saveMinutes, 10, K::NotANumber, "LogFile",
+                    "Time", "", "10"},
         ProblemCase{"NegativePauseBetweenAlarmSounds", "[Alarm]\nTimeSound=-1", timeSound, 3, K::OutOfRange,
                     "Alarm", "TimeSound", "-1", "3"},
         ProblemCase{"XScaleAboveRangeHeldAtTheEnd", "[ScrollBar]\nXScale=9999", xScale, 5000, K::OutOfRange,
@@ -248,22 +248,23 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"ColourNotANumber", "[Color]\nFon=white", background, 16777215, K::NotANumber, "Color",
                     "Fon", "white", "16777215"},
         ProblemCase{"FontSizeZero", "[Font]\nSize=0", fontSize, 8, K::OutOfRange, "Font", "Size", "0", "8"},
-        ProblemCase{"WordCutTo16Bits", "[Eeprom]\nporog=70000", porog, 4464, K::CutTo16Bits, "Eeprom", "porog",
-                    "70000", "4464"},
-        ProblemCase{"WordNotANumber", "[Eeprom]\nporog=6OO", porog, 0, K::NotANumber, "Eeprom", "porog", "6OO",
-                    "0"},
-        ProblemCase{"ControlCharactersShownAsQuestionMarks", "[LogFile]\nTime=\x01\x7F\xC0",
-                    saveMinutes, 10, K::NotANumber, "LogFile", "Time", "??А", "10"}),
+        ProblemCase{"WordCutTo16Bits", "[Eeprom]\nporog=70000", porog, 4464, K::CutTo16Bits, "Eeprom",
+                    "porog", "70000", "4464"},
+        ProblemCase{"WordNotANumber", "[Eeprom]\nporog=6OO", porog, 0, K::NotANumber, "Eeprom", "porog",
+                    "6OO", "0"},
+        ProblemCase{"ControlCharactersShownAsQuestionMarks", "[LogFile]\nTime=\x01\x7F\xC0", saveMinutes, 10,
+                    K::NotANumber, "LogFile", "Time", "??А", "10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsProblems, UsableValuesAreNotTold) {
   std::vector<SettingProblem> problems;
-  const Settings s = readSettings(IniReader(IniDocument::parse(
-                                      "[Form]\nTop=-40\nLeft=-1920\n[Alarm]\nT1_HI=-5\nT1_enable=2\nTimeSound=$0A\n"
-                                      "[LogFile]\nTime=0\n[ScrollBar]\nXScale=5000\n[Eeprom]\nporog=-1\n"
-                                      "[ComPort1]\nparity=odd\nBaudRate=custom\nCustomBaudRate=31250\n"
-                                      "[Color]\nFon=16777215\n[Font]\nSize=1\n")),
-                                  &problems);
+  const Settings s =
+      readSettings(IniReader(IniDocument::parse(
+                       "[Form]\nTop=-40\nLeft=-1920\n[Alarm]\nT1_HI=-5\nT1_enable=2\nTimeSound=$0A\n"
+                       "[LogFile]\nTime=0\n[ScrollBar]\nXScale=5000\n[Eeprom]\nporog=-1\n"
+                       "[ComPort1]\nparity=odd\nBaudRate=custom\nCustomBaudRate=31250\n"
+                       "[Color]\nFon=16777215\n[Font]\nSize=1\n")),
+                   &problems);
   EXPECT_TRUE(problems.empty()) << describeSettingProblem(problems.front(), kConfigFileName);
   EXPECT_EQ(s.LogFile.Time, 0);
   EXPECT_EQ(s.Alarm.TimeSound, 10);
@@ -325,7 +326,8 @@ TEST(SettingsProblems, UnusableFileIsToldOnceAndGivesTheDefaults) {
 TEST(SettingsProblems, ClosingWritesTheUsedValuesBack) {
   TempDir dir;
   const fs::path ini = dir / kConfigFileName;
-  writeBytes(ini, "; mine\r\n[ScrollBar]\r\nXScale=9999\r\n[Alarm]\r\nT1_HI=39,0\r\n[Eeprom]\r\nporog=70000\r\n");
+  writeBytes(ini,
+             "; mine\r\n[ScrollBar]\r\nXScale=9999\r\n[Alarm]\r\nT1_HI=39,0\r\n[Eeprom]\r\nporog=70000\r\n");
   const LoadedSettings loaded = loadSettingsChecked(ini);
   EXPECT_EQ(loaded.problems.size(), 3u);
   ASSERT_EQ(saveAtClose(ini, loaded.settings, true).error(), "");

@@ -64,8 +64,9 @@ TEST(SettingsProblemsMonitor, EachBadValueIsToldOnceWithATimeStamp) {
   const QString err = monitorTells(dir.path(), kToldBaud);
   for (const QString& told : {kToldTime, kToldBaud}) {
     EXPECT_EQ(err.count(told), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"((^|\n)\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )") +
-                                                QRegularExpression::escape(QStringLiteral("incubator.ini: ") + told))))
+    EXPECT_TRUE(err.contains(
+        QRegularExpression(QStringLiteral(R"((^|\n)\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )") +
+                           QRegularExpression::escape(QStringLiteral("incubator.ini: ") + told))))
         << err.toStdString();
   }
   EXPECT_EQ(bytesOf(ini), kBadIni);  // the monitor never writes the file
@@ -100,10 +101,14 @@ TEST(SettingsProblemsWindow, BadValuesAreToldAndTheUsedOnesWrittenAtClose) {
 
 TEST(SettingsProblemsWindow, ABinaryFileIsKeptAsideAndANewOneWritten) {
   WindowRig rig;
-  const std::string junk("\x7F" "ELF\x02\x01\x01\0\0\0[Form]\r\nTop=1\r\n", 25);
+  const std::string junk(
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0[Form]\r\nTop=1\r\n",
+      25);
   rig.writeIni(junk);
   MainWindow& w = rig.start();
-  EXPECT_TRUE(rig.find<QLabel>("StatusBar1")->text().contains(QStringLiteral("не файл INI (двоичные данные)")));
+  EXPECT_TRUE(
+      rig.find<QLabel>("StatusBar1")->text().contains(QStringLiteral("не файл INI (двоичные данные)")));
   EXPECT_EQ(w.station().options().SaveIntervalMinutes, 10);
   EXPECT_TRUE(w.close());
   EXPECT_EQ(bytesOf(binaryIniBackupPath(rig.ini())), junk);

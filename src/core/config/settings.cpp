@@ -29,7 +29,8 @@ std::string shownValue(std::string_view raw) {
 // what start-up has already told).
 class CheckedReader {
  public:
-  CheckedReader(const IniReader& ini, std::vector<SettingProblem>* problems) : ini_(ini), problems_(problems) {}
+  CheckedReader(const IniReader& ini, std::vector<SettingProblem>* problems)
+      : ini_(ini), problems_(problems) {}
 
   const IniReader& ini() const { return ini_; }
 
@@ -40,13 +41,15 @@ class CheckedReader {
     if (!raw) return fallback;
     const auto parsed = parseIniInteger(*raw);
     if (!parsed) {
-      note({Kind::NotANumber, std::string(section), std::string(key), shownValue(*raw), std::to_string(fallback)});
+      note({Kind::NotANumber, std::string(section), std::string(key), shownValue(*raw),
+            std::to_string(fallback)});
       return fallback;
     }
     if (*parsed >= min && *parsed <= max) return *parsed;
-    const int used = outside == SettingKey::Outside::NearestEnd ? std::clamp<int>(*parsed, min, max) : fallback;
-    note({Kind::OutOfRange, std::string(section), std::string(key), shownValue(*raw), std::to_string(used), min,
-          max});
+    const int used =
+        outside == SettingKey::Outside::NearestEnd ? std::clamp<int>(*parsed, min, max) : fallback;
+    note({Kind::OutOfRange, std::string(section), std::string(key), shownValue(*raw), std::to_string(used),
+          min, max});
     return used;
   }
 
@@ -62,7 +65,8 @@ class CheckedReader {
     const auto raw = ini_.rawValue(section, key);
     if (!raw) return current;
     if (const auto value = parse(ini_.readString(section, key, ""))) return *value;
-    note({Kind::NotListed, std::string(section), std::string(key), shownValue(*raw), std::string(fallbackText)});
+    note({Kind::NotListed, std::string(section), std::string(key), shownValue(*raw),
+          std::string(fallbackText)});
     return fallback;
   }
 
@@ -82,7 +86,8 @@ void readKey(CheckedReader& in, const SettingKey& k, Settings& s) {
       [&](auto field) {
         auto& value = field(s);
         using Value = std::remove_reference_t<decltype(value)>;
-        if constexpr (std::is_same_v<Value, int>) value = in.integer(k.section, k.key, value, k.min, k.max, k.outside);
+        if constexpr (std::is_same_v<Value, int>)
+          value = in.integer(k.section, k.key, value, k.min, k.max, k.outside);
         else if constexpr (std::is_same_v<Value, bool>) value = in.boolean(k.section, k.key, value);
         else value = in.ini().readString(k.section, k.key, value);
       },
@@ -149,8 +154,12 @@ std::optional<IniDocument> readableDocument(const std::filesystem::path& iniPath
   const IniFileContent file = readIniFile(iniPath);
   switch (file.state) {
     case State::Absent: return IniDocument{};
-    case State::Unreadable: problems.push_back({Kind::FileUnreadable, "", "", file.reason, ""}); return std::nullopt;
-    case State::Binary: problems.push_back({Kind::NotIni, "", "", "двоичные данные", ""}); return std::nullopt;
+    case State::Unreadable:
+      problems.push_back({Kind::FileUnreadable, "", "", file.reason, ""});
+      return std::nullopt;
+    case State::Binary:
+      problems.push_back({Kind::NotIni, "", "", "двоичные данные", ""});
+      return std::nullopt;
     case State::Text: break;
   }
   IniDocument doc = IniDocument::parse(file.bytes);
@@ -196,7 +205,8 @@ std::string describeSettingProblem(const SettingProblem& p, const std::filesyste
     case Kind::NotIni: {
       std::string text = pathText(iniPath) + ": не файл INI (" + p.read + ")" + defaults;
       if (p.read == "двоичные данные")
-        text += "; при записи настроек он будет сохранён как " + pathText(binaryIniBackupPath(iniPath).filename());
+        text += "; при записи настроек он будет сохранён как " +
+                pathText(binaryIniBackupPath(iniPath).filename());
       return text;
     }
     default: break;
