@@ -1,6 +1,7 @@
 // The start-up sequence (FormCreate) and the closing sequence (FormCloseQuery, FormClose).
 #include <QCloseEvent>
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <new>
@@ -24,12 +25,27 @@ QString dataDirectoryNote(const DataDirectory& dir) {
   return QStringLiteral("Папка настроек и журналов (%1): %2").arg(where, qPathText(dir.path));
 }
 
+// Values of the configuration file that could not be taken as they stood, told once: in the
+// status bar (the tool tip keeps them all when later news replaces the text) and on stderr.
+void tellSettingProblems(QLabel* status, const std::vector<SettingProblem>& problems,
+                         const std::filesystem::path& ini) {
+  if (problems.empty()) return;
+  QStringList texts;
+  for (const SettingProblem& p : problems) {
+    texts << QString::fromStdString(describeSettingProblem(p, ini));
+    qWarning().noquote() << texts.back();
+  }
+  status->setText(texts.join(QStringLiteral("; ")));
+  status->setToolTip(status->toolTip() + QStringLiteral("\n") + texts.join(QStringLiteral("\n")));
+}
+
 }  // namespace
 
 void MainWindow::FormCreate() {
   const std::filesystem::path ini = configFile();
-  tray_->showIcon();              // where there is a notification area
-  settings_ = loadSettings(ini);  // every key with its default; never fails
+  tray_->showIcon();                                       // where there is a notification area
+  const LoadedSettings loaded = loadSettingsChecked(ini);  // every key with its default; never fails
+  settings_ = loaded.settings;
 
   // The serial component's own settings, before anything may open the port.
   host_->serial().setSettings(settings_.ComPort1.port);
@@ -56,6 +72,7 @@ void MainWindow::FormCreate() {
   host_->startTimers();
 
   statusText_->setToolTip(dataDirectoryNote(dataDir_));
+  tellSettingProblems(statusText_, loaded.problems, ini);
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
 }
 

@@ -162,7 +162,10 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed stdout ends the lines, not the monitor
 #endif
   QCoreApplication app(argc, argv);
-  const Settings settings = loadSettings(configFilePath(dataDir->path));
+  const std::filesystem::path iniPath = configFilePath(dataDir->path);
+  const LoadedSettings loaded = loadSettingsChecked(iniPath);
+  for (const SettingProblem& p : loaded.problems) report(describeSettingProblem(p, iniPath));
+  const Settings& settings = loaded.settings;
 
   VectorReadingLog log;
   TerminalDisplay display;
