@@ -1,4 +1,5 @@
 // The start-up sequence (FormCreate) and the closing sequence (FormCloseQuery, FormClose).
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLabel>
@@ -114,7 +115,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       // The operator was asked about the log; what the periodic save could not write is no
       // part of that answer.
       rescue(station_->pendingLogText());
-      FormClose();
+      FormClose(Closing::Asked);
     }
     closed_ = true;
     floating_->hide();
@@ -127,13 +128,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::closeWithoutQuestion() {
   if (closed_) return true;
+  if (closingUnasked_) {
+    // Another stop signal while a closing message is up: whoever sends it is not waiting to
+    // read it.
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    return true;
+  }
+  closingUnasked_ = true;
   const bool allWritten = host_->finish();
   try {
     if (!allWritten) rescue(station_->unwrittenReadings());
   } catch (const std::bad_alloc&) {
     qWarning().noquote() << QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
   }
-  FormClose();
+  FormClose(Closing::Unattended);
   closed_ = true;
   floating_->hide();
   emit closed();
@@ -150,6 +158,12 @@ void MainWindow::rescue(const std::string& readings) {
       file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
                  .arg(qPathText(*file))
            : QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+  showClosingMessage(text);
+}
+
+// On stderr, and in a box that closes by itself: the program is ending, and nobody may be
+// there to answer.
+void MainWindow::showClosingMessage(const QString& text) {
   qWarning().noquote() << text;
   auto* box = new QMessageBox(QMessageBox::Warning, kProgramTitle, text, QMessageBox::Ok, this);
   QTimer::singleShot(kRescueMessageMs, box, &QMessageBox::accept);
@@ -161,7 +175,7 @@ bool MainWindow::FormCloseQuery() {
   return station_->FormCloseQuery([this] { saveLogAs(*dialogs_, *station_); });
 }
 
-void MainWindow::FormClose() {
+void MainWindow::FormClose(Closing how) {
   host_->stopTimers();
   ComPortSettings port = host_->serial().settings();
   if (!demoPort_.isEmpty() && port.port == demoPort_.toStdString()) port.port = configuredPort_;
@@ -171,8 +185,10 @@ void MainWindow::FormClose() {
   collectChartSettings(station_->graph(), settings_);
   collectClosingSettings(*station_, settings_);
   // A file that cannot be written is told; the program ends all the same.
-  if (const Status saved = saveAtClose(configFile(), settings_, window.isNormal()); !saved)
-    dialogs_->showMessage(saved.error());
+  const Status saved = saveAtClose(configFile(), settings_, window.isNormal());
+  if (saved) return;
+  if (how == Closing::Asked) dialogs_->showMessage(saved.error());
+  else showClosingMessage(QString::fromStdString(saved.error()));
 }
 
 WindowState MainWindow::currentWindowState() const {

@@ -1,6 +1,7 @@
 // The window left alone for weeks: an adapter that drops out and comes back, closing without the
 // question (logout, a service stop), and readings the daily file cannot take at the end.
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -158,10 +159,35 @@ TEST_P(WindowSignalTest, ASignalWhileStartingEndsItCleanly) {
   }
 }
 
+// A configuration that cannot be written at the end is told in a box that needs nobody: it
+// closes by itself, and at once on a second stop signal; the program ends all the same.
+TEST(WindowSignal, AnUnwritableConfigurationDoesNotHoldUpTheEnd) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("incubator.ini"));  // a directory where the file should be
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+  const std::filesystem::path lock = test::toPath(tmp.filePath("incubator.lock"));
+  ASSERT_TRUE(waitFor([&] { return readBytes(lock).find('\n') != std::string::npos; }));
+  ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+  QByteArray err;
+  ASSERT_TRUE(waitFor([&] {
+    err += window.readAllStandardError();
+    return err.contains("Unable to write to");
+  })) << err.toStdString();
+  ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+  ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end";
+  EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(window.exitCode(), 0);
+}
+
 TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
   QTemporaryDir tmp;
   QProcess sim;
-  sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "20"});
+  // A controller that sends 100 readings and ends once the window has read them all.
+  sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "50", "--count", "100"});
   ASSERT_TRUE(sim.waitForReadyRead(30000));
   const QString port = QString::fromUtf8(sim.readLine()).trimmed();
   std::ofstream(test::toPath(tmp.filePath("incubator.ini")), std::ios::binary)
@@ -173,11 +199,10 @@ TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
   window.setProcessEnvironment(env);
   window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
   ASSERT_TRUE(window.waitForStarted(30000));
-  waitFor([] { return false; }, 1500);  // ~70 readings, none saved yet (every 10 minutes)
+  // None of them saved yet (every 10 minutes): the signal's closing save writes them.
+  ASSERT_TRUE(sim.waitForFinished(60000)) << "the window did not read the readings";
   ::kill(static_cast<pid_t>(window.processId()), GetParam().signal);
   ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end on the signal";
-  sim.terminate();
-  sim.waitForFinished(5000);
   EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
 
