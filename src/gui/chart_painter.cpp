@@ -1,5 +1,6 @@
 #include "gui/chart_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,6 +82,54 @@ void ChartPainter::flushRun(QPainter& p) {
   run_.clear();
 }
 
+namespace {
+
+// Appends the points of one pixel column, [begin, end) of `in`, as the fewest that draw it
+// alike: the first, the lowest, the highest and the last, in the order they came. The column's
+// own segments only ever cover the span between its lowest and highest point, and the first
+// and last keep the joins to the neighbouring columns where they were.
+void appendColumn(const std::vector<QPointF>& in, std::size_t begin, std::size_t end,
+                  std::vector<QPointF>& out) {
+  std::size_t lo = begin, hi = begin;
+  for (std::size_t k = begin + 1; k < end; ++k) {
+    if (in[k].y() < in[lo].y()) lo = k;
+    if (in[k].y() > in[hi].y()) hi = k;
+  }
+  const std::size_t keep[4] = {begin, std::min(lo, hi), std::max(lo, hi), end - 1};
+  std::size_t last = end;  // no index yet
+  for (std::size_t k : keep) {
+    if (k != last) out.push_back(in[k]);
+    last = k;
+  }
+}
+
+// Reduces `points` in place to appendColumn's four per pixel column. A point off the number
+// line (a non-finite value) stands alone, so the breaks it makes in the line stay.
+void reduceToColumns(std::vector<QPointF>& points, std::vector<QPointF>& scratch) {
+  scratch.clear();
+  std::size_t begin = 0;
+  double column = 0;
+  for (std::size_t k = 0; k <= points.size(); ++k) {
+    const bool end = k == points.size();
+    const bool finite = !end && std::isfinite(points[k].x()) && std::isfinite(points[k].y());
+    const double c = finite ? std::floor(points[k].x()) : 0;
+    if (k > begin && (end || !finite || c != column)) {
+      appendColumn(points, begin, k, scratch);
+      begin = k;
+    }
+    if (end) break;
+    if (!finite) {
+      scratch.push_back(points[k]);
+      begin = k + 1;
+      continue;
+    }
+    column = c;
+  }
+  points.swap(scratch);
+}
+
+}  // namespace
+
 void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   const ChartCurve& c = m.curve(index);
   if (c.size() < 2) return;
@@ -90,15 +139,16 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   const double sx = a.width / vx.span(), sy = a.height / vy.span();
   const ClipRect box{a.left - 1.0, a.top - 1.0, a.left + a.width + 1.0, a.top + a.height + 1.0};
   p.setPen(QPen(toQColor(c.color), c.width));
+  pixels_.resize(c.size());
+  for (std::size_t k = 0; k < c.size(); ++k)
+    pixels_[k] = QPointF(a.left + (c.x[k] - vx.min) * sx, a.top + (vy.max - c.y[k]) * sy);
+  // Stroking costs per segment and the pixels show at most a few per column.
+  if (reduce_ && c.size() > static_cast<std::size_t>(a.width)) {
+    reduceToColumns(pixels_, scratch_);
+  }
   run_.clear();
-  double px = a.left + (c.x[0] - vx.min) * sx;
-  double py = a.top + (vy.max - c.y[0]) * sy;
-  for (std::size_t k = 1; k < c.size(); ++k) {
-    const double nx = a.left + (c.x[k] - vx.min) * sx;
-    const double ny = a.top + (vy.max - c.y[k]) * sy;
-    double x0 = px, y0 = py, x1 = nx, y1 = ny;
-    px = nx;
-    py = ny;
+  for (std::size_t k = 1; k < pixels_.size(); ++k) {
+    double x0 = pixels_[k - 1].x(), y0 = pixels_[k - 1].y(), x1 = pixels_[k].x(), y1 = pixels_[k].y();
     if (!clipSegment(x0, y0, x1, y1, box)) {
       flushRun(p);
       continue;
@@ -113,17 +163,44 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   flushRun(p);
 }
 
+// Markers are 3 x 3 squares of one colour: the squares of one pixel column whose centres lie
+// at most three rows apart touch or overlap, so they are filled as one rectangle. The pixels
+// are the same as square by square; the fills are at most a few per column.
+void ChartPainter::flushMarkerColumn(QPainter& p, const QColor& color) {
+  if (markerRows_.empty()) return;
+  std::sort(markerRows_.begin(), markerRows_.end());
+  int top = markerRows_.front(), bottom = top;
+  for (int row : markerRows_) {
+    if (row - bottom > 3) {
+      p.fillRect(markerColumn_ - 1, top - 1, 3, bottom - top + 3, color);
+      top = row;
+    }
+    bottom = row;
+  }
+  p.fillRect(markerColumn_ - 1, top - 1, 3, bottom - top + 3, color);
+  markerRows_.clear();
+}
+
 void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   const ChartCurve& c = m.curve(index);
   if (c.size() < 2 || !(m.Details() || c.markers)) return;
   const PlotArea& a = m.plotArea();
   const QColor color = toQColor(c.color);
+  markerRows_.clear();
   for (std::size_t k = 0; k < c.size(); ++k) {
     const double x = m.xToPixel(c.x[k]), y = m.yToPixel(c.y[k]);
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
-    p.fillRect(static_cast<int>(std::lround(x)) - 1, static_cast<int>(std::lround(y)) - 1, 3, 3, color);
+    const int column = static_cast<int>(std::lround(x));
+    if (!reduce_) {
+      p.fillRect(column - 1, static_cast<int>(std::lround(y)) - 1, 3, 3, color);
+      continue;
+    }
+    if (column != markerColumn_) flushMarkerColumn(p, color);
+    markerColumn_ = column;
+    markerRows_.push_back(static_cast<int>(std::lround(y)));
   }
+  flushMarkerColumn(p, color);
 }
 
 }  // namespace inc::gui
