@@ -73,7 +73,10 @@ std::string fixedFromShortestText(double value, int minIntDigits, int decimals) 
   if (std::signbit(value) && digits.find_first_not_of('0') != std::string::npos) out += '-';
   for (int i = static_cast<int>(intPart.size()); i < minIntDigits; ++i) out += '0';
   out += intPart;
-  if (decimals > 0) out += "." + digits.substr(digits.size() - frac.size());
+  if (decimals > 0) {
+    out += '.';
+    out += digits.substr(digits.size() - frac.size());
+  }
   return out;
 }
 

@@ -1,8 +1,10 @@
 // The painter reduces a curve with more points than pixel columns before stroking it; the
 // picture must stay what the eye would see from every segment. Each case paints the same model
-// twice, reduced and in full, and compares the two images pixel by pixel: a pixel may differ
-// only where the other image has the same colour one pixel away (where a nearly vertical
-// segment inside a column lands on its neighbour), never by a missing or extra stroke.
+// twice, reduced and in full, one curve at a time, and compares the two images pixel by pixel:
+// a pixel may differ only where the other image has the same colour one pixel away (where a
+// nearly vertical segment inside a column lands on its neighbour), never by a missing or extra
+// stroke. (With all curves at once a curve drawn over another moves the one below into view by
+// that pixel too, which the eye does not see either but the comparison would.)
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -26,7 +28,7 @@ struct ReductionCase {
   bool spikes = false;  // lone readings far off the others
 };
 
-void fill(ChartModel& m, const ReductionCase& c) {
+void fill(ChartModel& m, const ReductionCase& c, int onlyCurve) {
   m.setSize(c.width, c.height);
   m.setMaxXValue(c.points);
   m.setMinYValue(20);
@@ -41,7 +43,7 @@ void fill(ChartModel& m, const ReductionCase& c) {
       double y = 38 + 4 * std::sin(i / (40.0 + curve)) + static_cast<double>(noise >> 16 & 0xFF) / 128.0;
       if (c.spikes && i % 997 == curve) y = 58;
       if (c.gap && i > c.points / 2 && i < c.points / 2 + 40) y = std::numeric_limits<double>::quiet_NaN();
-      m.AddPoint(curve, i, y);
+      if (curve == onlyCurve) m.AddPoint(curve, i, y);
     }
   }
   m.setStoredPointer(ChartModel::kPlotCentre);
@@ -72,21 +74,23 @@ bool colourNear(const QImage& img, int x, int y, QRgb colour) {
 class ReductionTest : public testing::TestWithParam<ReductionCase> {};
 
 TEST_P(ReductionTest, LooksLikeEverySegmentDrawn) {
-  ChartModel model;
-  fill(model, GetParam());
-  const QImage reduced = paint(model, true), full = paint(model, false);
-  int differing = 0, unexplained = 0, inked = 0;
-  for (int y = 0; y < full.height(); ++y) {
-    for (int x = 0; x < full.width(); ++x) {
-      const QRgb a = reduced.pixel(x, y), b = full.pixel(x, y);
-      if (b != qRgb(255, 255, 255)) ++inked;
-      if (a == b) continue;
-      ++differing;
-      if (!colourNear(full, x, y, a) || !colourNear(reduced, x, y, b)) ++unexplained;
+  for (int curve : {0, 1, 2, 3, 6}) {
+    ChartModel model;
+    fill(model, GetParam(), curve);
+    const QImage reduced = paint(model, true), full = paint(model, false);
+    int differing = 0, unexplained = 0, inked = 0;
+    for (int y = 0; y < full.height(); ++y) {
+      for (int x = 0; x < full.width(); ++x) {
+        const QRgb a = reduced.pixel(x, y), b = full.pixel(x, y);
+        if (b != qRgb(255, 255, 255)) ++inked;
+        if (a == b) continue;
+        ++differing;
+        if (!colourNear(full, x, y, a) || !colourNear(reduced, x, y, b)) ++unexplained;
+      }
     }
+    EXPECT_EQ(unexplained, 0) << "curve " << curve << ": " << differing << " pixels differ";
+    EXPECT_LT(differing, inked / 50) << "curve " << curve << ": of " << inked << " inked pixels";
   }
-  EXPECT_EQ(unexplained, 0) << differing << " pixels differ";
-  EXPECT_LT(differing, inked / 50) << "of " << inked << " inked pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(

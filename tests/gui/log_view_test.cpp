@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <array>
@@ -69,7 +70,9 @@ TEST(LogViewEditing, TypedTextBecomesPartOfTheLog) {
   ShownView v(3);
   v.log.setModified(false);
   v.view.setCaret({1, 4});
-  QTest::keyClicks(&v.view, QStringLiteral("ёж"));
+  // Cyrillic as a keyboard layout delivers it: the key's text, no Latin key code.
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ёж"));
+  QApplication::sendEvent(&v.view, &typed);
   QTest::keyClick(&v.view, Qt::Key_Return);
   QTest::keyClick(&v.view, Qt::Key_Backspace);
   QTest::keyClick(&v.view, Qt::Key_Return);
