@@ -78,54 +78,56 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& m, const QColor& t
 }
 
 void ChartPainter::flushRun(QPainter& p) {
-  if (run_.size() >= 2) p.drawPolyline(run_);
+  if (run_.size() >= 2) p.drawPolyline(run_.data(), static_cast<int>(run_.size()));
   run_.clear();
 }
 
 namespace {
 
-// Appends the points of one pixel column, [begin, end) of `in`, as the fewest that draw it
-// alike: the first, the lowest, the highest and the last, in the order they came. The column's
-// own segments only ever cover the span between its lowest and highest point, and the first
-// and last keep the joins to the neighbouring columns where they were.
-void appendColumn(const std::vector<QPointF>& in, std::size_t begin, std::size_t end,
-                  std::vector<QPointF>& out) {
-  std::size_t lo = begin, hi = begin;
-  for (std::size_t k = begin + 1; k < end; ++k) {
-    if (in[k].y() < in[lo].y()) lo = k;
-    if (in[k].y() > in[hi].y()) hi = k;
-  }
-  const std::size_t keep[4] = {begin, std::min(lo, hi), std::max(lo, hi), end - 1};
-  std::size_t last = end;  // no index yet
-  for (std::size_t k : keep) {
-    if (k != last) out.push_back(in[k]);
-    last = k;
-  }
+bool isFinite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+// floor(x) for a pixel coordinate, without a call into the maths library per point.
+double pixelColumn(double x) {
+  if (x >= 0 && x < 1e15) return static_cast<double>(static_cast<long long>(x));
+  return std::floor(x);
 }
 
-// Reduces `points` in place to appendColumn's four per pixel column. A point off the number
-// line (a non-finite value) stands alone, so the breaks it makes in the line stay.
-void reduceToColumns(std::vector<QPointF>& points, std::vector<QPointF>& scratch) {
-  scratch.clear();
-  std::size_t begin = 0;
-  double column = 0;
-  for (std::size_t k = 0; k <= points.size(); ++k) {
-    const bool end = k == points.size();
-    const bool finite = !end && std::isfinite(points[k].x()) && std::isfinite(points[k].y());
-    const double c = finite ? std::floor(points[k].x()) : 0;
-    if (k > begin && (end || !finite || c != column)) {
-      appendColumn(points, begin, k, scratch);
-      begin = k;
-    }
-    if (end) break;
-    if (!finite) {
-      scratch.push_back(points[k]);
-      begin = k + 1;
+// Reduces `points` (pixels, x ascending) to what each pixel column shows: its first, lowest,
+// highest and last point, in the order they came. Between the lowest and the highest the
+// column is stroked as its own segments stroke it, and the first and the last keep the steps
+// to the neighbouring columns where they were. A point off the number line (a non-finite
+// value) stays as the break it makes.
+void reduceToColumns(std::vector<QPointF>& points, std::vector<QPointF>& out) {
+  out.clear();
+  const std::size_t n = points.size();
+  std::size_t k = 0;
+  while (k < n) {
+    if (!isFinite(points[k])) {
+      out.push_back(points[k++]);
       continue;
     }
-    column = c;
+    std::size_t runEnd = k;
+    while (runEnd < n && isFinite(points[runEnd])) ++runEnd;
+    std::size_t lastKept = k;
+    out.push_back(points[k]);
+    for (std::size_t begin = k; begin < runEnd;) {
+      // The pixel column a point is drawn in (aliased strokes fill the pixel right of a point).
+      const double column = pixelColumn(points[begin].x());
+      std::size_t lo = begin, hi = begin, end = begin + 1;
+      for (; end < runEnd && pixelColumn(points[end].x()) == column; ++end) {
+        if (points[end].y() < points[lo].y()) lo = end;
+        if (points[end].y() > points[hi].y()) hi = end;
+      }
+      for (std::size_t keep : {begin, std::min(lo, hi), std::max(lo, hi), end - 1}) {
+        if (keep != lastKept) out.push_back(points[keep]);
+        lastKept = keep;
+      }
+      begin = end;
+    }
+    if (runEnd - 1 != lastKept) out.push_back(points[runEnd - 1]);
+    k = runEnd;
   }
-  points.swap(scratch);
+  points.swap(out);
 }
 
 }  // namespace
@@ -154,11 +156,11 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
       continue;
     }
     // A segment that starts where the last one ended continues its polyline.
-    if (run_.isEmpty() || run_.constLast() != QPointF(x0, y0)) {
+    if (run_.empty() || run_.back() != QPointF(x0, y0)) {
       flushRun(p);
-      run_.append(QPointF(x0, y0));
+      run_.emplace_back(x0, y0);
     }
-    run_.append(QPointF(x1, y1));
+    run_.emplace_back(x1, y1);
   }
   flushRun(p);
 }
@@ -185,10 +187,13 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   const ChartCurve& c = m.curve(index);
   if (c.size() < 2 || !(m.Details() || c.markers)) return;
   const PlotArea& a = m.plotArea();
+  const ValueRange vx = m.viewX(), vy = m.viewY();
+  if (!(vx.span() > 0) || !(vy.span() > 0)) return;
+  const double sx = a.width / vx.span(), sy = a.height / vy.span();
   const QColor color = toQColor(c.color);
   markerRows_.clear();
   for (std::size_t k = 0; k < c.size(); ++k) {
-    const double x = m.xToPixel(c.x[k]), y = m.yToPixel(c.y[k]);
+    const double x = a.left + (c.x[k] - vx.min) * sx, y = a.top + (vy.max - c.y[k]) * sy;
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
     const int column = static_cast<int>(std::lround(x));

@@ -41,8 +41,7 @@ class ChartPainter {
   // Reused on every paint: a curve's points in pixels (reduced to what each pixel column
   // shows when there are more points than columns), one polyline of it at a time, and the
   // marker centres of one pixel column.
-  std::vector<QPointF> pixels_, scratch_;
-  QPolygonF run_;
+  std::vector<QPointF> pixels_, scratch_, run_;
   std::vector<int> markerRows_;
   int markerColumn_ = 0;
   std::string label_;

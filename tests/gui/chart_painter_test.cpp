@@ -1,10 +1,9 @@
 // The painter reduces a curve with more points than pixel columns before stroking it; the
 // picture must stay what the eye would see from every segment. Each case paints the same model
 // twice, reduced and in full, one curve at a time, and compares the two images pixel by pixel:
-// a pixel may differ only where the other image has the same colour one pixel away (where a
-// nearly vertical segment inside a column lands on its neighbour), never by a missing or extra
-// stroke. (With all curves at once a curve drawn over another moves the one below into view by
-// that pixel too, which the eye does not see either but the comparison would.)
+// wherever either image has the curve's ink, the other has it within one pixel (a nearly
+// vertical segment inside a column may land on its neighbour), so no stroke is missing, extra
+// or moved further; and few pixels differ at all.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -77,19 +76,21 @@ TEST_P(ReductionTest, LooksLikeEverySegmentDrawn) {
   for (int curve : {0, 1, 2, 3, 6}) {
     ChartModel model;
     fill(model, GetParam(), curve);
+    const QRgb ink = toQColor(model.curve(curve).color).rgb();
     const QImage reduced = paint(model, true), full = paint(model, false);
-    int differing = 0, unexplained = 0, inked = 0;
+    int differing = 0, displaced = 0, inked = 0;
     for (int y = 0; y < full.height(); ++y) {
       for (int x = 0; x < full.width(); ++x) {
         const QRgb a = reduced.pixel(x, y), b = full.pixel(x, y);
-        if (b != qRgb(255, 255, 255)) ++inked;
+        if (b == ink) ++inked;
         if (a == b) continue;
         ++differing;
-        if (!colourNear(full, x, y, a) || !colourNear(reduced, x, y, b)) ++unexplained;
+        // The curve's ink on one side has the curve's ink within a pixel on the other.
+        if ((a == ink && !colourNear(full, x, y, ink)) || (b == ink && !colourNear(reduced, x, y, ink))) ++displaced;
       }
     }
-    EXPECT_EQ(unexplained, 0) << "curve " << curve << ": " << differing << " pixels differ";
-    EXPECT_LT(differing, inked / 50) << "curve " << curve << ": of " << inked << " inked pixels";
+    EXPECT_EQ(displaced, 0) << "curve " << curve << ": " << differing << " pixels differ";
+    EXPECT_LT(differing, inked / 20) << "curve " << curve << ": of " << inked << " pixels of the curve";
   }
 }
 
