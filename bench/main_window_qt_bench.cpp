@@ -9,6 +9,8 @@
 // stays under half a second.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +97,7 @@ void BM_OpenInTheWindow(benchmark::State& state) {
     for (const std::string& line : log.lines()) out << line << "\r\n";
   }
   auto w = shownWindow(dir);
+  malloc_trim(0);  // the file's making leaves freed memory that Open would only reuse
   const long bare = residentKiB();
   long grown = 0;
   for (auto _ : state) {
@@ -104,6 +107,7 @@ void BM_OpenInTheWindow(benchmark::State& state) {
     grown = std::max(grown, residentKiB() - bare);
     w->station().NClearClick();
     QApplication::processEvents();
+    malloc_trim(0);
     state.ResumeTiming();
   }
   state.counters["RSS_MB"] = static_cast<double>(grown) / 1024.0;
