@@ -66,10 +66,8 @@ void MainWindow::startPublishing() {
           [this](const QString& text, const QString& /*reason*/) { statusText_->setText(text); });
   connect(host_.get(), &platform::RunHost::brokerBack, this,
           [this](const QString& text) { statusText_->setText(text); });
-  connect(host_.get(), &platform::RunHost::readingsDropped, this, [this](qulonglong count) {
-    statusText_->setText(
-        QStringLiteral("Очередь MQTT переполнена: не опубликовано старых показаний: %1").arg(count));
-  });
+  connect(host_.get(), &platform::RunHost::readingsDropped, this,
+          [this](const QString& text) { statusText_->setText(text); });
   host_->startPublishing(platform::loadMqttConfig(configFile(), mqttOption_));
 }
 

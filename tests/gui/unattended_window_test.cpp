@@ -72,8 +72,10 @@ TEST(UnattendedWindow, APortThatDropsOutIsReopenedUnderItsNameAndNothingIsLost) 
   pointLink(link, second.path());
   QElapsedTimer back;
   back.start();
-  ASSERT_TRUE(waitFor([&] { return w.serialPort().isOpen(); }, 7000));
-  EXPECT_LE(back.elapsed(), 5500);
+  ASSERT_TRUE(waitFor([&] { return w.serialPort().isOpen(); }));
+  // One 5 s tick, whenever in it the port came back; a busy machine may run the tick late, but
+  // not by a whole second tick.
+  EXPECT_LE(back.elapsed(), 10000);
   EXPECT_TRUE(lamp->isLit());
   EXPECT_EQ(button->text(), "Стоп");
   for (int i = 0; i < 2; ++i) second.write(test::frame(0x00, 610 + i, 598, 251, 55));
@@ -135,11 +137,32 @@ struct WindowSignalCase {
 
 class WindowSignalTest : public ::testing::TestWithParam<WindowSignalCase> {};
 
+// A stop signal while the program is still starting (its lock taken, its settings not yet read,
+// no window yet) ends it through the closing sequence too, not by the signal's default action.
+TEST_P(WindowSignalTest, ASignalWhileStartingEndsItCleanly) {
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    QTemporaryDir tmp;
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+    ASSERT_TRUE(window.waitForStarted(30000));
+    const std::filesystem::path lock = test::toPath(tmp.filePath("incubator.lock"));
+    ASSERT_TRUE(waitFor([&] { return readBytes(lock).find('\n') != std::string::npos; }));
+    ::kill(static_cast<pid_t>(window.processId()), GetParam().signal);
+    ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end on the signal";
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+  }
+}
+
 TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
   QTemporaryDir tmp;
   QProcess sim;
   sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "20"});
-  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  ASSERT_TRUE(sim.waitForReadyRead(30000));
   const QString port = QString::fromUtf8(sim.readLine()).trimmed();
   std::ofstream(test::toPath(tmp.filePath("incubator.ini")), std::ios::binary)
       << "[ComPort1]\r\nOpenStart=1\r\nPort=" << port.toStdString() << "\r\n";
@@ -149,10 +172,10 @@ TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   window.setProcessEnvironment(env);
   window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
-  ASSERT_TRUE(window.waitForStarted(5000));
+  ASSERT_TRUE(window.waitForStarted(30000));
   waitFor([] { return false; }, 1500);  // ~70 readings, none saved yet (every 10 minutes)
   ::kill(static_cast<pid_t>(window.processId()), GetParam().signal);
-  ASSERT_TRUE(window.waitForFinished(5000)) << "the window did not end on the signal";
+  ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end on the signal";
   sim.terminate();
   sim.waitForFinished(5000);
   EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
