@@ -73,6 +73,17 @@ class Display {
     int x = 0, y = 0;
   };
   virtual ScreenPoint mainWindowFramePos() const { return {}; }
+
+  // Whether the value panels and the chart's time labels are on show at all. A display
+  // without them (the terminal, none) answers false, and the station spares itself the
+  // formatting of texts nobody sees.
+  virtual bool showsReadings() const { return true; }
+};
+
+// The display of a station that shows nothing.
+class NoDisplay final : public Display {
+ public:
+  bool showsReadings() const override { return false; }
 };
 
 // The program's timers live in the platform layer; the core starts and stops them.

@@ -111,24 +111,13 @@ void Station::decodeTelemetry() {
     v.T1Values[n] = r.t1;
     v.T2Values[n] = r.t2;
   }
-  caption_.clear();
-  format_.appendShortest(caption_, r.t1);
-  caption_ += "°C";
-  ports_.display->showT1(caption_);
-  caption_.clear();
-  format_.appendShortest(caption_, r.t2);
-  caption_ += "°C";
-  ports_.display->showT2(caption_);
+  const bool panelsShown = ports_.display->showsReadings();
+  if (panelsShown) showTemperaturePanels(r);
 
   buildReadingLine(line_, r, ports_.clock->now(), format_);
   latchAlarms(t1Tenths, t2Tenths, r.hm);
 
-  caption_.clear();
-  format_.appendShortest(caption_, r.t3);
-  caption_ += "°C\r\n";
-  caption_ += std::to_string(r.hm);
-  caption_ += '%';
-  ports_.display->showT3Hm(caption_);
+  if (panelsShown) showT3HmPanel(r);
 
   if (options_.SaveIntervalMinutes != 0) {
     PendingLogText += "\r\n";
@@ -142,6 +131,26 @@ void Station::decodeTelemetry() {
   BuildCurves(static_cast<long>(n));
 
   if (ports_.log->lineCount() >= kMaxLines) rollOverFullLog();
+}
+
+void Station::showTemperaturePanels(const Reading& r) {
+  caption_.clear();
+  format_.appendShortest(caption_, r.t1);
+  caption_ += "°C";
+  ports_.display->showT1(caption_);
+  caption_.clear();
+  format_.appendShortest(caption_, r.t2);
+  caption_ += "°C";
+  ports_.display->showT2(caption_);
+}
+
+void Station::showT3HmPanel(const Reading& r) {
+  caption_.clear();
+  format_.appendShortest(caption_, r.t3);
+  caption_ += "°C\r\n";
+  caption_ += std::to_string(r.hm);
+  caption_ += '%';
+  ports_.display->showT3Hm(caption_);
 }
 
 void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {

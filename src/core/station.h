@@ -205,6 +205,8 @@ class Station final : private FrameSink {
   void crcMismatch() override;
   void decodeTelemetry();
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
+  void showTemperaturePanels(const Reading& r);
+  void showT3HmPanel(const Reading& r);
   Status prepareDailyLogFile(const std::filesystem::path& file);
   std::filesystem::path dailyLogFile() const;
   bool appendLogToDailyFile();
@@ -224,7 +226,7 @@ class Station final : private FrameSink {
   char AnalysisCode = '\0';  // the output event analysis last chosen (none at start)
 
   Ports ports_;
-  Display nullDisplay_;
+  NoDisplay nullDisplay_;
   Timers nullTimers_;
   StationObserver nullObserver_;
   Dialogs nullDialogs_;

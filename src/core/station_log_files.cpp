@@ -162,6 +162,7 @@ void Station::rollOverFullLog() {
 }
 
 void Station::clearLogLines() {
+  graph_->settleCurves();  // a chart window not yet filled keeps the lines it was asked for
   ports_.log->clear();
   firstLiveLine_ = 0;
 }
@@ -190,6 +191,7 @@ bool Station::NLoad1Click(const fs::path& chosenFile) {
   try {
     ports_.display->setStatusText(pathText(chosenFile));
     // Read first: a file that cannot be read must not cost the operator the log on screen.
+    graph_->settleCurves();  // the window asked for before draws the lines it was asked for
     auto loaded = readLogFile(chosenFile);
     if (!loaded) {
       ports_.dialogs->showMessage(loaded.error());

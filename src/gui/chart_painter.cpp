@@ -1,5 +1,6 @@
 #include "gui/chart_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -77,9 +78,59 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& m, const QColor& t
 }
 
 void ChartPainter::flushRun(QPainter& p) {
-  if (run_.size() >= 2) p.drawPolyline(run_);
+  if (run_.size() >= 2) p.drawPolyline(run_.data(), static_cast<int>(run_.size()));
   run_.clear();
 }
+
+namespace {
+
+bool isFinite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+// floor(x) for a pixel coordinate, without a call into the maths library per point.
+double pixelColumn(double x) {
+  if (x >= 0 && x < 1e15) return static_cast<double>(static_cast<long long>(x));
+  return std::floor(x);
+}
+
+// Reduces `points` (pixels, x ascending) to what each pixel column shows: its first, lowest,
+// highest and last point, in the order they came. Between the lowest and the highest the
+// column is stroked as its own segments stroke it, and the first and the last keep the steps
+// to the neighbouring columns where they were. A point off the number line (a non-finite
+// value) stays as the break it makes.
+void reduceToColumns(std::vector<QPointF>& points, std::vector<QPointF>& out) {
+  out.clear();
+  const std::size_t n = points.size();
+  std::size_t k = 0;
+  while (k < n) {
+    if (!isFinite(points[k])) {
+      out.push_back(points[k++]);
+      continue;
+    }
+    std::size_t runEnd = k;
+    while (runEnd < n && isFinite(points[runEnd])) ++runEnd;
+    std::size_t lastKept = k;
+    out.push_back(points[k]);
+    for (std::size_t begin = k; begin < runEnd;) {
+      // The pixel column a point is drawn in (aliased strokes fill the pixel right of a point).
+      const double column = pixelColumn(points[begin].x());
+      std::size_t lo = begin, hi = begin, end = begin + 1;
+      for (; end < runEnd && pixelColumn(points[end].x()) == column; ++end) {
+        if (points[end].y() < points[lo].y()) lo = end;
+        if (points[end].y() > points[hi].y()) hi = end;
+      }
+      for (std::size_t keep : {begin, std::min(lo, hi), std::max(lo, hi), end - 1}) {
+        if (keep != lastKept) out.push_back(points[keep]);
+        lastKept = keep;
+      }
+      begin = end;
+    }
+    if (runEnd - 1 != lastKept) out.push_back(points[runEnd - 1]);
+    k = runEnd;
+  }
+  points.swap(out);
+}
+
+}  // namespace
 
 void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   const ChartCurve& c = m.curve(index);
@@ -90,40 +141,71 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   const double sx = a.width / vx.span(), sy = a.height / vy.span();
   const ClipRect box{a.left - 1.0, a.top - 1.0, a.left + a.width + 1.0, a.top + a.height + 1.0};
   p.setPen(QPen(toQColor(c.color), c.width));
+  pixels_.resize(c.size());
+  for (std::size_t k = 0; k < c.size(); ++k)
+    pixels_[k] = QPointF(a.left + (c.x[k] - vx.min) * sx, a.top + (vy.max - c.y[k]) * sy);
+  // Stroking costs per segment and the pixels show at most a few per column.
+  if (reduce_ && c.size() > static_cast<std::size_t>(a.width)) {
+    reduceToColumns(pixels_, scratch_);
+  }
   run_.clear();
-  double px = a.left + (c.x[0] - vx.min) * sx;
-  double py = a.top + (vy.max - c.y[0]) * sy;
-  for (std::size_t k = 1; k < c.size(); ++k) {
-    const double nx = a.left + (c.x[k] - vx.min) * sx;
-    const double ny = a.top + (vy.max - c.y[k]) * sy;
-    double x0 = px, y0 = py, x1 = nx, y1 = ny;
-    px = nx;
-    py = ny;
+  for (std::size_t k = 1; k < pixels_.size(); ++k) {
+    double x0 = pixels_[k - 1].x(), y0 = pixels_[k - 1].y(), x1 = pixels_[k].x(), y1 = pixels_[k].y();
     if (!clipSegment(x0, y0, x1, y1, box)) {
       flushRun(p);
       continue;
     }
     // A segment that starts where the last one ended continues its polyline.
-    if (run_.isEmpty() || run_.constLast() != QPointF(x0, y0)) {
+    if (run_.empty() || run_.back() != QPointF(x0, y0)) {
       flushRun(p);
-      run_.append(QPointF(x0, y0));
+      run_.emplace_back(x0, y0);
     }
-    run_.append(QPointF(x1, y1));
+    run_.emplace_back(x1, y1);
   }
   flushRun(p);
+}
+
+// Markers are 3 x 3 squares of one colour: the squares of one pixel column whose centres lie
+// at most three rows apart touch or overlap, so they are filled as one rectangle. The pixels
+// are the same as square by square; the fills are at most a few per column.
+void ChartPainter::flushMarkerColumn(QPainter& p, const QColor& color) {
+  if (markerRows_.empty()) return;
+  std::sort(markerRows_.begin(), markerRows_.end());
+  int top = markerRows_.front(), bottom = top;
+  for (int row : markerRows_) {
+    if (row - bottom > 3) {
+      p.fillRect(markerColumn_ - 1, top - 1, 3, bottom - top + 3, color);
+      top = row;
+    }
+    bottom = row;
+  }
+  p.fillRect(markerColumn_ - 1, top - 1, 3, bottom - top + 3, color);
+  markerRows_.clear();
 }
 
 void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   const ChartCurve& c = m.curve(index);
   if (c.size() < 2 || !(m.Details() || c.markers)) return;
   const PlotArea& a = m.plotArea();
+  const ValueRange vx = m.viewX(), vy = m.viewY();
+  if (!(vx.span() > 0) || !(vy.span() > 0)) return;
+  const double sx = a.width / vx.span(), sy = a.height / vy.span();
   const QColor color = toQColor(c.color);
+  markerRows_.clear();
   for (std::size_t k = 0; k < c.size(); ++k) {
-    const double x = m.xToPixel(c.x[k]), y = m.yToPixel(c.y[k]);
+    const double x = a.left + (c.x[k] - vx.min) * sx, y = a.top + (vy.max - c.y[k]) * sy;
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
-    p.fillRect(static_cast<int>(std::lround(x)) - 1, static_cast<int>(std::lround(y)) - 1, 3, 3, color);
+    const int column = static_cast<int>(std::lround(x));
+    if (!reduce_) {
+      p.fillRect(column - 1, static_cast<int>(std::lround(y)) - 1, 3, 3, color);
+      continue;
+    }
+    if (column != markerColumn_) flushMarkerColumn(p, color);
+    markerColumn_ = column;
+    markerRows_.push_back(static_cast<int>(std::lround(y)));
   }
+  flushMarkerColumn(p, color);
 }
 
 }  // namespace inc::gui

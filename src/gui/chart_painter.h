@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPolygonF>
+#include <vector>
 
 #include "core/graph/chart_model.h"
 
@@ -24,15 +25,27 @@ class ChartPainter {
   // The model must have been prepared for this paint (ChartModel::prepareForPaint).
   void paint(QPainter& p, const ChartModel& model, const QColor& textColor);
 
+  // Whether curves with more points than pixel columns are reduced before stroking, and the
+  // markers of a pixel column filled together (on by default; off draws every segment and
+  // every marker on its own, the picture the reduction must look like).
+  void setReduceToColumns(bool on) { reduce_ = on; }
+
  private:
   void paintGrid(QPainter& p, const ChartModel& model);
   void paintLabels(QPainter& p, const ChartModel& model, const QColor& textColor);
   void paintCurve(QPainter& p, const ChartModel& model, int index);
   void paintMarkers(QPainter& p, const ChartModel& model, int index);
   void flushRun(QPainter& p);
+  void flushMarkerColumn(QPainter& p, const QColor& color);
 
-  QPolygonF run_;  // reused: one polyline of a curve at a time
+  // Reused on every paint: a curve's points in pixels (reduced to what each pixel column
+  // shows when there are more points than columns), one polyline of it at a time, and the
+  // marker centres of one pixel column.
+  std::vector<QPointF> pixels_, scratch_, run_;
+  std::vector<int> markerRows_;
+  int markerColumn_ = 0;
   std::string label_;
+  bool reduce_ = true;
 };
 
 }  // namespace inc::gui

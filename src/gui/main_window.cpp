@@ -25,7 +25,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   setMinimumSize(FormSettings::kMinWidth, FormSettings::kMinHeight);
 
   // The log lives in the text view, so the view comes before the Station that keeps it.
-  memo_ = new QPlainTextEdit(this);
+  memo_ = new LogView(this);
   log_ = std::make_unique<MemoReadingLog>(memo_);
   if (sound_ == nullptr) {
     ownSound_ = std::make_unique<platform::AlarmSoundPlayer>(
@@ -153,7 +153,7 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (alarmEvent(watched, event)) return true;
   if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    station_->graph().Memo1Click(static_cast<std::size_t>(memo_->textCursor().blockNumber()));
+    station_->graph().Memo1Click(static_cast<std::size_t>(memo_->caret().line));
   } else if ((watched == edOfsetNagreCurve_ || watched == edHeightNagreCurve_) &&
              event->type() == QEvent::KeyPress) {
     // Either decimal mark typed becomes the program's own.

@@ -183,7 +183,7 @@ class MainWindow final : public QMainWindow, private Display {
   std::vector<std::string> autostartOptions_;
   TrayIcon* tray_ = nullptr;
   bool startHidden_ = false;
-  QPlainTextEdit* memo_ = nullptr;
+  LogView* memo_ = nullptr;
   std::unique_ptr<MemoReadingLog> log_;
   std::unique_ptr<platform::RunHost> host_;
   Station* station_ = nullptr;  // the host's

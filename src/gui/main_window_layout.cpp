@@ -144,7 +144,6 @@ QWidget* MainWindow::buildLowerArea(QWidget* parent) {
 
   memo_->setObjectName(QStringLiteral("Memo1"));
   memo_->setParent(w);
-  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   memo_->setMinimumWidth(120);
   memo_->viewport()->installEventFilter(this);

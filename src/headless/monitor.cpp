@@ -60,6 +60,9 @@ class TerminalDisplay final : public Display, public StationObserver {
     if (!text.empty()) report(std::string(text));
   }
 
+  // No panels and no chart here: the station need not format their texts.
+  bool showsReadings() const override { return false; }
+
   void forgetShown() { lastShown_.clear(); }
 
   void reportDropped() {

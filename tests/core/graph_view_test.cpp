@@ -261,6 +261,34 @@ TEST(BuildCurves, UncheckedCurveGoesAtTheNextRebuild) {
   EXPECT_EQ(rig.chart.curve(0).size(), 20u);
 }
 
+// The points are filled when the chart is next looked at, but from what the switches, the
+// edits and the window held at the call: later changes wait for the next rebuild as before.
+TEST(BuildCurves, FilledLaterAsTheyStoodAtTheCall) {
+  ChartRig rig;
+  rig.fillLog(300);
+  rig.g.ChBoxGrafNagrev = true;
+  rig.g.BuildCurves(299);
+  rig.g.PMenuT2 = false;
+  rig.g.ChBoxGrafNagrev = false;
+  rig.g.EdOfsetNagreCurve = "10";
+  rig.g.ScrollBarXScaleChange(10);
+  EXPECT_EQ(rig.chart.curve(1).size(), 150u);
+  ASSERT_EQ(rig.chart.curve(3).size(), 150u);
+  EXPECT_DOUBLE_EQ(rig.chart.curve(3).y[0], 38.0);  // line 150: output off
+  EXPECT_DOUBLE_EQ(rig.chart.curve(3).y[1], 38.5);  // line 151: output on
+  EXPECT_DOUBLE_EQ(rig.chart.curve(0).x.back(), 149);
+}
+
+// Several rebuilds before anyone looks: the last one is what the chart shows.
+TEST(BuildCurves, LastOfManyRebuildsIsShown) {
+  ChartRig rig;
+  rig.fillLog(300);
+  for (long a = 100; a < 300; ++a) rig.g.BuildCurves(a);
+  rig.g.BuildCurves(120);
+  ASSERT_EQ(rig.chart.curve(0).size(), 121u);
+  EXPECT_DOUBLE_EQ(rig.chart.curve(0).y.back(), 30 + 120 / 100.0);
+}
+
 TEST(BuildCurves, CrosshairCurvesAreLeftAlone) {
   ChartRig rig;
   rig.fillLog(20);

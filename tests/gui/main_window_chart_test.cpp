@@ -6,11 +6,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QWindow>
 
@@ -174,10 +172,9 @@ TEST(MainWindowChart, OutputCurveEditsTakeEitherMarkAsTheSeparator) {
 
 TEST(MainWindowChart, ClickIntoTheLogTellsTheLineNumber) {
   ChartRig rig;
-  auto* memo = rig.find<QPlainTextEdit>("Memo1");
-  QTextCursor c(memo->document()->findBlockByNumber(4));
-  memo->setTextCursor(c);
-  QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(c).center());
+  auto* memo = rig.find<LogView>("Memo1");
+  memo->setCaret({4, 0});  // brings the line into view
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->lineRect(4).center());
   EXPECT_EQ(rig.find<QLabel>("StatusBar1")->text(), QStringLiteral("Строка 5"));
 }
 

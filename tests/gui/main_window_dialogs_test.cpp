@@ -180,7 +180,7 @@ TEST(LogFileAtStart, OpensAsOpenDoesAndTellsAnUnreadableFileAsOpenTellsIt) {
 TEST(LogFont, OkWritesNameAndSizeCancelWritesNothing) {
   WindowRig rig;
   MainWindow& w = rig.start();
-  auto* memo = rig.find<QPlainTextEdit>("Memo1");
+  auto* memo = rig.find<LogView>("Memo1");
   const QFont before = memo->font();
   w.NFontClick();  // Cancel
   EXPECT_EQ(memo->font(), before);
@@ -200,7 +200,7 @@ TEST(LogFont, OkWritesNameAndSizeCancelWritesNothing) {
 TEST(LogFont, ApplyThenCancelKeepsTheFontForTheRunAndWritesNothing) {
   WindowRig rig;
   MainWindow& w = rig.start();
-  auto* memo = rig.find<QPlainTextEdit>("Memo1");
+  auto* memo = rig.find<LogView>("Memo1");
   rig.dialogs.appliedFonts = {QFont(QStringLiteral("DejaVu Serif"), 14),
                               QFont(QStringLiteral("DejaVu Sans Mono"), 12)};
   w.NFontClick();  // Apply twice, then Cancel

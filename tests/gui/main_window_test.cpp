@@ -113,7 +113,7 @@ TEST(MainWindowStart, StoredSettingsShowAtStart) {
   EXPECT_EQ(w.station().graph().chart().MinYValue(), 50);
   EXPECT_EQ(rig.find<QLabel>("LbColorT1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_EQ(rig.find<QFrame>("Panel4")->palette().color(QPalette::Window), QColor(0, 0, 0));
-  const QFont memoFont = rig.find<QPlainTextEdit>("Memo1")->font();
+  const QFont memoFont = rig.find<LogView>("Memo1")->font();
   EXPECT_EQ(memoFont.family(), QStringLiteral("DejaVu Sans Mono"));
   EXPECT_EQ(memoFont.pointSize(), 11);
   EXPECT_FALSE(rig.find<QTimer>("TimerSaveFile")->isActive());
@@ -176,7 +176,7 @@ TEST(MainWindowMenu, CopyClearAndExitGoThroughTheStation) {
   rig.menuItem("Правка", "Копировать в буфер обмена Т1")->trigger();
   EXPECT_EQ(rig.dialogs.clipboard, "37,5\r\n");
   rig.menuItem("Правка", "Очистить")->trigger();
-  EXPECT_EQ(rig.find<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+  EXPECT_EQ(rig.find<LogView>("Memo1")->toPlainText(), QString());
   w.show();
   rig.menuItem("Файл", "Выход")->trigger();  // the log was cleared: nothing to ask
   EXPECT_FALSE(w.isVisible());
@@ -199,9 +199,8 @@ TEST(MainWindowReading, FramesThroughAPtyReachThePanelsTheLogAndTheChart) {
   const auto second = test::frame(0x00, 603, 598, 251, 56);  // T1 37.6875, rounded 37.7
   bytes.insert(bytes.end(), second.begin(), second.end());
   pty.write(bytes);
-  auto* memo = rig.find<QPlainTextEdit>("Memo1");
-  ASSERT_TRUE(
-      test::waitFor([&] { return memo->document()->blockCount() == 2 && !memo->toPlainText().isEmpty(); }));
+  auto* memo = rig.find<LogView>("Memo1");
+  ASSERT_TRUE(test::waitFor([&] { return memo->lines().size() == 2 && !memo->toPlainText().isEmpty(); }));
 
   EXPECT_EQ(rig.find<QLabel>("Panel1")->text(), QStringLiteral("37,7°C"));
   EXPECT_EQ(rig.find<QLabel>("Panel2")->text(), QStringLiteral("37,4°C"));

@@ -71,7 +71,20 @@ void ChartModel::setCurveColor(int i, Rgb color) {
   touch();
 }
 
+void ChartModel::markCurvesStale() {
+  curvesStale_ = true;
+  touch();
+}
+
+void ChartModel::settleCurves() const {
+  if (!curvesStale_) return;
+  curvesStale_ = false;  // first: the builder reads and fills the curves through this model
+  // The model is never a const object; only the view of it that asked is const.
+  if (builder_) builder_();
+}
+
 bool ChartModel::hasDrawableCurve() const {
+  settleCurves();
   return std::any_of(curves_.begin(), curves_.end(), [](const ChartCurve& c) { return c.size() >= 2; });
 }
 
@@ -128,6 +141,7 @@ void ChartModel::SetScale(int percent) {
 }
 
 void ChartModel::widenToData() {
+  settleCurves();
   double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
   double minY = minX, maxY = -minX;
   for (const auto& c : curves_) {
@@ -149,6 +163,7 @@ void ChartModel::widenToData() {
 void ChartModel::prepareForPaint() {
   // The paint under way answers every mark made here; no second paint is asked for.
   repaintPending_ = true;
+  settleCurves();
   if (scale_ == 100 && hasDrawableCurve()) widenToData();
 }
 

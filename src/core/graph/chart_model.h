@@ -61,12 +61,23 @@ class ChartModel {
   explicit ChartModel(NumberFormat format = NumberFormat(','));
 
   // Curves 0 ... 6.
-  const ChartCurve& curve(int i) const { return curves_[static_cast<std::size_t>(i)]; }
+  const ChartCurve& curve(int i) const {
+    settleCurves();
+    return curves_[static_cast<std::size_t>(i)];
+  }
   void Clear(int i);
   void AddPoint(int i, double x, double y);
   void setCurveColor(int i, Rgb color);
   // Whether some curve has the two points it takes to be drawn.
   bool hasDrawableCurve() const;
+
+  // Curves filled on demand. A reading only marks them stale (and asks for a repaint); the
+  // builder runs once, the first time anything looks at the curves: the paint, the navigation,
+  // a reader of curve(). Where nothing draws the chart, the curves are never built, and in the
+  // window a burst of readings costs one build per repaint instead of one per reading.
+  void setCurveBuilder(std::function<void()> build) { builder_ = std::move(build); }
+  void markCurvesStale();
+  void settleCurves() const;
 
   Rgb backgroundColor() const { return background_; }
   void setBackgroundColor(Rgb color);
@@ -179,6 +190,8 @@ class ChartModel {
 
   bool repaintPending_ = false;
   std::function<void()> repaintRequest_;
+  mutable bool curvesStale_ = false;
+  std::function<void()> builder_;
 };
 
 }  // namespace inc

@@ -34,6 +34,7 @@ GraphView::GraphView(Deps deps, NumberFormat format)
   chart_.setCurveColor(kCurveCrossH, kBlack);
   applyColors(ChartColors{});
   applyScrollBarsAtStart(kXScaleInitial, kPosYInitial, kGainYInitial);
+  chart_.setCurveBuilder([this] { fillCurves(); });
 }
 
 void GraphView::lineText(long long index, std::string& out) const {
@@ -55,6 +56,7 @@ void GraphView::BuildCurves(long a) {
 }
 
 void GraphView::setTimeLabel(TimeLabel& label, long line, bool begin) {
+  if (!display_->showsReadings()) return;
   lineText(line, line_);
   label.caption = get_time(line_);
   label.hint = get_date(line_);
@@ -78,34 +80,58 @@ Status GraphView::buildCurves(long a) {
     setTimeLabel(LabelBeginPoint, first, true);
     WindowFirstLine = first;
   }
-  for (int c : {kCurveT1, kCurveT2, kCurveT3, kCurveOutput, kCurveHm}) chart_.Clear(c);
-
   // Only lines with slots can be drawn; of those, empty lines are skipped.
-  const long lo = std::max(first, 0L);
-  const long hi = std::min(a, kSlots - 1);
-  if (hi < lo) return {};
-  deps_.log->markEmptyLines(static_cast<std::size_t>(lo),
-                            std::span(emptyLines_.data(), static_cast<std::size_t>(hi - lo + 1)));
+  CurveRequest r;
+  r.first = first;
+  r.lo = std::max(first, 0L);
+  r.hi = std::min(a, kSlots - 1);
+  r.t1 = PMenuT1, r.t2 = PMenuT2, r.t3 = PMenuT3, r.hm = PMenuHm;
+  r.output = ChBoxGrafNagrev;
+  r.offset = *offset;
+  if (r.output) r.height = format_.parseDouble(EdHeightNagreCurve);
+  request_ = r;
+  chart_.markCurvesStale();
+  // The height is read at the first drawn point; its failure is told now, not at the paint.
+  if (r.output && !r.height && windowHasDrawnLine(r.lo, r.hi))
+    return Failure{"the output curve's height is no number"};
+  return {};
+}
+
+bool GraphView::windowHasDrawnLine(long lo, long hi) {
+  constexpr long kChunk = 64;  // the first line is nearly always drawn: look at few at a time
+  for (long k = lo; k <= hi; k += kChunk) {
+    const auto n = static_cast<std::size_t>(std::min(kChunk, hi - k + 1));
+    deps_.log->markEmptyLines(static_cast<std::size_t>(k), std::span(emptyLines_.data(), n));
+    if (std::find(emptyLines_.begin(), emptyLines_.begin() + static_cast<long>(n), 0) !=
+        emptyLines_.begin() + static_cast<long>(n))
+      return true;
+  }
+  return false;
+}
+
+void GraphView::fillCurves() {
+  if (!request_) return;
+  const CurveRequest r = *request_;
+  request_.reset();
+  for (int c : {kCurveT1, kCurveT2, kCurveT3, kCurveOutput, kCurveHm}) chart_.Clear(c);
+  if (r.hi < r.lo) return;
+  deps_.log->markEmptyLines(static_cast<std::size_t>(r.lo),
+                            std::span(emptyLines_.data(), static_cast<std::size_t>(r.hi - r.lo + 1)));
   const ValueArrays& v = *deps_.values;
-  std::optional<double> height;
-  bool heightRead = false;
-  for (long k = lo; k <= hi; ++k) {
-    if (emptyLines_[static_cast<std::size_t>(k - lo)]) continue;
-    const double x = static_cast<double>(k - first);
+  for (long k = r.lo; k <= r.hi; ++k) {
+    if (emptyLines_[static_cast<std::size_t>(k - r.lo)]) continue;
+    const double x = static_cast<double>(k - r.first);
     const auto s = static_cast<std::size_t>(k);
-    if (PMenuT1) chart_.AddPoint(kCurveT1, x, v.T1Values[s]);
-    if (PMenuT2) chart_.AddPoint(kCurveT2, x, v.T2Values[s]);
-    if (PMenuT3) chart_.AddPoint(kCurveT3, x, v.T3Values[s]);
-    if (PMenuHm) chart_.AddPoint(kCurveHm, x, v.HmValues[s]);
-    if (ChBoxGrafNagrev) {
-      // Read once, but it fails where reading it for the first drawn point would.
-      if (!heightRead) height = format_.parseDouble(EdHeightNagreCurve), heightRead = true;
+    if (r.t1) chart_.AddPoint(kCurveT1, x, v.T1Values[s]);
+    if (r.t2) chart_.AddPoint(kCurveT2, x, v.T2Values[s]);
+    if (r.t3) chart_.AddPoint(kCurveT3, x, v.T3Values[s]);
+    if (r.hm) chart_.AddPoint(kCurveHm, x, v.HmValues[s]);
+    if (r.output) {
       // The points of this line added so far stay, as they would when drawing stopped here.
-      if (!height) return Failure{"the output curve's height is no number"};
-      chart_.AddPoint(kCurveOutput, x, *offset + *height * v.OutFlagValues[s]);
+      if (!r.height) return;
+      chart_.AddPoint(kCurveOutput, x, r.offset + *r.height * v.OutFlagValues[s]);
     }
   }
-  return {};
 }
 
 void GraphView::ChBoxGrafNagrevClick(bool checked) {
@@ -126,6 +152,7 @@ void GraphView::resetScale() {
 }
 
 void GraphView::clearAllCurves() {
+  request_.reset();  // a window not yet filled is emptied as well
   for (int i = 0; i < ChartModel::kCurveCount; ++i) chart_.Clear(i);
 }
 

@@ -5,6 +5,7 @@
 // forwards the main window's chart handlers to it.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,13 @@ class GraphView {
   void setSettingsStore(ChartSettingsStore* s) { settings_ = s ? s : &nullSettings_; }
 
   // ---- curve building ----
-  // Fills the curves for the window of W lines that ends at line `a` (-1: empty log).
+  // The curves for the window of W lines that ends at line `a` (-1: empty log). The labels,
+  // the window's lines and any error are settled at once; the points are filled when the
+  // chart is next looked at, from what the log and the switches held at this call.
   void BuildCurves(long a);
+  // Fills the curves of the last BuildCurves now: before the log's lines or the value arrays
+  // change other than by an appended reading.
+  void settleCurves() { chart_.settleCurves(); }
   int windowLength() const { return xScalePos_ + kWindowExtra; }
   void ChBoxGrafNagrevClick(bool checked);
   // Key filter of both output curve edits: either decimal mark becomes the program's own.
@@ -129,6 +135,7 @@ class GraphView {
     std::string caption = "00:00:00";
     std::string hint;
   };
+  // The time labels as last shown; a display that shows no readings gets none.
   TimeLabel LabelBeginPoint, LabelEndPoint;
   long WindowNewestLine = -1;
   long WindowFirstLine = -1;
@@ -141,8 +148,17 @@ class GraphView {
   bool PMenuPerekrestie = false;
 
  private:
+  // What one BuildCurves asked for, kept until the curves are filled.
+  struct CurveRequest {
+    long first = 0, lo = 0, hi = -1;  // window start; the lines with slots to draw
+    bool t1 = true, t2 = true, t3 = true, hm = true, output = false;
+    double offset = 0;
+    std::optional<double> height;  // none: the output curve stops at its first point
+  };
   // A failure when an output curve field the curves need is no number.
   Status buildCurves(long a);
+  bool windowHasDrawnLine(long lo, long hi);
+  void fillCurves();
   void setTimeLabel(TimeLabel& label, long line, bool begin);
   void lineText(long long index, std::string& out) const;
   void showLineInFloatingWindow(long long index);
@@ -155,7 +171,7 @@ class GraphView {
   NumberFormat format_;
   ChartModel chart_;
   Display* display_;
-  Display nullDisplay_;
+  NoDisplay nullDisplay_;
   FloatingWindowPort nullFloating_;
   ColorDialogPort nullColorDialog_;
   ChartSettingsStore nullSettings_;
@@ -173,6 +189,7 @@ class GraphView {
   std::string line_;
   std::string text_;
   std::array<std::uint8_t, kMaxWindow> emptyLines_{};
+  std::optional<CurveRequest> request_;
 };
 
 }  // namespace inc

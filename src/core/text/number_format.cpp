@@ -8,10 +8,58 @@
 
 namespace inc {
 
+namespace {
+
+constexpr long long kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr int kMostFastDecimals = 6;
+
+// The common case of appendFixed without formatting the value as text first: a value below a
+// billion whose shortest decimal text has at most six decimals (every reading is one). Finds
+// that text as a whole number of millionths or coarser, rounds it the same way as the text
+// would be rounded, and appends the digits. False when the value is of another kind.
+bool appendFixedFast(std::string& out, double value, int minIntDigits, int decimals, char separator) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e9) || decimals < 0 || decimals > kMostFastDecimals) return false;
+  // The fewest decimals whose number reads back as the value: the shortest text's decimals.
+  // Below a billion, two numbers with as many decimals never read back as the same value.
+  int shortest = 0;
+  long long digits = 0;
+  for (;; ++shortest) {
+    if (shortest > kMostFastDecimals) return false;
+    const double scale = static_cast<double>(kPowersOfTen[shortest]);
+    digits = std::llround(magnitude * scale);
+    if (static_cast<double>(digits) / scale == magnitude) break;
+  }
+  // Half away from zero on the first dropped digit, as on the text.
+  if (shortest > decimals) {
+    const long long dropped = kPowersOfTen[shortest - decimals];
+    const bool roundUp = digits % dropped >= dropped / 2;
+    digits = digits / dropped + (roundUp ? 1 : 0);
+  } else {
+    digits *= kPowersOfTen[decimals - shortest];
+  }
+  if (std::signbit(value) && digits != 0) out += '-';
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, digits / kPowersOfTen[decimals]);
+  for (int i = static_cast<int>(end - text); i < minIntDigits; ++i) out += '0';
+  out.append(text, end);
+  if (decimals > 0) {
+    out += separator;
+    long long frac = digits % kPowersOfTen[decimals];
+    char fracText[8];
+    for (int i = decimals - 1; i >= 0; --i, frac /= 10) fracText[i] = static_cast<char>('0' + frac % 10);
+    out.append(fracText, static_cast<std::size_t>(decimals));
+  }
+  return true;
+}
+
+}  // namespace
+
 void NumberFormat::appendFixed(std::string& out, double value, int minIntDigits, int decimals) const {
   // The shortest decimal text that reads back as the value, then rounded half away from zero
   // on its digits: 37.0625 to three decimals is 37.063, as people round (and as the number
   // was meant), not 37.062 as binary rounding half to even would give.
+  if (appendFixedFast(out, value, minIntDigits, decimals, sep_)) return;
   char buf[400];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
   if (res.ec != std::errc() || decimals < 0) {
