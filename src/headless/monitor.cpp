@@ -14,6 +14,7 @@
 #include "core/station.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
+#include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
 #include "platform/run_host.h"
 #include "platform/signal_watcher.h"
@@ -152,6 +153,10 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
            " oldest readings were dropped unpublished");
   });
   host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
+  // The dashboard's address in use, or why there is none; the monitor goes on either way.
+  const platform::ServingOutcome serving =
+      host.startServing(platform::loadHttpConfig(host.configFile(), cl.global.http));
+  if (!serving.text.isEmpty()) report(serving.text.toStdString());
   host.startTimers();
 
   // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
