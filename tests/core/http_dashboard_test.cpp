@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "core/config/settings.h"
 #include "core/http/dashboard_hub.h"
 #include "core/http/http_config.h"
 #include "core/http/http_requests.h"
+#include "test_support.h"
 
 namespace inc {
 namespace {
@@ -74,6 +78,24 @@ TEST(HttpConfig, CommandLineOverridesTheFilesListen) {
   EXPECT_EQ(c.Listen, "0.0.0.0:9090");
   EXPECT_TRUE(c.enabled());
   EXPECT_FALSE(HttpConfig{}.enabled()) << "off unless Listen is set";
+}
+
+// The program reads the section and never writes it: the window's closing write leaves it as the
+// operator wrote it.
+TEST(HttpConfig, TheClosingWriteLeavesTheSectionAsItStands) {
+  test::TempDir dir;
+  const auto ini = dir.path() / "incubator.ini";
+  const std::string section = "[Http]\r\nListen=0.0.0.0:8080\r\nPasswordFile=/etc/incubator/dashboard.pw\r\n";
+  {
+    std::ofstream(ini, std::ios::binary) << section;
+  }
+  ASSERT_TRUE(saveAtClose(ini, Settings{}, true));
+  std::ifstream in(ini, std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after.rfind(section, 0), 0u) << after;
+  const HttpConfig read = readHttpConfig(IniReader(ini));
+  EXPECT_EQ(read.Listen, "0.0.0.0:8080");
+  EXPECT_EQ(read.PasswordFile, "/etc/incubator/dashboard.pw");
 }
 
 struct RouteCase {
