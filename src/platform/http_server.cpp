@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -22,8 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Set for the whole life of a connection beyond the client limit: it is answered 503.
+// Set for the whole life of a connection: whether it is beyond the client limit (it is answered
+// 503), and its socket, which an event stream watches for the client's going away.
 thread_local bool tlBeyondLimit = false;
+thread_local int tlSocket = -1;
 
 int pollFor(int fd, short events, std::chrono::milliseconds timeout) {
   pollfd p{fd, events, 0};
@@ -33,6 +36,13 @@ int pollFor(int fd, short events, std::chrono::milliseconds timeout) {
   } while (rc < 0 && errno == EINTR);
   if (rc > 0 && (p.revents & (POLLERR | POLLNVAL))) return -1;
   return rc;
+}
+
+// The client closed its side: a stream that waits for events would not notice until its next
+// write, and its place among the clients would stay taken until then.
+bool clientWentAway(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void addressOf(const sockaddr_storage& a, std::string& ip, int& port) {
@@ -186,6 +196,8 @@ bool libraryKnowsMethod(std::string_view m) {
 }
 
 constexpr std::size_t kRequestsPerConnection = 1000;
+// How often a waiting event stream looks whether its client is still there.
+constexpr int kClientCheckMs = 500;
 // Connections beyond the limit still get their 503 from a thread of their own, up to this many
 // more; past that they are closed unanswered, so a flood cannot make threads without end.
 constexpr std::size_t kAnsweredBeyondLimit = 16;
@@ -230,6 +242,7 @@ class HttpServer::Impl final : public httplib::Server {
 
   void serve(int sock, bool beyondLimit) {
     tlBeyondLimit = beyondLimit;
+    tlSocket = sock;
     ConnectionStream stream(sock, options_);
     for (std::size_t served = 0; served < kRequestsPerConnection; ++served) {
       const auto head = stream.readHead();
@@ -329,11 +342,27 @@ class HttpServer::Impl final : public httplib::Server {
             *started = true;
             out = "retry: 3000\n: connected\n\n";
           }
-          if (!hub_.next(*stream, out, options_.commentInterval)) return false;
-          if (out.empty()) out = ": keep-alive\n\n";
+          if (!waitForEvents(*stream, out)) return false;
           return sink.write(out.data(), out.size());
         },
         [this, stream](bool) { hub_.unsubscribe(stream); });
+  }
+
+  // Events for the stream, or a comment when none came for the comment interval; false when
+  // the stream is over (dropped, the server stopping, the client gone).
+  bool waitForEvents(DashboardHub::Stream& stream, std::string& out) {
+    using namespace std::chrono;
+    const auto commentDue = steady_clock::now() + options_.commentInterval;
+    for (;;) {
+      const auto left = duration_cast<milliseconds>(commentDue - steady_clock::now());
+      if (!hub_.next(stream, out, std::clamp(left, milliseconds(0), milliseconds(kClientCheckMs)))) return false;
+      if (!out.empty()) return true;
+      if (clientWentAway(tlSocket)) return false;
+      if (steady_clock::now() >= commentDue) {
+        out = ": keep-alive\n\n";
+        return true;
+      }
+    }
   }
 
   DashboardHub& hub_;

@@ -111,7 +111,7 @@ TEST_P(RouteTest, ServesOnlyItsOwnPaths) { EXPECT_EQ(dashboardRoute(GetParam().p
 INSTANTIATE_TEST_SUITE_P(
     Http, RouteTest,
     ::testing::Values(RouteCase{"Root", "/", DashboardRoute::Page},
-                      RouteCase{"IndexHtml", "/index.html", DashboardRoute::Page},
+                      RouteCase{"NoOtherNameForThePage", "/index.html", DashboardRoute::NotFound},
                       RouteCase{"State", "/api/state", DashboardRoute::State},
                       RouteCase{"Readings", "/api/readings", DashboardRoute::Readings},
                       RouteCase{"Events", "/api/events", DashboardRoute::Events},

@@ -223,10 +223,12 @@ TEST_F(HttpServerTest, BeyondTheClientLimitANewConnectionGets503) {
   // The streams held on: every one gets the next reading.
   hub.reading(kLine);
   for (auto& s : streams) EXPECT_TRUE(s->readUntilContains("event: reading"));
-  // One leaves: a place is free again (the server notices the close on its own thread).
+  // One leaves, with nothing happening: its place is free again soon (the server notices the
+  // close on its own thread, without waiting for the next event).
   streams.pop_back();
   bool served = false;
-  for (int attempt = 0; attempt < 100 && !served; ++attempt) {
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (!served && std::chrono::steady_clock::now() < end) {
     RawHttp again(port);
     served = exchange(again, "GET", "/api/state").status() == 200;
     if (!served) std::this_thread::sleep_for(20ms);

@@ -55,7 +55,7 @@ bool equalInConstantTime(std::string_view a, std::string_view b) {
 
 DashboardRoute dashboardRoute(std::string_view path) {
   if (path.find("..") != std::string_view::npos) return DashboardRoute::NotFound;
-  if (path == "/" || path == "/index.html") return DashboardRoute::Page;
+  if (path == "/") return DashboardRoute::Page;
   if (path == "/api/state") return DashboardRoute::State;
   if (path == "/api/readings") return DashboardRoute::Readings;
   if (path == "/api/events") return DashboardRoute::Events;
