@@ -48,6 +48,8 @@ fuzz: deps
 
 screenshot: build
 	./scripts/screenshot.sh $(BUILD) docs/screenshot.png
+	./scripts/install-deps.sh $(TEST_ONLY_PACKAGES)
+	./scripts/dashboard-screenshots.sh $(BUILD) docs
 
 format:
 	./scripts/install-deps.sh clang-format

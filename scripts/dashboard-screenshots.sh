@@ -19,8 +19,7 @@ for _ in $(seq 50); do [ -s "$data/sim.out" ] && break; sleep 0.1; done
   > /dev/null 2> "$data/monitor.err" &
 monitor=$!
 sleep "$seconds"
-for size in 390,844:dashboard-phone 1280,800:dashboard-wide; do
-  chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size="${size%%:*}" \
-    --virtual-time-budget=3000 --screenshot="$outdir/${size##*:}.png" "http://127.0.0.1:$port/" 2>/dev/null
-  echo "saved $outdir/${size##*:}.png"
-done
+here=$(dirname "$0")
+python3 "$here/dashboard_shot.py" "http://127.0.0.1:$port/" 390 844 "$outdir/dashboard-phone.png" 5
+python3 "$here/dashboard_shot.py" "http://127.0.0.1:$port/" 1280 800 "$outdir/dashboard-wide.png" 5
+echo "saved $outdir/dashboard-phone.png $outdir/dashboard-wide.png"
