@@ -210,11 +210,18 @@ class HttpServer::Impl final : public httplib::Server {
       : hub_(hub), page_(std::move(page)), options_(options) {
     new_task_queue = [] { return new ThreadPerConnection; };
     const auto idleSeconds = std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(options.idleTimeout).count());
+    set_tcp_nodelay(true);  // small answers and events go out at once, not after the delayed ACK
     set_keep_alive_timeout(idleSeconds);
     set_keep_alive_max_count(kRequestsPerConnection);
     set_read_timeout(idleSeconds);
     set_write_timeout(std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(options.writeTimeout).count()));
     set_payload_max_length(0);
+    // Only SO_REUSEADDR: the library's default adds SO_REUSEPORT on Linux, which would let a
+    // second program share the port silently instead of being told it is in use.
+    set_socket_options([](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       respond(req, res);
       return HandlerResponse::Handled;
@@ -339,10 +346,12 @@ class HttpServer::Impl final : public httplib::Server {
         [this, stream, started](std::size_t, httplib::DataSink& sink) {
           std::string out;
           if (!*started) {
+            // At once, so the client knows the stream is open before anything happens.
             *started = true;
             out = "retry: 3000\n: connected\n\n";
+          } else if (!waitForEvents(*stream, out)) {
+            return false;
           }
-          if (!waitForEvents(*stream, out)) return false;
           return sink.write(out.data(), out.size());
         },
         [this, stream](bool) { hub_.unsubscribe(stream); });

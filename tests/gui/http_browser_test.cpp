@@ -48,7 +48,7 @@ class Browser {
       ::dup2(in, 3);
       ::dup2(out, 4);
     });
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardErrorFile(QProcess::nullDevice());  // its complaints about D-Bus
     process_.start(exe, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
                          "--user-data-dir=" + profile, "--window-size=390,844", "about:blank"});
     ::close(toBrowser_[0]);
