@@ -2,8 +2,10 @@
 // holding the event stream of the real server over loopback sockets: the reading's JSON, its
 // place among the held readings, and one queued event per stream. The clients read on threads
 // of their own (as browsers on other machines would), so the figure includes the lock they
-// share with the program's thread. Readings come at most one every 200 µs so that the clients
-// keep up and none is dropped for falling behind: that is the dear case, every stream served.
+// share with the program's thread. Readings come one every half millisecond or so, so that the
+// clients keep up and none is dropped for falling behind: that is the dear case, every stream
+// served. Two figures: the time of the call on the program's thread (what receiving waits for),
+// and the whole process's CPU time per reading (process_cpu_us), the connection threads included.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -66,6 +69,12 @@ class StreamReader {
   std::thread thread_;
 };
 
+double processCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_DashboardReading(benchmark::State& state) {
   const auto clients = static_cast<std::size_t>(state.range(0));
   inc::DashboardHub hub;
@@ -81,14 +90,18 @@ void BM_DashboardReading(benchmark::State& state) {
   for (std::size_t i = 0; i < clients; ++i) readers.push_back(std::make_unique<StreamReader>(server.address().port, stop));
   while (hub.streamCount() < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+  const double cpuBefore = processCpuSeconds();
   for (auto _ : state) {
     const auto t0 = Clock::now();
     hub.reading(kLine);
     const auto t1 = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    while (Clock::now() - t1 < std::chrono::microseconds(200)) {
-    }
+    // A pause that leaves the cores to the clients, as the seconds between readings do.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
+  // Everything a reading costs the computer: the program's thread and every connection thread
+  // that sends it on (the pause itself costs next to nothing).
+  state.counters["process_cpu_us"] = (processCpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(state.iterations());
   state.counters["streams_left"] = static_cast<double>(hub.streamCount());
   stop = true;
   readers.clear();

@@ -26,28 +26,37 @@ void DashboardHub::reading(std::string_view line) {
   json_.clear();
   appendReadingJson(json_, line, utcOffset_);
   std::string item = heldItem(json_);
-  std::lock_guard lock(mutex_);
-  latestReading_ = json_;
-  if (held_.size() >= capacity_) held_.pop_front();
-  held_.push_back(std::move(item));
-  publish("reading", json_);
+  {
+    std::lock_guard lock(mutex_);
+    latestReading_ = json_;
+    if (held_.size() >= capacity_) held_.pop_front();
+    held_.push_back(std::move(item));
+    publish("reading", json_);
+  }
+  wakeStreams();
 }
 
 void DashboardHub::alarm(AlarmFlags flags) {
-  std::lock_guard lock(mutex_);
-  if (flags == alarm_) return;
-  alarm_ = flags;
-  std::string json;
-  appendAlarmJson(json, flags);
-  publish("alarm", json);
+  {
+    std::lock_guard lock(mutex_);
+    if (flags == alarm_) return;
+    alarm_ = flags;
+    std::string json;
+    appendAlarmJson(json, flags);
+    publish("alarm", json);
+  }
+  wakeStreams();
 }
 
 void DashboardHub::port(std::string_view name, bool open) {
-  std::lock_guard lock(mutex_);
-  if (name == portName_ && open == portOpen_) return;
-  portName_ = std::string(name);
-  portOpen_ = open;
-  publish("port", portJson(name, open));
+  {
+    std::lock_guard lock(mutex_);
+    if (name == portName_ && open == portOpen_) return;
+    portName_ = std::string(name);
+    portOpen_ = open;
+    publish("port", portJson(name, open));
+  }
+  wakeStreams();
 }
 
 void DashboardHub::params(std::string json) {
@@ -116,8 +125,15 @@ void DashboardHub::pushToStreams(std::shared_ptr<const std::string> text) {
     } else {
       s->queue_.push_back(text);
     }
-    s->wake_.notify_one();
+    woken_ = true;
   }
+}
+
+void DashboardHub::wakeStreams() {
+  // One call wakes every waiting stream, after the lock is let go so that none wakes only to
+  // wait for it; each looks at its own queue.
+  if (woken_) wake_.notify_all();
+  woken_ = false;
 }
 
 std::shared_ptr<DashboardHub::Stream> DashboardHub::subscribe() {
@@ -135,7 +151,7 @@ void DashboardHub::unsubscribe(const std::shared_ptr<Stream>& stream) {
 
 bool DashboardHub::next(Stream& s, std::string& out, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  s.wake_.wait_for(lock, timeout, [&] { return s.over_ || !s.queue_.empty(); });
+  wake_.wait_for(lock, timeout, [&] { return s.over_ || !s.queue_.empty(); });
   if (s.over_) return false;
   for (const auto& text : s.queue_) out += *text;
   s.queue_.clear();
@@ -148,12 +164,12 @@ std::size_t DashboardHub::streamCount() const {
 }
 
 void DashboardHub::closeStreams() {
-  std::lock_guard lock(mutex_);
-  closed_ = true;
-  for (const auto& s : streams_) {
-    s->over_ = true;
-    s->wake_.notify_one();
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    for (const auto& s : streams_) s->over_ = true;
   }
+  wake_.notify_all();
 }
 
 }  // namespace inc

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/mqtt/mqtt_payloads.h"
 
@@ -47,7 +48,6 @@ class DashboardHub {
   class Stream {
     friend class DashboardHub;
     std::deque<std::shared_ptr<const std::string>> queue_;
-    std::condition_variable wake_;
     bool over_ = false;  // dropped for falling behind, or the hub closed
   };
   std::shared_ptr<Stream> subscribe();
@@ -63,6 +63,7 @@ class DashboardHub {
  private:
   void publish(std::string_view event, std::string_view json);
   void pushToStreams(std::shared_ptr<const std::string> text);
+  void wakeStreams();
   static std::string portJson(std::string_view name, bool open);
 
   const std::size_t capacity_;
@@ -76,7 +77,9 @@ class DashboardHub {
   std::deque<std::string> held_;
   std::list<std::shared_ptr<Stream>> streams_;
   bool closed_ = false;
-  std::string json_;  // reused for every reading (program thread only)
+  std::condition_variable wake_;  // every waiting stream
+  bool woken_ = false;             // an event went to a stream since the last wake
+  std::string json_;               // reused for every reading (the feeding thread only)
 };
 
 }  // namespace inc
