@@ -109,6 +109,13 @@ void BM_DashboardReading(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
+// The hub alone with nobody listening: the reading's JSON and its place among the held readings.
+void BM_DashboardReadingNoServer(benchmark::State& state) {
+  inc::DashboardHub hub;
+  for (auto _ : state) hub.reading(kLine);
+}
+BENCHMARK(BM_DashboardReadingNoServer)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
