@@ -75,7 +75,9 @@ struct Monitor {
         10000);
     return port;
   }
+  // SIGTERM once the monitor runs (a reading printed): the closing save, exit status 0.
   bool stop() {
+    waitForLines(1);
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     const bool done = process.waitForFinished(10000);
     collect();
@@ -196,7 +198,8 @@ TEST(MonitorDashboard, TheIniSectionWithAPasswordFile) {
   RawHttp with(port);
   // base64("me:correct-horse")
   EXPECT_EQ(exchange(with, "GET", "/", "Authorization: Basic bWU6Y29ycmVjdC1ob3JzZQ==\r\n").status(), 200);
-  EXPECT_TRUE(monitor.stop());
+  EXPECT_TRUE(monitor.stop()) << monitor.process.exitStatus() << " " << monitor.process.exitCode() << " "
+                              << monitor.err.toStdString();
   EXPECT_FALSE(monitor.err.contains("correct-horse"));
   EXPECT_FALSE(monitor.out.contains("correct-horse"));
   QFile after(tmp.filePath("incubator.ini"));
