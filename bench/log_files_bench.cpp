@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -125,33 +126,43 @@ void BM_OpenDailyLogFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes));
 }
 
-// The commands' reader: 64 KiB blocks fed to the line collector. Arg 0: the Windows-1251
-// daily file; arg 1: the same lines in UTF-8 after a byte order mark, so every byte also goes
-// through the streaming UTF-8 check.
+// The commands' reader: 64 KiB blocks fed to the line splitter, each line handed on as it ends.
+// Arg 0: the Windows-1251 daily file; arg 1: the same lines in UTF-8 after a byte order mark,
+// read twice (the encoding check first, as the commands do).
 void BM_BlockReadLogFile(benchmark::State& state) {
   const auto& f = fixture();
   const fs::path& file = state.range(0) == 0 ? f.file : f.utf8File;
   std::vector<char> block(std::size_t{1} << 16);
   std::size_t lines = 0, fileBytes = 0;
   const std::size_t allocsBefore = bench::gAllocations.load();
+  const auto readAll = [&](std::FILE* in, const std::function<void(std::string_view)>& take) {
+    fileBytes = 0;
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+      fileBytes += n;
+      take(std::string_view(block.data(), n));
+    }
+  };
   for (auto _ : state) {
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (in == nullptr) {
       state.SkipWithError("cannot open the file");
       break;
     }
-    LogLineCollector collector;
-    fileBytes = 0;
-    while (collector.wantsMore()) {
-      const std::size_t n = std::fread(block.data(), 1, block.size(), in);
-      if (n == 0) break;
-      fileBytes += n;
-      collector.feed(std::string_view(block.data(), n));
+    LogEncodingCheck check;
+    if (state.range(0) != 0) {
+      readAll(in, [&](std::string_view bytes) { check.feed(bytes); });
+      std::rewind(in);
     }
+    std::size_t bytesInLines = 0;
+    LogLineSplitter splitter(check.utf8(), [&](std::string_view line) {
+      bytesInLines += line.size();
+      return true;
+    });
+    readAll(in, [&](std::string_view bytes) { splitter.feed(bytes); });
+    splitter.finish();
     std::fclose(in);
-    const LogFileLines got = collector.finish();
-    lines = got.lines.size();
-    benchmark::DoNotOptimize(got.lines.data());
+    lines = splitter.lineCount();
+    benchmark::DoNotOptimize(bytesInLines);
   }
   const double allocs = static_cast<double>(bench::gAllocations.load() - allocsBefore);
   state.SetLabel(state.range(0) == 0 ? "windows-1251" : "utf-8");

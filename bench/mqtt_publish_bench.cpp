@@ -104,15 +104,23 @@ void BM_OutboxMemoryPerReading(benchmark::State& state) {
   }
 }
 
-// The network thread's work for one reading: its JSON.
-void BM_ReadingJsonOnTheNetworkThread(benchmark::State& state) {
+// The network thread's work for one reading: its JSON, the UTC offset from the cache of the
+// local hour as the client takes it, and asked of the system (mktime) for every reading.
+template <UtcOffsetFn Offset>
+void runReadingJson(benchmark::State& state) {
   std::string out;
   out.reserve(1024);
   for (auto _ : state) {
     out.clear();
-    appendReadingJson(out, kLine, &localUtcOffsetSeconds);
+    appendReadingJson(out, kLine, Offset);
     benchmark::DoNotOptimize(out.data());
   }
+}
+void BM_ReadingJsonOnTheNetworkThread(benchmark::State& state) {
+  runReadingJson<&localUtcOffsetSeconds>(state);
+}
+void BM_ReadingJsonAskingTheZoneEachTime(benchmark::State& state) {
+  runReadingJson<&systemUtcOffsetSeconds>(state);
 }
 
 BENCHMARK(BM_ReceiveWithoutPublishing);
@@ -120,6 +128,7 @@ BENCHMARK(BM_ReceivePublishingBrokerAway);
 BENCHMARK(BM_PublisherReadingWhileConnected);
 BENCHMARK(BM_OutboxMemoryPerReading)->Iterations(1);
 BENCHMARK(BM_ReadingJsonOnTheNetworkThread);
+BENCHMARK(BM_ReadingJsonAskingTheZoneEachTime);
 
 }  // namespace
 

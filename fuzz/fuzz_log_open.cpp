@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/log/log_files.h"
 #include "core/log/log_reader.h"
@@ -54,10 +55,16 @@ void checkFields(std::string_view line) {
 }
 
 void checkBlockReading(std::string_view bytes, std::size_t block, const inc::LogFileLines& whole) {
-  inc::LogLineCollector collector;
-  for (std::size_t at = 0; at < bytes.size(); at += block) collector.feed(bytes.substr(at, block));
-  const inc::LogFileLines lines = collector.finish();
-  if (lines.lines != whole.lines || lines.endsWithBreak != whole.endsWithBreak) std::abort();
+  inc::LogEncodingCheck check;
+  for (std::size_t at = 0; at < bytes.size(); at += block) check.feed(bytes.substr(at, block));
+  std::vector<std::string> lines;
+  inc::LogLineSplitter splitter(check.utf8(), [&lines](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
+  for (std::size_t at = 0; at < bytes.size(); at += block) splitter.feed(bytes.substr(at, block));
+  splitter.finish();
+  if (lines != whole.lines || splitter.endsWithBreak() != whole.endsWithBreak) std::abort();
 }
 
 // Open of the bytes Save As writes for this log.

@@ -20,6 +20,8 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
   # the dashboard's HTTP server
   libcpp-httplib-dev
+  # the zones a test of the readings' UTC offset sets (Europe/Berlin across its clock changes)
+  tzdata
 )
 [ $# -gt 0 ] && packages=("$@")
 

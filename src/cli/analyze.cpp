@@ -44,11 +44,25 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   AnalyzeOptions o;
   std::string error;
   if (!parseAnalyze(cl, o, error)) return failWith(err, error);
-  auto loaded = readLogInput(o.logFile, "analyzed", err, error);
-  if (!loaded) return failWith(err, "cannot read log file: " + error);
-  OutputAnalysis analysis(*findAnalysis(o.kind[0]), loaded->lines.size());
-  for (const auto& line : loaded->lines) analysis.feed(line);
-  out << analysis.text();
+  // The event lines go out as the log is read, a block at a time: a log of any length takes
+  // the same memory.
+  constexpr std::size_t kOutputBlock = 1 << 16;
+  OutputAnalysis analysis(*findAnalysis(o.kind[0]));
+  const auto passOn = [&] {
+    out << analysis.text();
+    analysis.clearText();
+    return static_cast<bool>(out);
+  };
+  const bool read = forEachLogLine(
+      o.logFile, err,
+      [&](std::string_view line) {
+        analysis.feed(line);
+        return analysis.text().size() < kOutputBlock || passOn();
+      },
+      error);
+  // What a failed reading leaves is not written on: the command fails as a whole.
+  if (!read) return failWith(err, "cannot read log file: " + error);
+  passOn();
   out.flush();
   if (!out) return failWith(err, "cannot write the analysis to standard output");
   return 0;

@@ -42,12 +42,33 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   ExportOptions o;
   std::string error;
   if (!parseExport(cl, o, error)) return failWith(err, error);
-  auto loaded = readLogInput(o.logFile, "exported", err, error);
-  if (!loaded) return failWith(err, "cannot read log file: " + error);
+  OutputFile file;
+  if (!o.output.empty() && !file.open(o.output, error)) {
+    err << "incubator: cannot write CSV file: " << error << "\n";
+    return 2;
+  }
+  // The rows go out as the log is read, a block at a time: a log of any length takes the same
+  // memory.
+  constexpr std::size_t kOutputBlock = 1 << 16;
   std::string csv;
-  appendReadingsCsv(csv, loaded->lines);
+  const auto passOn = [&] {
+    const bool written = o.output.empty() ? static_cast<bool>(out << csv) : file.write(csv);
+    csv.clear();
+    return written;
+  };
+  appendCsvHeader(csv);
+  std::size_t index = 0;
+  const bool read = forEachLogLine(
+      o.logFile, err,
+      [&](std::string_view line) {
+        appendReadingCsvRow(csv, index++, line);
+        return csv.size() < kOutputBlock || passOn();
+      },
+      error);
+  // What a failed reading leaves is not written on: the command fails as a whole.
+  if (!read) return failWith(err, "cannot read log file: " + error);
+  passOn();
   if (o.output.empty()) {
-    out << csv;
     out.flush();
     if (!out) {
       err << "incubator: cannot write the CSV to standard output\n";
@@ -55,11 +76,7 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  OutputFile file;
-  if (file.open(o.output, error)) {
-    file.write(csv);
-    if (file.commit(error)) return 0;
-  }
+  if (file.commit(error)) return 0;
   err << "incubator: cannot write CSV file: " << error << "\n";
   return 2;
 }

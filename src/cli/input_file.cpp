@@ -4,7 +4,11 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <ostream>
 
 #include "core/text/paths.h"
@@ -45,6 +49,7 @@ bool InputFile::open(const std::string& path, std::ostream& err, std::string& er
   }
   struct stat st {};
   if (fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) awaitFifoWriter(fd_, path, err);
+  if (S_ISREG(st.st_mode)) start_ = lseek(fd_, 0, SEEK_CUR);
   const int flags = fcntl(fd_, F_GETFL);
   if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   return true;
@@ -60,35 +65,105 @@ long long InputFile::read(std::span<char> buffer, std::string& error) {
   return -1;
 }
 
-}  // namespace inc::cli
+bool InputFile::rewind() { return start_ >= 0 && lseek(fd_, start_, SEEK_SET) == start_; }
 
-#include <array>
+namespace {
 
-#include "core/log/log_reader.h"
+using Block = std::array<char, 1 << 16>;
+// The next bytes of the file: their count, 0 at the end, -1 with the error.
+using ReadBlock = std::function<long long(std::span<char>, std::string&)>;
 
-namespace inc::cli {
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TemporaryFile = std::unique_ptr<std::FILE, FileCloser>;
 
-std::optional<LogFileLines> readLogInput(const std::string& path, const char* usedFor, std::ostream& err,
-                                         std::string& error) {
-  InputFile in;
-  if (!in.open(path, err, error)) return std::nullopt;
-  LogLineCollector collector;
-  std::array<char, 1 << 16> block;
-  while (collector.wantsMore()) {
-    const long long n = in.read(block, error);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    collector.feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
+// Feeds every block to `take` until the end of the file or until `take` says false.
+bool readBlocks(const ReadBlock& read, Block& block, const std::function<bool(std::string_view)>& take,
+                std::string& error) {
+  for (;;) {
+    const long long n = read(block, error);
+    if (n < 0) return false;
+    if (n == 0 || !take(std::string_view(block.data(), static_cast<std::size_t>(n)))) return true;
   }
-  LogFileLines lines = collector.finish();
-  if (collector.hasMoreLines())
-    err << "incubator: warning: '" << path << "' has more than " << LogLineCollector::kMaxLines
-        << " lines; only the first " << LogLineCollector::kMaxLines << " are " << usedFor << "\n";
-  if (collector.cutLines() > 0)
-    err << "incubator: warning: " << collector.cutLines() << " line(s) of '" << path << "' longer than "
-        << LogLineCollector::kMaxLineBytes << " bytes (the first is line " << collector.firstCutLine() + 1
-        << ") are " << usedFor << " up to that length\n";
-  return lines;
+}
+
+// The first pass over a file that began with the byte order mark (`head`, already read and
+// judged): the rest of it is judged too. A regular file is then read again from its start; any
+// other is copied into `spool` on the way, and read again from there.
+bool judgeEncoding(InputFile& in, Block& block, LogEncodingCheck& check, TemporaryFile& spool,
+                   std::string_view head, std::string& error) {
+  const ReadBlock fromFile = [&in](std::span<char> b, std::string& e) { return in.read(b, e); };
+  if (in.canRewind()) {
+    const auto judge = [&](std::string_view bytes) {
+      check.feed(bytes);
+      return !check.settled();
+    };
+    if (!readBlocks(fromFile, block, judge, error)) return false;
+    if (in.rewind()) return true;
+    error = "cannot read the log file again from its start: " + systemErrorText(errno);
+    return false;
+  }
+  spool.reset(std::tmpfile());
+  bool kept = spool != nullptr;
+  const auto keep = [&](std::string_view bytes) {
+    check.feed(bytes);
+    kept = kept && std::fwrite(bytes.data(), 1, bytes.size(), spool.get()) == bytes.size();
+    return kept;
+  };
+  if (kept && (!keep(head) || !readBlocks(fromFile, block, keep, error))) {
+    if (!error.empty()) return false;
+  }
+  if (kept) kept = std::fflush(spool.get()) == 0 && std::fseek(spool.get(), 0, SEEK_SET) == 0;
+  if (!kept) error = "cannot keep a log read from a pipe in a temporary file: " + systemErrorText(errno);
+  return kept;
+}
+
+}  // namespace
+
+bool forEachLogLine(const std::string& path, std::ostream& err, const LogLineSplitter::Each& each,
+                    std::string& error) {
+  InputFile in;
+  if (!in.open(path, err, error)) return false;
+  Block block;
+  // The first bytes tell whether the encoding must be judged before the first line.
+  std::string head;
+  LogEncodingCheck check;
+  while (head.size() < kLogByteOrderMark.size()) {
+    const long long n = in.read(block, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+    head.append(block.data(), static_cast<std::size_t>(n));
+  }
+  check.feed(head);
+  ReadBlock read = [&in](std::span<char> b, std::string& e) { return in.read(b, e); };
+  TemporaryFile spool;
+  bool fromStart = false;  // the reading begins again at the file's first byte
+  if (check.marked()) {
+    if (!judgeEncoding(in, block, check, spool, head, error)) return false;
+    fromStart = true;
+    if (spool)
+      read = [&spool](std::span<char> b, std::string& e) -> long long {
+        const std::size_t n = std::fread(b.data(), 1, b.size(), spool.get());
+        if (n == 0 && std::ferror(spool.get())) {
+          e = "cannot read back the temporary copy of the log";
+          return -1;
+        }
+        return static_cast<long long>(n);
+      };
+  }
+  LogLineSplitter lines(check.utf8(), each);
+  const bool going = fromStart || lines.feed(head);
+  if (going && !readBlocks(
+                   read, block, [&](std::string_view bytes) { return lines.feed(bytes); }, error))
+    return false;
+  if (!lines.stoppedAtLongLine()) lines.finish();
+  if (lines.stoppedAtLongLine()) {
+    error = "line " + std::to_string(lines.lineCount() + 1) + " of '" + path + "' is longer than " +
+            std::to_string(LogLineSplitter::kMaxLineBytes >> 20) + " MiB: no log holds such a line";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace inc::cli

@@ -20,25 +20,29 @@ class InputFile {
   // What one read gives (a pipe gives what its writer has written so far); 0 at the end, -1
   // with the error when reading fails.
   long long read(std::span<char> buffer, std::string& error);
+  // Back to where the first read began; false for a pipe, a FIFO or a device, which cannot go
+  // back.
+  bool rewind();
+  bool canRewind() const { return start_ >= 0; }
 
  private:
   std::string path_;
   int fd_ = -1;
+  long long start_ = -1;  // the offset of the first read in a regular file; -1 otherwise
 };
 
 }  // namespace inc::cli
 
-#include <optional>
-
-#include "core/log/log_files.h"
+#include "core/log/log_reader.h"
 
 namespace inc::cli {
 
-// A log file as Open decodes it, read in blocks: at most the lines the program can hold, each
-// up to a length no reading line comes near. What was left out is told on `err` as a warning,
-// with what the command does (`usedFor`: "analyzed", "exported"). nullopt with the error when
-// the file cannot be read.
-std::optional<LogFileLines> readLogInput(const std::string& path, const char* usedFor, std::ostream& err,
-                                         std::string& error);
+// Hands the lines of a log file, decoded exactly as Open decodes them, one by one to `each`
+// (which may stop the reading by returning false). Only the line being read is held, whatever
+// the file's length; a file that begins with the UTF-8 byte order mark is read twice to judge
+// its encoding first (a pipe's bytes are kept in a temporary file for the second reading). False
+// with the error when the file cannot be read or holds a line longer than any log's.
+bool forEachLogLine(const std::string& path, std::ostream& err, const LogLineSplitter::Each& each,
+                    std::string& error);
 
 }  // namespace inc::cli

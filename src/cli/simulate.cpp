@@ -1,5 +1,6 @@
 // incubator simulate: a controller on a pseudo-terminal, a serial port or into a capture file.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +18,10 @@
 
 namespace inc::cli {
 namespace {
+
+// How long the frames sent may wait for a reader that takes none of them, before the simulator
+// ends all the same.
+constexpr std::chrono::milliseconds kDrainPatience{3000};
 
 struct SimulateOptions {
   enum class Target { None, Pty, Port, Output } target = Target::None;
@@ -131,6 +136,8 @@ int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     if (!simulator::openRawPty(pty, error)) return failWith(err, error);
     out << pty.portPath << std::endl;
     const int rc = streamFrames(o, pty.master);
+    // The last frames may still wait for the reader: closing now would throw them away.
+    if (o.count >= 0) simulator::drainPty(pty, kDrainPatience, simulator::stopRequested());
     simulator::closePty(pty);
     return rc;
   }

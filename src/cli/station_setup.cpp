@@ -19,7 +19,11 @@ bool loadStationSettings(const GlobalOptions& global, Station& station, std::ost
   if (!std::filesystem::is_directory(dir, ec))
     err << "incubator: warning: data directory '" << *global.dataDir
         << "' does not exist; using the default settings\n";
-  applySettings(loadSettings(configFilePath(dir)), station);
+  const std::filesystem::path iniPath = configFilePath(dir);
+  const LoadedSettings loaded = loadSettingsChecked(iniPath);
+  for (const SettingProblem& p : loaded.problems)
+    err << "incubator: warning: " << describeSettingProblem(p, iniPath) << "\n";
+  applySettings(loaded.settings, station);
   return true;
 }
 

@@ -21,6 +21,7 @@ void Station::SpBtnOpenComClick() {
     ports_.display->setOpenComCaption("Старт");
     return;
   }
+  std::string reason;
   try {
     if (link.isOpen()) {
       ports_.display->setOpenComCaption("Старт");
@@ -28,12 +29,16 @@ void Station::SpBtnOpenComClick() {
       return;
     }
     ports_.display->setOpenComCaption("Стоп");
-    if (link.open()) return;
-  } catch (const std::exception&) {
-    // reported below like any port that cannot be opened
+    const Status opened = link.open();
+    if (opened) return;
+    reason = opened.error();
+  } catch (const std::exception& e) {
+    reason = e.what();  // reported below like any port that cannot be opened
   }
   ports_.display->setOpenComCaption("Старт");
   ports_.display->showBalloon(kPortWarningTitle, kCannotOpenPort + link.portName(), kPortBalloonSeconds);
+  // The balloon's words are fixed; the status line has room for the system's reason.
+  if (!reason.empty()) ports_.display->setStatusText(kCannotOpenPort + link.portName() + " — " + reason);
 }
 
 void Station::ComPort1Lost() {

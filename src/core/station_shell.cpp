@@ -26,6 +26,9 @@ bool Station::FormCloseQuery(const std::function<void()>& saveAs) {
   } catch (const std::exception&) {
     // A port that fails to close is let go with the program.
   }
+  // The readings that came while the question (and the Save As it led to) was on screen belong
+  // in today's file like every other: the port is closed now, so this save is the last one.
+  TimerSaveFileTimer();
   return true;
 }
 

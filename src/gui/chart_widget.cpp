@@ -118,6 +118,11 @@ void ChartWidget::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
 }
 
+void ChartWidget::leaveEvent(QEvent* event) {
+  emit pointerLeft();
+  QWidget::leaveEvent(event);
+}
+
 void ChartWidget::focusOutEvent(QFocusEvent* event) {
   model_.setFocused(false);
   QWidget::focusOutEvent(event);

@@ -22,6 +22,8 @@ class ChartWidget : public QWidget {
  signals:
   // Every pointer movement over the chart, with or without buttons (GraphM1MouseMove).
   void pointerMoved(int x, int y);
+  // The pointer left the chart (to the rest of the window, another program, the desktop).
+  void pointerLeft();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,6 +36,7 @@ class ChartWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void takeTextMetrics();

@@ -12,8 +12,8 @@ constexpr int kMargin = 3;
 }  // namespace
 
 FloatingWindow::FloatingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::WindowTransparentForInput) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setWindowOpacity(kOpacity);
@@ -44,6 +44,8 @@ void FloatingWindow::setShown(bool shown) {
     hide();
     return;
   }
+  // Qt makes it transient for the main window as it is first shown: no flag here may take it
+  // out of the window manager's hands (above all other programs, as a tooltip).
   show();
   raise();  // the window manager may have raised the main window over it meanwhile
 }

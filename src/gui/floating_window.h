@@ -3,9 +3,10 @@
 // drawn at opacity 153 of 255, five rows of white text 16 pixels apart: the time, T1, T2 and T3
 // of the reading under the pointer and the Y value at the pointer. It never takes the focus
 // and lets every click, wheel step and movement through to what lies beneath (the chart): the
-// pointer may pass over it. A window manager would put a frame around it that takes the input
-// all the same, so it goes without one (as a tooltip does), raised over the main window each
-// time it is shown. It keeps out of the way of the rest: hidden while one of the program's
+// pointer may pass over it. It goes without a frame (a frame would take the input all the same),
+// belongs to the main window (transient for it: the window manager keeps it over that window
+// only, never over other programs) and is raised over it each time it is shown. It keeps out of
+// the way of the rest: hidden when the pointer leaves the chart, while one of the program's
 // modal windows is open, and when the main window is hidden, minimised or loses the focus to
 // another window.
 #include <QLabel>

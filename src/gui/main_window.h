@@ -163,7 +163,11 @@ class MainWindow final : public QMainWindow, private Display {
   void showChartStateInWidgets();
   void showBandTexts();
   bool FormCloseQuery();
-  void FormClose();
+  // Whether the closing was the operator's (asked, and there to read a message) or a stop
+  // signal's (nobody there: messages close by themselves).
+  enum class Closing { Asked, Unattended };
+  void FormClose(Closing how);
+  void showClosingMessage(const QString& text);
   WindowState currentWindowState() const;
   void rescue(const std::string& readings);
 
@@ -194,6 +198,7 @@ class MainWindow final : public QMainWindow, private Display {
   std::string configuredPort_;  // the port name closing stores while the demo's port is in use
   QString demoPort_;
   bool closed_ = false;
+  bool closingUnasked_ = false;  // closeWithoutQuestion is under way
   int exitStatus_ = 0;
 
   // The controls, named in objectName as the program names them.

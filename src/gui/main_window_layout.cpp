@@ -267,6 +267,8 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
 void MainWindow::connectChart() {
   GraphView& g = station_->graph();
   connect(chart_, &ChartWidget::pointerMoved, this, [&g](int x, int y) { g.GraphM1MouseMove(x, y); });
+  // The readout is about the point under the pointer: off the chart it shows old values.
+  connect(chart_, &ChartWidget::pointerLeft, this, [&g] { g.FormMouseMove(); });
   connect(spBtnDetails_, &QToolButton::clicked, this, [&g] { g.SpBtnDetailsClick(); });
   connect(spBtnOpenCom_, &QPushButton::clicked, this, [this] { SpBtnOpenComClick(); });
 }

@@ -1,6 +1,8 @@
 // The start-up sequence (FormCreate) and the closing sequence (FormCloseQuery, FormClose).
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <new>
@@ -25,12 +27,27 @@ QString dataDirectoryNote(const DataDirectory& dir) {
   return QStringLiteral("Папка настроек и журналов (%1): %2").arg(where, qPathText(dir.path));
 }
 
+// Values of the configuration file that could not be taken as they stood, told once: in the
+// status bar (the tool tip keeps them all when later news replaces the text) and on stderr.
+void tellSettingProblems(QLabel* status, const std::vector<SettingProblem>& problems,
+                         const std::filesystem::path& ini) {
+  if (problems.empty()) return;
+  QStringList texts;
+  for (const SettingProblem& p : problems) {
+    texts << QString::fromStdString(describeSettingProblem(p, ini));
+    qWarning().noquote() << texts.back();
+  }
+  status->setText(texts.join(QStringLiteral("; ")));
+  status->setToolTip(status->toolTip() + QStringLiteral("\n") + texts.join(QStringLiteral("\n")));
+}
+
 }  // namespace
 
 void MainWindow::FormCreate() {
   const std::filesystem::path ini = configFile();
-  tray_->showIcon();              // where there is a notification area
-  settings_ = loadSettings(ini);  // every key with its default; never fails
+  tray_->showIcon();                                       // where there is a notification area
+  const LoadedSettings loaded = loadSettingsChecked(ini);  // every key with its default; never fails
+  settings_ = loaded.settings;
 
   // The serial component's own settings, before anything may open the port.
   host_->serial().setSettings(settings_.ComPort1.port);
@@ -59,6 +76,7 @@ void MainWindow::FormCreate() {
 
   statusText_->setToolTip(dashboardNote_.isEmpty() ? dataDirectoryNote(dataDir_)
                                                    : dataDirectoryNote(dataDir_) + '\n' + dashboardNote_);
+  tellSettingProblems(statusText_, loaded.problems, ini);
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
 }
 
@@ -69,10 +87,8 @@ void MainWindow::startPublishing() {
           [this](const QString& text, const QString& /*reason*/) { statusText_->setText(text); });
   connect(host_.get(), &platform::RunHost::brokerBack, this,
           [this](const QString& text) { statusText_->setText(text); });
-  connect(host_.get(), &platform::RunHost::readingsDropped, this, [this](qulonglong count) {
-    statusText_->setText(
-        QStringLiteral("Очередь MQTT переполнена: не опубликовано старых показаний: %1").arg(count));
-  });
+  connect(host_.get(), &platform::RunHost::readingsDropped, this,
+          [this](const QString& text) { statusText_->setText(text); });
   host_->startPublishing(platform::loadMqttConfig(configFile(), mqttOption_));
 }
 
@@ -111,7 +127,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       // The operator was asked about the log; what the periodic save could not write is no
       // part of that answer.
       rescue(station_->pendingLogText());
-      FormClose();
+      FormClose(Closing::Asked);
     }
     closed_ = true;
     floating_->hide();
@@ -124,13 +140,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::closeWithoutQuestion() {
   if (closed_) return true;
+  if (closingUnasked_) {
+    // Another stop signal while a closing message is up: whoever sends it is not waiting to
+    // read it.
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    return true;
+  }
+  closingUnasked_ = true;
   const bool allWritten = host_->finish();
   try {
     if (!allWritten) rescue(station_->unwrittenReadings());
   } catch (const std::bad_alloc&) {
     qWarning().noquote() << QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
   }
-  FormClose();
+  FormClose(Closing::Unattended);
   closed_ = true;
   floating_->hide();
   emit closed();
@@ -147,6 +170,12 @@ void MainWindow::rescue(const std::string& readings) {
       file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
                  .arg(qPathText(*file))
            : QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+  showClosingMessage(text);
+}
+
+// On stderr, and in a box that closes by itself: the program is ending, and nobody may be
+// there to answer.
+void MainWindow::showClosingMessage(const QString& text) {
   qWarning().noquote() << text;
   auto* box = new QMessageBox(QMessageBox::Warning, kProgramTitle, text, QMessageBox::Ok, this);
   QTimer::singleShot(kRescueMessageMs, box, &QMessageBox::accept);
@@ -158,7 +187,7 @@ bool MainWindow::FormCloseQuery() {
   return station_->FormCloseQuery([this] { saveLogAs(*dialogs_, *station_); });
 }
 
-void MainWindow::FormClose() {
+void MainWindow::FormClose(Closing how) {
   host_->stopTimers();
   ComPortSettings port = host_->serial().settings();
   if (!demoPort_.isEmpty() && port.port == demoPort_.toStdString()) port.port = configuredPort_;
@@ -168,8 +197,10 @@ void MainWindow::FormClose() {
   collectChartSettings(station_->graph(), settings_);
   collectClosingSettings(*station_, settings_);
   // A file that cannot be written is told; the program ends all the same.
-  if (const Status saved = saveAtClose(configFile(), settings_, window.isNormal()); !saved)
-    dialogs_->showMessage(saved.error());
+  const Status saved = saveAtClose(configFile(), settings_, window.isNormal());
+  if (saved) return;
+  if (how == Closing::Asked) dialogs_->showMessage(saved.error());
+  else showClosingMessage(QString::fromStdString(saved.error()));
 }
 
 WindowState MainWindow::currentWindowState() const {

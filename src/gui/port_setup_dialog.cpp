@@ -17,11 +17,36 @@ QComboBox* listBox(QWidget* parent, const char* name) {
   return c;
 }
 
-// Fills the box with the texts the configuration file knows, each carrying its value.
+// The values as the operator reads them (the configuration file keeps its own English words).
+const char* russianText(BaudRate b) { return b == BaudRate::Custom ? "Другая" : nullptr; }
+const char* russianText(StopBits s) { return s == StopBits::OnePointFive ? "1,5" : nullptr; }
+const char* russianText(Parity p) {
+  switch (p) {
+    case Parity::None: return "Нет";
+    case Parity::Odd: return "Нечёт";
+    case Parity::Even: return "Чёт";
+    case Parity::Mark: return "Маркер";
+    case Parity::Space: return "Пробел";
+  }
+  return nullptr;
+}
+const char* russianText(FlowControl f) {
+  switch (f) {
+    case FlowControl::Hardware: return "Аппаратное";
+    case FlowControl::Software: return "Программное";
+    case FlowControl::None: return "Нет";
+    case FlowControl::Custom: return "Особое";
+  }
+  return nullptr;
+}
+
+// Fills the box with the values in Russian (numbers stay as the file has them), each item
+// carrying its value.
 template <class E>
-void fill(QComboBox* box, std::initializer_list<E> values, std::string_view (*text)(E), E current) {
+void fill(QComboBox* box, std::initializer_list<E> values, std::string_view (*fileText)(E), E current) {
   for (E v : values) {
-    box->addItem(qs(text(v)), static_cast<int>(v));
+    const char* russian = russianText(v);
+    box->addItem(russian != nullptr ? QString::fromUtf8(russian) : qs(fileText(v)), static_cast<int>(v));
     if (v == current) box->setCurrentIndex(box->count() - 1);
   }
 }
@@ -43,6 +68,8 @@ PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
       stopBits_(listBox(this, "stopBits")),
       parity_(listBox(this, "parity")),
       flowControl_(listBox(this, "flowControl")) {
+  // The title and the two buttons keep the words the program has always shown; every other
+  // word is Russian.
   setWindowTitle(QStringLiteral("Setup"));
 
   port_->setEditable(true);
@@ -73,13 +100,13 @@ PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
        &flowControlText, summarizeFlow(s.flow));
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Port"), port_);
-  form->addRow(QStringLiteral("Baud rate"), baudRate_);
-  form->addRow(QStringLiteral("Custom baud rate"), customBaudRate_);
-  form->addRow(QStringLiteral("Data bits"), dataBits_);
-  form->addRow(QStringLiteral("Stop bits"), stopBits_);
-  form->addRow(QStringLiteral("Parity"), parity_);
-  form->addRow(QStringLiteral("Flow control"), flowControl_);
+  form->addRow(QStringLiteral("Порт"), port_);
+  form->addRow(QStringLiteral("Скорость, бит/с"), baudRate_);
+  form->addRow(QStringLiteral("Другая скорость, бит/с"), customBaudRate_);
+  form->addRow(QStringLiteral("Биты данных"), dataBits_);
+  form->addRow(QStringLiteral("Стоповые биты"), stopBits_);
+  form->addRow(QStringLiteral("Чётность"), parity_);
+  form->addRow(QStringLiteral("Управление потоком"), flowControl_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));

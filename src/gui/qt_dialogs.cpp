@@ -1,5 +1,6 @@
 #include "gui/qt_dialogs.h"
 
+#include "gui/file_dialogs.h"
 #include "gui/program_title.h"
 #include "gui/qt_text.h"
 
@@ -43,14 +44,21 @@ QString QtDialogs::chooseSaveFile(const QString& proposedName) {
   d.setNameFilter(QStringLiteral("*.txt (*.txt)"));
   d.setDefaultSuffix(QStringLiteral("txt"));
   d.setOptions(kFileDialogOptions | QFileDialog::DontConfirmOverwrite);
+  prepareFileDialog(d);
   d.selectFile(proposedName);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().constFirst();
 }
 
 QString QtDialogs::chooseOpenFile() {
-  return QFileDialog::getOpenFileName(parent_, QString(), QString(), QStringLiteral("txt (*.txt)"), nullptr,
-                                      kFileDialogOptions);
+  QFileDialog d(parent_);
+  d.setAcceptMode(QFileDialog::AcceptOpen);
+  d.setFileMode(QFileDialog::ExistingFile);
+  d.setOptions(kFileDialogOptions);
+  prepareFileDialog(d);
+  d.setNameFilter(QStringLiteral("txt (*.txt)"));
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().constFirst();
 }
 
 QString QtDialogs::chooseSoundFile(const QString& currentName) {
@@ -58,6 +66,7 @@ QString QtDialogs::chooseSoundFile(const QString& currentName) {
   d.setAcceptMode(QFileDialog::AcceptOpen);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setOptions(kFileDialogOptions);
+  prepareFileDialog(d);
   d.setNameFilter(QStringLiteral("wav (*.wav)"));
   d.selectFile(currentName);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};

@@ -27,6 +27,9 @@ TrayIcon::TrayIcon(QMainWindow* window, bool trayAvailable)
 
   icon_.setIcon(programIcon());
   icon_.setContextMenu(&menu_);
+  // A balloon lies over the menu and hides "Показать" and "Скрыть": it goes when the menu opens
+  // and the next one waits until the menu has closed.
+  connect(&menu_, &QMenu::aboutToShow, this, &TrayIcon::takeDownBalloon);
   updateHint({}, {}, {});
   connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
   connect(&icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
@@ -70,12 +73,18 @@ void TrayIcon::watchTray() {
 
 bool TrayIcon::showBalloon(std::string_view title, std::string_view text, int seconds) {
   if (!shown_ || !logic_.trayAvailable()) return false;
+  if (menu_.isVisible()) return true;  // the alarm's next tick after the menu closes shows it
   const QString t = displayText(firstCharacters(title, TrayIconLogic::kBalloonTitleLength));
   const QString x = displayText(firstCharacters(text, TrayIconLogic::kBalloonTextLength));
   const int ms = std::max(1, seconds) * 1000;
   icon_.showMessage(t, x, QSystemTrayIcon::Warning, ms);  // replaces a balloon still shown
   emit balloonShown(t, x, ms);
   return true;
+}
+
+void TrayIcon::takeDownBalloon() {
+  // Qt takes the balloon down for a message without title and text, and shows none.
+  if (shown_) icon_.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
 }
 
 void TrayIcon::updateHint(std::string_view panel1, std::string_view panel2, std::string_view lbT3HM) {

@@ -54,7 +54,8 @@ class TrayIcon final : public QObject, private MainWindowShell {
   void setMinimizeToTray(bool on) { logic_.MinimizeToTray = on; }
 
   // A balloon with the warning icon for `seconds`, replacing one still shown; false where there
-  // is no tray to show it.
+  // is no tray to show it. While the icon's menu is open no balloon is shown (it would cover
+  // the menu); the caller's next call after the menu closes shows it.
   bool showBalloon(std::string_view title, std::string_view text, int seconds);
   // The hint from the value panels' texts as the decoder set them. The icon gets it only when
   // it changed and only where the icon is shown.
@@ -85,6 +86,7 @@ class TrayIcon final : public QObject, private MainWindowShell {
   void iconActivated(QSystemTrayIcon::ActivationReason reason);
   void balloonClicked();
   void watchTray();
+  void takeDownBalloon();
 
   QPointer<QMainWindow> window_;
   TrayIconLogic logic_;

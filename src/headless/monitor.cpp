@@ -14,9 +14,11 @@
 #include "core/station.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
+#include "platform/data_dir_lock.h"
 #include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
 #include "platform/run_host.h"
+#include "platform/serial_port_list.h"
 #include "platform/signal_watcher.h"
 
 namespace inc::headless {
@@ -74,6 +76,7 @@ class TerminalDisplay final : public Display, public StationObserver {
 
 struct MonitorOptions {
   std::optional<std::string> port;
+  bool listPorts = false;
 };
 
 bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) {
@@ -82,8 +85,11 @@ bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) 
     const std::string a = r.take();
     if (a == "--port") {
       const auto v = r.value(a);
-      if (v) o.port = *v;
-      else error = v.error();
+      if (!v) error = v.error();
+      else if (v->empty()) error = "monitor: --port needs a port name, not an empty one";
+      else o.port = *v;
+    } else if (a == "--list-ports") {
+      o.listPorts = true;
     } else {
       error = "monitor: unknown argument " + a;
     }
@@ -105,25 +111,62 @@ Result<DataDirectory> monitorDataDirectory(const CommandLine& cl, const char* ar
   return dir;
 }
 
+// `monitor --list-ports`: the name to give --port, a tab, what the port is; one port a line.
+int listPorts() {
+  for (const SerialPortChoice& port : platform::availableSerialPorts())
+    std::cout << port.name << '\t' << port.description << '\n';
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "incubator: monitor: cannot write the list of ports to stdout\n";
+    return 2;
+  }
+  return 0;
+}
+
+// Another program already keeps its readings in this directory: two would mix two controllers'
+// readings in one daily file.
+std::string lockRefusal(const std::filesystem::path& dir, const platform::DataDirLock& lock) {
+  return "the data directory '" + pathText(dir) + "' is in use by another incubator program, process " +
+         platform::describeHolder(lock.holder()) +
+         "; each monitor needs a data directory of its own (--data-dir)";
+}
+
 }  // namespace
 
 int runMonitor(const CommandLine& cl, int& argc, char** argv) {
+  // Before anything is told, read or opened: a stop signal from here on ends the monitor through
+  // its closing save, however early it comes.
+  std::vector<int> signalsToWatch = platform::stopSignals();
+#ifdef SIGUSR1
+  signalsToWatch.push_back(SIGUSR1);
+#endif
+  platform::catchSignals(signalsToWatch);
+
   MonitorOptions o;
   std::string error;
   if (!parseMonitor(cl, o, error)) {
     std::cerr << "incubator: " << error << "\n";
     return 2;
   }
+  if (o.listPorts) return listPorts();
   const auto dataDir = monitorDataDirectory(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) {
     std::cerr << "incubator: monitor: " << dataDir.error() << "\n";
+    return 2;
+  }
+  const platform::DataDirLock lock = platform::DataDirLock::take(dataDir->path, "incubator monitor");
+  if (lock.refused()) {
+    std::cerr << "incubator: monitor: " << lockRefusal(dataDir->path, lock) << "\n";
     return 2;
   }
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed stdout ends the lines, not the monitor
 #endif
   QCoreApplication app(argc, argv);
-  const Settings settings = loadSettings(configFilePath(dataDir->path));
+  const std::filesystem::path iniPath = configFilePath(dataDir->path);
+  const LoadedSettings loaded = loadSettingsChecked(iniPath);
+  for (const SettingProblem& p : loaded.problems) report(describeSettingProblem(p, iniPath));
+  const Settings& settings = loaded.settings;
 
   VectorReadingLog log;
   TerminalDisplay display;
@@ -148,10 +191,8 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   });
   QObject::connect(&host, &platform::RunHost::brokerBack,
                    [&](const QString& text) { report(text.toStdString()); });
-  QObject::connect(&host, &platform::RunHost::readingsDropped, [&](qulonglong count) {
-    report("MQTT: the outbox is full, its " + std::to_string(count) +
-           " oldest readings were dropped unpublished");
-  });
+  QObject::connect(&host, &platform::RunHost::readingsDropped,
+                   [&](const QString& text) { report(text.toStdString()); });
   host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
   // The dashboard's address in use, or why there is none; the monitor goes on either way.
   const platform::ServingOutcome serving =
@@ -169,10 +210,6 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   dropReport.start(kDropReportMs);
 
   int status = 0;
-  std::vector<int> signalsToWatch = platform::stopSignals();
-#ifdef SIGUSR1
-  signalsToWatch.push_back(SIGUSR1);
-#endif
   platform::SignalWatcher signalWatcher(signalsToWatch);
   QObject::connect(&signalWatcher, &platform::SignalWatcher::received, [&](int signalNumber) {
 #ifdef SIGUSR1

@@ -11,6 +11,11 @@
 #include <chrono>
 #include <cstring>
 
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/socket.h>
+#endif
+
 namespace inc::platform {
 namespace {
 
@@ -33,6 +38,18 @@ std::string errorText(int rc) {
 
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// An error of a TCP connect, worth telling when the connection then fails.
+bool isConnectError(int error) {
+  return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == ETIMEDOUT ||
+         error == ECONNRESET;
+}
+
 }  // namespace
 
 MqttConfig loadMqttConfig(const std::filesystem::path& configFile,
@@ -43,8 +60,13 @@ MqttConfig loadMqttConfig(const std::filesystem::path& configFile,
   return config;
 }
 
-MqttClient::MqttClient(MqttConfig config, std::size_t outboxCapacity, QObject* parent)
-    : QObject(parent), config_(std::move(config)), topics_(config_), outbox_(outboxCapacity) {
+MqttClient::MqttClient(MqttConfig config, std::size_t outboxCapacity, std::int64_t dropNoticeIntervalMs,
+                       QObject* parent)
+    : QObject(parent),
+      config_(std::move(config)),
+      topics_(config_),
+      outbox_(outboxCapacity),
+      dropNotices_(dropNoticeIntervalMs) {
   payload_.reserve(1024);
   line_.reserve(256);
 }
@@ -77,14 +99,25 @@ void MqttClient::run() {
   }
   while (!stopping_) {
     if (!socketUp_ && !tryConnect()) continue;
-    if (!connected_ && std::chrono::steady_clock::now() - connectStarted_ > kConnectTimeout) {
-      connectionLost(refusal_.empty() ? "no answer from the broker" : refusal_);
-      continue;
+    if (!connected_) {
+      if (auto failed = connectionAttemptFailed()) {
+        connectionLost(*failed);
+        continue;
+      }
+      if (std::chrono::steady_clock::now() - connectStarted_ > kConnectTimeout) {
+        connectionLost(refusal_.empty() ? "no answer from the broker" : refusal_);
+        continue;
+      }
     }
+    errno = 0;
     const int rc = mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
-    if (!connected_) tellDropped(false);
+    if (!connected_) {
+      // A connect refused only now (a remote host) shows in the errno of the handshake's write.
+      if (isConnectError(errno)) connectErrno_ = errno;
+      tellDropped();
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
-      connectionLost(refusal_.empty() ? errorText(rc) : refusal_);
+      connectionLost(refusal_.empty() ? failureReason(rc) : refusal_);
       continue;
     }
     if (connected_) pump();
@@ -104,6 +137,7 @@ bool MqttClient::setUp(std::string& error) {
   mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
   mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
   mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
+  mosquitto_log_callback_set(mosq_, &MqttClient::onLog);
   mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_will_set(mosq_, topics_.status.c_str(), 7, "offline", 1, true);
   if (!config_.Username.empty()) {
@@ -132,16 +166,60 @@ bool MqttClient::setUp(std::string& error) {
 
 bool MqttClient::tryConnect() {
   refusal_.clear();
+  hostNameMismatch_ = certificateNotTrusted_ = false;
+  tlsError_.clear();
   // Without waiting for the TCP connection (the loop completes it), so that stopping never
   // waits on a host that does not answer; only the host name lookup may take a moment.
   connectStarted_ = std::chrono::steady_clock::now();
+  errno = 0;
   const int rc = mosquitto_connect_async(mosq_, config_.Host.c_str(), config_.Port, kKeepAliveSeconds);
+  // Over TLS libmosquitto keeps the socket of a refused connect as if it were pending; the
+  // system's error is kept here to tell it.
+  connectErrno_ = isConnectError(errno) ? errno : 0;
   if (rc != MOSQ_ERR_SUCCESS) {
-    connectionLost(errorText(rc));
+    connectionLost(failureReason(rc));
     return false;
   }
   socketUp_ = true;
   return true;
+}
+
+// The TCP connection of the try failed before the broker could answer (refused, unreachable).
+// Without TLS libmosquitto tells it itself; over TLS it would wait on the dead socket until the
+// answer's time ran out, and the operator would read "no answer" instead of the cause.
+std::optional<std::string> MqttClient::connectionAttemptFailed() const {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  const int fd = mosquitto_socket(mosq_);
+  if (fd < 0) return std::nullopt;
+  pollfd p{fd, POLLOUT, 0};
+  if (::poll(&p, 1, 0) != 1 || (p.revents & (POLLHUP | POLLERR)) == 0) return std::nullopt;
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  // A socket that was connected once: the broker closed it, and the library tells why.
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) return std::nullopt;
+  int error = 0;
+  socklen_t errorLength = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0 || error == 0) error = connectErrno_;
+  if (error == 0) return std::string("the connection failed before the broker answered");
+  return std::string(std::strerror(error));
+#endif
+}
+
+// Why a try or a connection failed, in the words of libmosquitto, and for TLS in those of the
+// handshake: a certificate nobody in CAFile signed, one made out to another host name.
+std::string MqttClient::failureReason(int rc) const {
+  if (rc == MOSQ_ERR_TLS) {
+    if (hostNameMismatch_)
+      return "the broker's certificate is not made out to the host name " + config_.Host +
+             " (host name verification failed)";
+    if (certificateNotTrusted_)
+      return "the broker's certificate is not trusted: not signed by the CA of " + config_.CAFile +
+             ", or expired (certificate verify failed)";
+    if (!tlsError_.empty()) return "TLS handshake failed: " + tlsError_;
+  }
+  return errorText(rc);
 }
 
 void MqttClient::connectionLost(const std::string& reason) {
@@ -157,22 +235,15 @@ void MqttClient::waitBeforeRetry() {
   // In slices, so that readings dropped meanwhile are told when it happens.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(backoff_.nextDelayMs());
   while (!stopping_ && std::chrono::steady_clock::now() < until) {
-    tellDropped(false);
+    tellDropped();
     std::unique_lock lock(waitMutex_);
     wake_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::seconds(1)),
                      [this] { return stopping_.load(); });
   }
 }
 
-void MqttClient::tellDropped(bool outageOver) {
-  droppedInOutage_ += outbox_.takeDropped();
-  const bool first = droppedTold_ == 0 && droppedInOutage_ > 0;
-  const bool total = outageOver && droppedInOutage_ > droppedTold_;
-  if (first || total) {
-    emit readingsDropped(droppedInOutage_);
-    droppedTold_ = droppedInOutage_;
-  }
-  if (outageOver) droppedInOutage_ = droppedTold_ = 0;
+void MqttClient::tellDropped() {
+  if (auto text = dropNotices_.dropped(outbox_.takeDropped(), steadyMs())) emit readingsDropped(qt(*text));
 }
 
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
@@ -184,12 +255,25 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc) {
   c->connected_ = true;
   c->backoff_.reset();
   if (auto text = c->notices_.connected()) emit c->brokerBack(qt(*text));
-  c->tellDropped(true);
+  // The last drops of the outage count in its total, told now rather than as a count so far.
+  (void)c->dropNotices_.dropped(c->outbox_.takeDropped(), steadyMs());
+  if (auto total = c->dropNotices_.connected()) emit c->readingsDropped(qt(*total));
   c->publishAtConnect();
 }
 
 void MqttClient::onDisconnect(mosquitto*, void* self, int /*rc*/) {
   static_cast<MqttClient*>(self)->connected_ = false;
+}
+
+// What libmosquitto logs as errors holds the only word on why a TLS handshake failed: OpenSSL's
+// verdict, and the library's own check of the host name.
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text) {
+  if (level != MOSQ_LOG_ERR || text == nullptr) return;
+  auto* c = static_cast<MqttClient*>(self);
+  const std::string_view line(text);
+  if (line.find("host name verification failed") != std::string_view::npos) c->hostNameMismatch_ = true;
+  if (line.find("certificate verify failed") != std::string_view::npos) c->certificateNotTrusted_ = true;
+  if (line.starts_with("OpenSSL Error")) c->tlsError_.assign(line);
 }
 
 void MqttClient::onPublish(mosquitto*, void* self, int mid) {
@@ -213,7 +297,7 @@ void MqttClient::publishAtConnect() {
 }
 
 void MqttClient::pump() {
-  tellDropped(false);
+  tellDropped();
   while (auto entry = outbox_.handNext()) {
     payload_.clear();
     const bool reading = entry->kind == OutboxEntry::Kind::Reading;

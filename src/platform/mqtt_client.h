@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,7 @@ class MqttClient final : public QObject {
 
  public:
   explicit MqttClient(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity,
+                      std::int64_t dropNoticeIntervalMs = DropNotices::kIntervalMs,
                       QObject* parent = nullptr);
   // Stops as stop() does.
   ~MqttClient() override;
@@ -54,25 +56,29 @@ class MqttClient final : public QObject {
   void brokerLost(const QString& text, const QString& reason);
   // Its end: "Связь с брокером MQTT восстановлена".
   void brokerBack(const QString& text);
-  // The outbox is full and its oldest readings go unpublished: told when the first goes, and
-  // with the outage's total when the connection is back. `count`: dropped so far in the outage.
-  void readingsDropped(qulonglong count);
+  // The outbox is full and its oldest readings go unpublished: the operator's text, when the
+  // first goes, with the count so far at most once a minute while it grows, and with the
+  // outage's total when the connection is back.
+  void readingsDropped(const QString& text);
 
  private:
   void run();
   bool setUp(std::string& error);
   bool tryConnect();
+  std::optional<std::string> connectionAttemptFailed() const;
+  std::string failureReason(int rc) const;
   void connectionLost(const std::string& reason);
   void waitBeforeRetry();
   void pump();
   bool publish(const std::string& topic, const std::string& payload, bool retain, int* mid);
   void publishAtConnect();
   void finish();
-  void tellDropped(bool outageOver);
+  void tellDropped();
 
   static void onConnect(mosquitto*, void* self, int rc);
   static void onDisconnect(mosquitto*, void* self, int rc);
   static void onPublish(mosquitto*, void* self, int mid);
+  static void onLog(mosquitto*, void* self, int level, const char* text);
 
   MqttConfig config_;
   MqttTopics topics_;
@@ -89,9 +95,13 @@ class MqttClient final : public QObject {
   bool connected_ = false;  // CONNACK accepted; network thread only
   int offlineMid_ = -1;     // the clean "offline" at the end, and whether it was acknowledged
   bool offlineAcknowledged_ = false;
-  std::size_t droppedInOutage_ = 0;  // network thread only
-  std::size_t droppedTold_ = 0;
-  std::string refusal_;  // why the broker refused the last connection
+  DropNotices dropNotices_;  // network thread only
+  std::string refusal_;      // why the broker refused the last connection
+  // What libmosquitto and OpenSSL said of the last try's TLS handshake, and the error of its
+  // TCP connect as the system gave it (0: none).
+  bool hostNameMismatch_ = false, certificateNotTrusted_ = false;
+  std::string tlsError_;
+  int connectErrno_ = 0;
   std::string payload_;  // reused for every message
   std::string line_;
 };

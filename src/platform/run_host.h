@@ -87,10 +87,10 @@ class RunHost final : public QObject, private Timers {
   // The open port failed, with the reason in words for the operator; it is being reopened.
   void portLost(const QString& reason);
   // The broker cannot be reached (once per outage: the operator's text and the reason), the
-  // connection is back, the outbox was full and lost its oldest readings.
+  // connection is back, the outbox was full and lost its oldest readings (the operator's text).
   void brokerLost(const QString& text, const QString& reason);
   void brokerBack(const QString& text);
-  void readingsDropped(qulonglong count);
+  void readingsDropped(const QString& text);
 
  private:
   // Timers

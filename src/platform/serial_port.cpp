@@ -1,6 +1,11 @@
 #include "platform/serial_port.h"
 
+#include <QFileInfo>
 #include <algorithm>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace inc::platform {
 
@@ -32,6 +37,53 @@ SerialSettings toSerialSettings(const ComPortSettings& s) {
   return q;
 }
 
+QString openFailureReason(const PortProbe& p) {
+  QString plain;
+  if (!p.exists && p.error != QSerialPort::PermissionError) {
+    plain = QStringLiteral("нет такого устройства");
+  } else if (p.isDirectory) {
+    plain = QStringLiteral("это папка, а не порт");
+  } else if (p.error == QSerialPort::PermissionError && !p.accessible) {
+    plain = QStringLiteral("нет прав на порт (пользователь должен быть в группе dialout)");
+  } else if (p.error == QSerialPort::PermissionError || p.error == QSerialPort::OpenError) {
+    plain = QStringLiteral("порт занят другой программой");
+  } else if (p.error == QSerialPort::UnsupportedOperationError) {
+    plain = QStringLiteral("это не последовательный порт");
+  }
+  if (plain.isEmpty()) return p.systemText.isEmpty() ? QStringLiteral("неизвестная ошибка") : p.systemText;
+  return p.systemText.isEmpty() ? plain : plain + QStringLiteral(" (") + p.systemText + QLatin1Char(')');
+}
+
+// The system's text for a line that broke ("Unknown error", "Broken pipe", "Inappropriate
+// ioctl for device" when the other side of a pseudo-terminal closes) tells the operator
+// nothing; what is known is whether the device is still there.
+QString lostPortReason(bool deviceStillThere) {
+  return deviceStillThere ? QStringLiteral("связь оборвалась: устройство не отвечает или закрыло линию")
+                          : QStringLiteral("устройство отключено");
+}
+
+namespace {
+
+PortProbe probePort(const QSerialPort& port) {
+  PortProbe p;
+  const QString path = port.portName().startsWith(QLatin1Char('/'))
+                           ? port.portName()
+                           : QStringLiteral("/dev/") + port.portName();
+  const QFileInfo info(path);
+  p.exists = info.exists();
+  p.isDirectory = info.isDir();
+#ifndef _WIN32
+  p.accessible = p.exists && ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+#else
+  p.accessible = p.exists;
+#endif
+  p.error = port.error();
+  p.systemText = port.errorString();
+  return p;
+}
+
+}  // namespace
+
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::readyRead, this, &SerialPort::readAll);
   connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
@@ -46,7 +98,7 @@ bool SerialPort::open(const SerialSettings& s, QString* error) {
   port_.setParity(s.parity);
   port_.setFlowControl(s.flowControl);
   if (!port_.open(QIODevice::ReadOnly)) {
-    if (error) *error = port_.errorString();
+    if (error) *error = openFailureReason(probePort(port_));
     return false;
   }
   port_.setDataTerminalReady(true);
@@ -79,10 +131,7 @@ void SerialPort::readAll() {
 void SerialPort::onError(QSerialPort::SerialPortError error) {
   // A vanished device reports ReadError/ResourceError over and over: close it once.
   if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port_.isOpen()) {
-    // The system's text for a vanished device is cryptic ("Inappropriate ioctl for device"
-    // when the other side of a pseudo-terminal closes): say what happened, then the details.
-    const QString reason =
-        QStringLiteral("устройство отключено или не отвечает (%1)").arg(port_.errorString());
+    const QString reason = lostPortReason(probePort(port_).exists);
     close();
     emit lost(reason);
   }

@@ -30,6 +30,19 @@ struct SerialSettings {
 // handshake or CTS output flow make it hardware flow, else XON/XOFF makes it software flow.
 SerialSettings toSerialSettings(const ComPortSettings& settings);
 
+// Why a port could not be opened, in the operator's words, with the system's own text after it
+// where that adds something: "нет такого устройства (No such file or directory)".
+struct PortProbe {
+  bool exists = false;
+  bool isDirectory = false;
+  bool accessible = false;  // this user may read and write it
+  QSerialPort::SerialPortError error = QSerialPort::NoError;
+  QString systemText;
+};
+QString openFailureReason(const PortProbe& probe);
+// The same for an open port that failed: whether its device is still there.
+QString lostPortReason(bool deviceStillThere);
+
 class SerialPort : public QObject, public SerialLink {
   Q_OBJECT
  public:

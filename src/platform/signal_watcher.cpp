@@ -33,13 +33,10 @@ bool openSignalPipe() {
 
 }  // namespace
 
-SignalWatcher::SignalWatcher(std::vector<int> signalNumbers, QObject* parent)
-    : QObject(parent), watched_(std::move(signalNumbers)) {
+void catchSignals(const std::vector<int>& signalNumbers) {
 #ifndef _WIN32
   if (!openSignalPipe()) return;
-  notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatcher::drain);
-  for (int s : watched_) {
+  for (int s : signalNumbers) {
     struct sigaction sa {};
     sa.sa_handler = writeSignalToPipe;
     sigemptyset(&sa.sa_mask);
@@ -47,7 +44,17 @@ SignalWatcher::SignalWatcher(std::vector<int> signalNumbers, QObject* parent)
     ::sigaction(s, &sa, nullptr);
   }
 #else
-  for (int s : watched_) (void)s;
+  (void)signalNumbers;
+#endif
+}
+
+SignalWatcher::SignalWatcher(std::vector<int> signalNumbers, QObject* parent)
+    : QObject(parent), watched_(std::move(signalNumbers)) {
+#ifndef _WIN32
+  catchSignals(watched_);
+  if (gPipe[0] < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatcher::drain);
 #endif
 }
 

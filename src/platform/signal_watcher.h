@@ -2,6 +2,11 @@
 // Signals into the event loop. The handler does nothing but write the signal's number into a
 // pipe; the event loop reads it and emits received(), where the program may do anything.
 // One watcher at a time per process (it owns the handlers of the signals it watches).
+//
+// A stop signal may come at any moment, also while the program is still starting (reading its
+// settings, opening its port, before any event loop runs). catchSignals() at the program's first
+// moment makes such a signal wait in the pipe; the watcher made later serves it as soon as the
+// event loop runs, so it ends the program through its closing save, not by the default action.
 #include <QObject>
 #include <QSocketNotifier>
 #include <csignal>
@@ -19,6 +24,9 @@ inline std::vector<int> stopSignals() {
   return {SIGINT, SIGTERM};
 #endif
 }
+
+// From now on the signals are written into the pipe instead of acting; no Qt needed yet.
+void catchSignals(const std::vector<int>& signalNumbers);
 
 class SignalWatcher final : public QObject {
   Q_OBJECT

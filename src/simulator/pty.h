@@ -1,5 +1,7 @@
 #pragma once
 // Pseudo-terminal pairs for the simulated controller (POSIX only).
+#include <atomic>
+#include <chrono>
 #include <string>
 
 namespace inc::simulator {
@@ -13,6 +15,12 @@ struct PtyPair {
 // Creates a raw (no echo, no line editing) pair; false with `error` set on failure.
 bool openRawPty(PtyPair& pty, std::string& error);
 void closePty(PtyPair& pty);
+
+// Waits until the port side has taken every byte written to the controller's side, so that
+// closing the pair loses none: closing hangs the port side up, and the kernel drops what its
+// reader has not read yet. Gives up (false) when the bytes waiting have not grown fewer for
+// `patience` (nobody reads the port, or the reader stopped) or when `stop` is set.
+bool drainPty(const PtyPair& pty, std::chrono::milliseconds patience, const std::atomic<bool>& stop);
 
 // Opens a serial device for writing, raw 4800 8N1.
 int openSerialForWriting(const std::string& path, std::string& error);

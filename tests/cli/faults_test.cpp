@@ -220,25 +220,25 @@ TEST_F(FaultsTest, InputsLargerThanTheMemoryLimitAreStreamed) {
 
   std::string lines;
   for (int i = 0; i < 1000; ++i) lines += inc::utf8ToCp1251(kReadingLine) + "\r\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::size_t outLines;  // the header and one line per kept log line
-    const char* what;
+  // Every line is read: the heater that was on all along goes off in the very last one.
+  const std::string last = "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________  15.12.24 10:15:30\r\n";
+  const auto feed = [&](int fd) {
+    repeat(fd, lines, kInput);
+    repeat(fd, last, last.size());
   };
-  const Case cases[] = {
-      {{"export", "/dev/stdin"}, 100001, "only the first 100000 are exported"},
-      {{"analyze", "/dev/stdin", "--kind", "N"}, 2, "only the first 100000 are analyzed"},
-  };
-  for (const auto& c : cases) {
-    st = runLimited(
-        c.args, kLimit, [&](int fd) { repeat(fd, lines, kInput); }, out, errFile());
-    ASSERT_TRUE(WIFEXITED(st)) << c.args[0] << " died of signal " << WTERMSIG(st) << ": "
-                               << readFile(errFile());
-    EXPECT_EQ(WEXITSTATUS(st), 0) << readFile(errFile());
-    const std::string text = readFile(out);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.outLines) << c.args[0];
-    EXPECT_NE(readFile(errFile()).find(c.what), std::string::npos) << readFile(errFile());
-  }
+  // The CSV of 600 MB of input would fill the disk: it goes to /dev/null.
+  st = runLimited({"export", "/dev/stdin", "--output", "/dev/null"}, kLimit, feed, out, errFile());
+  ASSERT_TRUE(WIFEXITED(st)) << "export died of signal " << WTERMSIG(st) << ": " << readFile(errFile());
+  EXPECT_EQ(WEXITSTATUS(st), 0) << readFile(errFile());
+  EXPECT_EQ(readFile(errFile()), "");
+
+  st = runLimited({"analyze", "/dev/stdin", "--kind", "N"}, kLimit, feed, out, errFile());
+  ASSERT_TRUE(WIFEXITED(st)) << "analyze died of signal " << WTERMSIG(st) << ": " << readFile(errFile());
+  EXPECT_EQ(WEXITSTATUS(st), 0) << readFile(errFile());
+  EXPECT_EQ(readFile(errFile()), "");  // no word of a limit
+  const std::string text = readFile(out);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_NE(text.find("15.12.24  10:15:30    _Выключение"), std::string::npos) << text;
 }
 
 TEST_F(FaultsTest, ReplayOfAFifoSaysItWaitsForAWriter) {

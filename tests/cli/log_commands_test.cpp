@@ -1,9 +1,14 @@
 // analyze and export: log files in, the analysis result and CSV out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "cli_support.h"
+#include "core/analysis/output_analysis.h"
+#include "core/log/csv_export.h"
+#include "core/log/log_files.h"
+#include "core/log/reading_log.h"
 #include "core/text/cp1251.h"
 
 namespace {
@@ -98,6 +103,79 @@ TEST_F(LogCommandsTest, SimulatedDayThroughReplayExportAndAnalyze) {
   ASSERT_EQ(trays.status, 0);
   EXPECT_EQ(trays.out.rfind("- Движение лотков -\n", 0), 0u);
   EXPECT_NE(trays.out.find("_Выключение\n"), std::string::npos);
+}
+
+// A daily file longer than the value slots: the trays turn every 7000 lines, the heater runs for
+// a few lines every 5000, and the very last line switches the trays, the heater and the alarm
+// relay on. With `marked` the file is UTF-8 after a byte order mark.
+std::string longDailyFile(std::size_t lines, bool marked) {
+  std::string text = marked ? "\xEF\xBB\xBF\r\n" : "\r\n";
+  for (std::size_t i = 1; i < lines; ++i) {
+    std::string outs = "________";
+    if (i % 7000 < 10) outs[4] = '5';
+    if (i % 5000 < 3) outs[1] = '2';
+    if (i + 1 == lines) outs = "_2__5__8";
+    const std::string status = i % 9000 == 0 ? "_Проветривание" : "";
+    text += "T1=37," + std::to_string(i % 10) + "  T2=37,4  T3=25,1  HM=" + std::to_string(40 + i % 50) +
+            "  OUT=" + outs + "  14.12.24 10:" + std::to_string(10 + i % 50) + ":30" + status + "\r\n";
+  }
+  return marked ? text : inc::utf8ToCp1251(text);
+}
+
+// The window's Open of the same file, and its analysis over every line of it.
+std::string analysisAfterOpen(const fs::path& file, char kind) {
+  const auto opened = inc::readLogFile(file);
+  EXPECT_TRUE(opened) << opened.error();
+  inc::VectorReadingLog log;
+  log.replaceAll(opened->lines, opened->endsWithBreak);
+  return inc::runOutputAnalysis(*inc::findAnalysis(kind), log);
+}
+
+// The program's output for a file given through a pipe, which cannot be read twice.
+std::string throughPipe(const fs::path& file, const std::string& args) {
+  const std::string cmd = "cat '" + file.string() + "' | " + INCUBATOR_EXE + " " + args + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  EXPECT_EQ(pclose(p), 0) << cmd;
+  return out;
+}
+
+// Every line of a file longer than the value slots is analysed and exported, as the window's
+// Open keeps every line; the command agrees with the analysis over the Open-loaded log, read from
+// a file or a pipe, Windows-1251 or UTF-8.
+TEST_F(LogCommandsTest, EveryLinePastTheValueSlotsIsAnalysedAndExported) {
+  constexpr std::size_t kLines = 100'000 + 1'000;
+  for (bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "UTF-8 after a byte order mark" : "Windows-1251");
+    const fs::path file = dir / "long.txt";
+    std::ofstream(file, std::ios::binary) << longDailyFile(kLines, marked);
+    const auto errFile = dir / "err.txt";
+    for (char kind : {'L', 'N', 'A'}) {
+      const auto r = run("analyze " + file.string() + " --kind " + std::string(1, kind), errFile);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(readFile(errFile), "");  // no word of a limit
+      EXPECT_EQ(r.out, analysisAfterOpen(file, kind)) << kind;
+    }
+    const auto trays = run("analyze " + file.string() + " --kind A").out;
+    EXPECT_EQ(trays.substr(trays.rfind('\n', trays.size() - 2) + 1),
+              "14.12.24  10:" + std::to_string(10 + (kLines - 1) % 50) + ":30    Включение\n");
+    EXPECT_EQ(throughPipe(file, "analyze /dev/stdin --kind N"), analysisAfterOpen(file, 'N'));
+
+    const auto opened = inc::readLogFile(file);
+    std::string csv;
+    inc::appendReadingsCsv(csv, opened->lines);
+    const auto exported = run("export " + file.string(), errFile);
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(readFile(errFile), "");
+    EXPECT_EQ(exported.out, csv);
+    EXPECT_NE(exported.out.find("\r\n" + std::to_string(kLines - 1) + ",14.12.24,"), std::string::npos);
+    const auto out = dir / "out.csv";
+    EXPECT_EQ(run("export " + file.string() + " --output " + out.string()).status, 0);
+    EXPECT_EQ(readFile(out), csv);
+    EXPECT_EQ(throughPipe(file, "export /dev/stdin"), csv);
+  }
 }
 
 struct BadCall {

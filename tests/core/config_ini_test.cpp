@@ -202,15 +202,43 @@ TEST(IniWriting, KeepsUnknownLinesAndTheirOrder) {
   EXPECT_EQ(IniReader(ini).readInteger("Form", "Top", 0), 5);
 }
 
+// Garbage text and a huge line stay where they are. A binary file is no INI to write keys into:
+// it is kept beside the new file byte for byte, and the keys start a file of their own.
 TEST(IniWriting, GarbageAndAHugeLineSurviveAWrite) {
   TempDir dir;
   const fs::path ini = dir / "incubator.ini";
   const std::string huge(100 * 1024, 'z');
-  const char kBinary[] = "\x00\x01\xFF\xFE\x80 junk = \x9C";
-  const std::string binary(kBinary, sizeof kBinary - 1);
-  writeBytes(ini, binary + "\r\n" + huge + "\r\n");
+  const std::string garbage = "\xFF\xFE\x80 junk = \x9C";
+  writeBytes(ini, garbage + "\r\n" + huge + "\r\n");
   ASSERT_EQ(IniWriteSequence(ini).writeInteger("Alarm", "T1_HI", 5).commit().error(), "");
-  EXPECT_EQ(readBytes(ini), binary + "\r\n" + huge + "\r\n[Alarm]\r\nT1_HI=5\r\n");
+  EXPECT_EQ(readBytes(ini), garbage + "\r\n" + huge + "\r\n[Alarm]\r\nT1_HI=5\r\n");
+  EXPECT_FALSE(fs::exists(binaryIniBackupPath(ini)));
+
+  const char kBinary[] = "\x00\x01\xFF\xFE\x80 junk = \x9C";
+  const std::string binary = std::string(kBinary, sizeof kBinary - 1) + "\r\n" + huge + "\r\n";
+  writeBytes(ini, binary);
+  ASSERT_EQ(IniWriteSequence(ini).writeInteger("Alarm", "T1_HI", 5).commit().error(), "");
+  EXPECT_EQ(readBytes(ini), "[Alarm]\r\nT1_HI=5\r\n");
+  EXPECT_EQ(readBytes(binaryIniBackupPath(ini)), binary);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// The program never writes a file it would take for binary: control characters in a value
+// become blanks.
+TEST(IniWriting, ControlCharactersInAValueBecomeBlanks) {
+  TempDir dir;
+  const fs::path ini = dir / "incubator.ini";
+  ASSERT_EQ(IniWriteSequence(ini)
+                .writeString("Mqtt", "Password",
+                             std::string("a\x01"
+                                         "b\x1B"
+                                         "\tc\0d",
+                                         8))
+                .commit()
+                .error(),
+            "");
+  EXPECT_EQ(readBytes(ini), "[Mqtt]\r\nPassword=a b \tc d\r\n");
+  EXPECT_FALSE(holdsBinaryBytes(readBytes(ini)));
 }
 
 TEST(IniWriting, AWrittenKeyReadsBackWhateverTheFileHeld) {

@@ -174,6 +174,194 @@ TEST(SettingsReading, TextsComeBackAsUtf8) {
   EXPECT_EQ(s.Font.Size, 11);
 }
 
+// --- values the program cannot take as they stand ---
+
+struct ProblemCase {
+  const char* name;
+  std::string ini;
+  std::function<long(const Settings&)> field;
+  long used;                  // the value the program goes on with
+  SettingProblem::Kind kind;  // what is told about it
+  const char* section;
+  const char* key;
+  const char* read;
+  const char* usedText;
+};
+
+class SettingsProblems : public ::testing::TestWithParam<ProblemCase> {};
+
+long saveMinutes(const Settings& s) { return s.LogFile.Time; }
+long fontSize(const Settings& s) { return s.Font.Size; }
+long background(const Settings& s) { return s.Color.Fon; }
+long flowRts(const Settings& s) { return static_cast<long>(s.ComPort1.port.flow.rts); }
+
+// Each value is told once, with the value read and the value used, and the program goes on with
+// the used one: its default, or the nearer end where the range's end means something.
+TEST_P(SettingsProblems, ToldWithTheValueReadAndTheValueUsed) {
+  using K = SettingProblem::Kind;
+  const ProblemCase& c = GetParam();
+  std::vector<SettingProblem> problems;
+  const Settings s = readSettings(IniReader(IniDocument::parse(c.ini)), &problems);
+  EXPECT_EQ(c.field(s), c.used) << c.ini;
+  ASSERT_EQ(problems.size(), 1u) << c.ini;
+  const SettingProblem& p = problems[0];
+  EXPECT_EQ(p.kind, c.kind);
+  EXPECT_EQ(p.section, c.section);
+  EXPECT_EQ(p.key, c.key);
+  EXPECT_EQ(p.read, c.read);
+  EXPECT_EQ(p.used, c.usedText);
+  if (c.kind != K::OutOfRange) return;
+  EXPECT_LE(p.min, p.max);
+  const long read = std::stol(c.read, nullptr, 0);
+  EXPECT_TRUE(read < p.min || read > p.max) << c.read;
+}
+
+using K = SettingProblem::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    BadValues, SettingsProblems,
+    ::testing::Values(
+        // A negative interval would silently turn the periodic save off.
+        ProblemCase{"NegativeSaveInterval", "[LogFile]\nTime=-5", saveMinutes, 10, K::OutOfRange, "LogFile",
+                    "Time", "-5", "10"},
+        ProblemCase{"SaveIntervalNoTimerHolds", "[LogFile]\nTime=100000", saveMinutes, 10, K::OutOfRange,
+                    "LogFile", "Time", "100000", "10"},
+        ProblemCase{"SaveIntervalNotANumber", "[LogFile]\nTime=ten", saveMinutes, 10, K::NotANumber,
+                    "LogFile", "Time", "ten", "10"},
+        ProblemCase{"SaveIntervalEmpty", "[LogFile]\nTime=", saveMinutes, 10, K::NotANumber, "LogFile",
+                    "Time", "", "10"},
+        ProblemCase{"NegativePauseBetweenAlarmSounds", "[Alarm]\nTimeSound=-1", timeSound, 3, K::OutOfRange,
+                    "Alarm", "TimeSound", "-1", "3"},
+        ProblemCase{"XScaleAboveRangeHeldAtTheEnd", "[ScrollBar]\nXScale=9999", xScale, 5000, K::OutOfRange,
+                    "ScrollBar", "XScale", "9999", "5000"},
+        ProblemCase{"NarrowWindowHeldAtTheMinimum", "[Form]\nWidth=300", width, 557, K::OutOfRange, "Form",
+                    "Width", "300", "557"},
+        ProblemCase{"EnableYes", "[Alarm]\nT1_enable=yes", t1Enable, 1, K::NotANumber, "Alarm", "T1_enable",
+                    "yes", "1"},
+        ProblemCase{"BandNotANumber", "[Alarm]\nT1_HI=39,0", t1High, 390, K::NotANumber, "Alarm", "T1_HI",
+                    "39,0", "390"},
+        ProblemCase{"BaudWord", "[ComPort1]\nBaudRate=baud", baud, 9600, K::NotListed, "ComPort1", "BaudRate",
+                    "baud", "9600"},
+        ProblemCase{"CustomSpeedZero", "[ComPort1]\nBaudRate=Custom\nCustomBaudRate=0", baud, 9600,
+                    K::OutOfRange, "ComPort1", "CustomBaudRate", "0", "9600"},
+        ProblemCase{"UnknownFlowControlKeepsCustom", "[ComPort1]\nFlowControl=xon", flowRts, 0, K::NotListed,
+                    "ComPort1", "FlowControl", "xon", "Custom"},
+        ProblemCase{"ColourNotANumber", "[Color]\nFon=white", background, 16777215, K::NotANumber, "Color",
+                    "Fon", "white", "16777215"},
+        ProblemCase{"FontSizeZero", "[Font]\nSize=0", fontSize, 8, K::OutOfRange, "Font", "Size", "0", "8"},
+        ProblemCase{"WordCutTo16Bits", "[Eeprom]\nporog=70000", porog, 4464, K::CutTo16Bits, "Eeprom",
+                    "porog", "70000", "4464"},
+        ProblemCase{"WordNotANumber", "[Eeprom]\nporog=6OO", porog, 0, K::NotANumber, "Eeprom", "porog",
+                    "6OO", "0"},
+        ProblemCase{"ControlCharactersShownAsQuestionMarks", "[LogFile]\nTime=\x01\x7F\xC0", saveMinutes, 10,
+                    K::NotANumber, "LogFile", "Time", "??А", "10"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsProblems, UsableValuesAreNotTold) {
+  std::vector<SettingProblem> problems;
+  const Settings s =
+      readSettings(IniReader(IniDocument::parse(
+                       "[Form]\nTop=-40\nLeft=-1920\n[Alarm]\nT1_HI=-5\nT1_enable=2\nTimeSound=$0A\n"
+                       "[LogFile]\nTime=0\n[ScrollBar]\nXScale=5000\n[Eeprom]\nporog=-1\n"
+                       "[ComPort1]\nparity=odd\nBaudRate=custom\nCustomBaudRate=31250\n"
+                       "[Color]\nFon=16777215\n[Font]\nSize=1\n")),
+                   &problems);
+  EXPECT_TRUE(problems.empty()) << describeSettingProblem(problems.front(), kConfigFileName);
+  EXPECT_EQ(s.LogFile.Time, 0);
+  EXPECT_EQ(s.Alarm.TimeSound, 10);
+}
+
+TEST(SettingsProblems, MessageNamesSectionKeyValueReadAndValueUsed) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  writeBytes(ini, "[LogFile]\r\nTime=-5\r\n[ComPort1]\r\nBaudRate=baud\r\n");
+  const LoadedSettings loaded = loadSettingsChecked(ini);
+  ASSERT_EQ(loaded.problems.size(), 2u);
+  EXPECT_EQ(describeSettingProblem(loaded.problems[0], ini),
+            "incubator.ini: [LogFile] Time = «-5»: вне пределов 0…35791, используется 10");
+  EXPECT_EQ(describeSettingProblem(loaded.problems[1], ini),
+            "incubator.ini: [ComPort1] BaudRate = «baud»: нет среди допустимых значений, используется 9600");
+  EXPECT_EQ(loaded.settings.LogFile.Time, 10);
+}
+
+struct FileCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* told;  // a part of the message; empty: nothing told
+};
+
+// A file that cannot be read, or is no INI, gives every default and is told as one problem.
+TEST(SettingsProblems, UnusableFileIsToldOnceAndGivesTheDefaults) {
+  const FileCase cases[] = {
+      {"Absent", [](const fs::path&) {}, ""},
+      {"Empty", [](const fs::path& p) { writeBytes(p, ""); }, ""},
+      {"CommentsOnly", [](const fs::path& p) { writeBytes(p, "; nothing yet\r\n\r\n"); }, ""},
+      {"Directory", [](const fs::path& p) { fs::create_directory(p); }, "не читается (это папка, а не файл)"},
+      {"Binary",
+       [](const fs::path& p) { writeBytes(p, std::string("\x89PNG\r\n\x1A\n\0\0[LogFile]\nTime=0\n", 27)); },
+       "не файл INI (двоичные данные); используются значения по умолчанию; при записи настроек он будет "
+       "сохранён как incubator.ini.bak"},
+      {"TextWithoutSections", [](const fs::path& p) { writeBytes(p, "Time=0\r\nT1_HI=300\r\n"); },
+       "не файл INI (ни одного раздела)"},
+  };
+  for (const FileCase& c : cases) {
+    TempDir dir;
+    const fs::path ini = dir / kConfigFileName;
+    c.make(ini);
+    const LoadedSettings loaded = loadSettingsChecked(ini);
+    EXPECT_EQ(loaded.settings.LogFile.Time, 10) << c.name;
+    EXPECT_EQ(loadSettings(ini).LogFile.Time, 10) << c.name;
+    if (std::string(c.told).empty()) {
+      EXPECT_TRUE(loaded.problems.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(loaded.problems.size(), 1u) << c.name;
+    const std::string text = describeSettingProblem(loaded.problems[0], ini);
+    EXPECT_EQ(text.rfind(ini.string() + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
+  }
+}
+
+// What closing writes after a start from a file with bad values: the values used, which read
+// back without a word.
+TEST(SettingsProblems, ClosingWritesTheUsedValuesBack) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  writeBytes(ini,
+             "; mine\r\n[ScrollBar]\r\nXScale=9999\r\n[Alarm]\r\nT1_HI=39,0\r\n[Eeprom]\r\nporog=70000\r\n");
+  const LoadedSettings loaded = loadSettingsChecked(ini);
+  EXPECT_EQ(loaded.problems.size(), 3u);
+  ASSERT_EQ(saveAtClose(ini, loaded.settings, true).error(), "");
+  const LoadedSettings again = loadSettingsChecked(ini);
+  EXPECT_TRUE(again.problems.empty()) << describeSettingProblem(again.problems.front(), ini);
+  EXPECT_EQ(again.settings.ScrollBar.XScale, 5000);
+  EXPECT_EQ(again.settings.Alarm.T1_HI, 390);
+  EXPECT_EQ(again.settings.Eeprom.words[3], 4464);
+  EXPECT_EQ(readBytes(ini).rfind("; mine\r\n[ScrollBar]\r\n", 0), 0u);  // the user's lines stay
+}
+
+// A binary file is kept beside the new one byte for byte; the settings written read back. A
+// directory is never written into.
+TEST(SettingsProblems, WritingNeverLeavesABrokenFile) {
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  const std::string junk("\0\x01\xFF\xFE[Color]\r\nT1=1\r\n\x80", 20);
+  writeBytes(ini, junk);
+  ASSERT_EQ(saveAtClose(ini, loadSettings(ini), true).error(), "");
+  EXPECT_EQ(readBytes(binaryIniBackupPath(ini)), junk);
+  const LoadedSettings after = loadSettingsChecked(ini);
+  EXPECT_TRUE(after.problems.empty());
+  EXPECT_EQ(after.settings.Color.T1, 0);
+  ASSERT_EQ(saveColor(ini, ColorKey::T1, 255).error(), "");
+  EXPECT_EQ(loadSettings(ini).Color.T1, 255);
+  EXPECT_EQ(readBytes(binaryIniBackupPath(ini)), junk);  // written once, then left alone
+
+  TempDir other;
+  const fs::path folder = other / kConfigFileName;
+  fs::create_directory(folder);
+  EXPECT_EQ(saveAtClose(folder, loadSettings(folder), true).error(), "Unable to write to " + folder.string());
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 // --- the serial component's flow control summary ---
 
 struct FlowCase {

@@ -5,15 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "core/log/log_files.h"
+#include "core/log/reading_log.h"
 #include "core/text/cp1251.h"
 
 namespace inc {
 namespace {
 
-LogLineCollector collectInPieces(std::string_view bytes, std::size_t piece) {
-  LogLineCollector c;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) c.feed(bytes.substr(at, piece));
-  return c;
+// The two passes the commands make, each in pieces of `piece` bytes.
+struct Split {
+  std::vector<std::string> lines;
+  bool endsWithBreak = false;
+  bool stoppedAtLongLine = false;
+};
+
+Split splitInPieces(std::string_view bytes, std::size_t piece) {
+  LogEncodingCheck check;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) check.feed(bytes.substr(at, piece));
+  Split out;
+  LogLineSplitter splitter(check.utf8(), [&out](std::string_view line) {
+    out.lines.emplace_back(line);
+    return true;
+  });
+  for (std::size_t at = 0; at < bytes.size(); at += piece) splitter.feed(bytes.substr(at, piece));
+  splitter.finish();
+  EXPECT_EQ(splitter.lineCount(), out.lines.size());
+  out.endsWithBreak = splitter.endsWithBreak();
+  out.stoppedAtLongLine = splitter.stoppedAtLongLine();
+  return out;
 }
 
 struct DecodeCase {
@@ -22,7 +41,7 @@ struct DecodeCase {
 };
 
 // Whatever the pieces, the lines are those Open decodes from the whole file.
-TEST(LogLineCollector, AgreesWithOpenForAnySplit) {
+TEST(LogLineSplitter, AgreesWithOpenForAnySplit) {
   const DecodeCase cases[] = {
       {"Empty", ""},
       {"OneLineNoBreak", "T1=37,5"},
@@ -41,62 +60,71 @@ TEST(LogLineCollector, AgreesWithOpenForAnySplit) {
     const LogFileLines whole = decodeLogFile(c.bytes);
     for (std::size_t piece :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, c.bytes.size() + 1}) {
-      LogLineCollector collector = collectInPieces(c.bytes, piece);
-      const LogFileLines got = collector.finish();
+      const Split got = splitInPieces(c.bytes, piece);
       EXPECT_EQ(got.lines, whole.lines) << c.name << " in pieces of " << piece;
       EXPECT_EQ(got.endsWithBreak, whole.endsWithBreak) << c.name << " in pieces of " << piece;
-      EXPECT_FALSE(collector.hasMoreLines());
+      EXPECT_FALSE(got.stoppedAtLongLine);
     }
   }
 }
 
-TEST(LogLineCollector, KeepsAtMostTheLinesTheProgramHolds) {
-  const std::size_t kMax = LogLineCollector::kMaxLines;
+// The window's Open keeps every line of a file, also those past the value slots; so does the
+// splitter. With a byte order mark the encoding is judged on the whole file: a byte that is no
+// UTF-8 after the last slot's line makes every line Windows-1251, the first one too.
+TEST(LogLineSplitter, EveryLinePastTheValueSlotsComesOut) {
+  const std::size_t kSlots = ValueArrays::kSlots;
   std::string full;
-  for (std::size_t i = 0; i < kMax; ++i) full += std::to_string(i) + "\r\n";
+  for (std::size_t i = 0; i < kSlots + 3; ++i) full += std::to_string(i) + "\r\n";
+  const Split plain = splitInPieces(full + "last", 4096);
+  ASSERT_EQ(plain.lines.size(), kSlots + 4);
+  EXPECT_EQ(plain.lines[kSlots], std::to_string(kSlots));
+  EXPECT_EQ(plain.lines.back(), "last");
 
-  LogLineCollector exact = collectInPieces(full, 4096);
-  EXPECT_TRUE(exact.wantsMore());
-  EXPECT_EQ(exact.finish().lines.size(), kMax);
-  EXPECT_FALSE(exact.hasMoreLines());
-
-  LogLineCollector over = collectInPieces(full + "one more", 4096);
-  EXPECT_FALSE(over.wantsMore());  // nothing later can change what was kept
-  const LogFileLines kept = over.finish();
-  ASSERT_EQ(kept.lines.size(), kMax);
-  EXPECT_EQ(kept.lines.back(), std::to_string(kMax - 1));
-  EXPECT_TRUE(over.hasMoreLines());
-
-  // With a byte order mark the encoding is judged on the whole file: a byte that is no UTF-8
-  // after the last kept line makes every kept line Windows-1251.
-  LogLineCollector marked = collectInPieces("\xEF\xBB\xBF\xd0\x9b\r\n" + full, 4096);
-  EXPECT_TRUE(marked.wantsMore());
-  marked.feed("\xff");
-  EXPECT_FALSE(marked.wantsMore());
-  EXPECT_EQ(marked.finish().lines.front(), cp1251ToUtf8("\xd0\x9b"));
+  const std::string marked = "\xEF\xBB\xBF\xd0\x9b\r\n" + full;
+  EXPECT_EQ(splitInPieces(marked, 4096).lines.front(), "Л");
+  const Split spoiled = splitInPieces(marked + "\xff", 4096);
+  EXPECT_EQ(spoiled.lines.front(), cp1251ToUtf8("\xd0\x9b"));
+  EXPECT_EQ(spoiled.lines.back(), "я");
 }
 
-TEST(LogLineCollector, CutsLinesNoReadingComesNear) {
-  const std::size_t kLong = LogLineCollector::kMaxLineBytes;
-  const std::string longLine(kLong * 3 + 5, 'x');
-  LogLineCollector c = collectInPieces("first\r\n" + longLine + "\r\nlast\r\n", 1000);
-  const LogFileLines got = c.finish();
+// A long line comes out whole, as Open keeps it; a line no log could hold stops the reading
+// instead of taking all memory.
+TEST(LogLineSplitter, LongLinesWholeEndlessOneStops) {
+  const std::string longLine(100000, 'x');
+  const Split got = splitInPieces("first\r\n" + longLine + "\r\nlast\r\n", 1000);
   ASSERT_EQ(got.lines.size(), 3u);
-  EXPECT_EQ(got.lines[1], std::string(kLong, 'x'));
+  EXPECT_EQ(got.lines[1], longLine);
   EXPECT_EQ(got.lines[2], "last");
-  EXPECT_EQ(c.cutLines(), 1u);
-  EXPECT_EQ(c.firstCutLine(), 1u);
 
-  // A UTF-8 line is cut between characters, never inside one.
-  std::string utf8 =
-      "\xEF\xBB\xBF"
-      "a";
-  while (utf8.size() < kLong + 10) utf8 += "\xd0\x9b";
-  LogLineCollector u = collectInPieces(utf8, 7);
-  const LogFileLines cut = u.finish();
-  ASSERT_EQ(cut.lines.size(), 1u);
-  EXPECT_EQ(cut.lines[0].size(), kLong - 1);
-  EXPECT_TRUE(isValidUtf8(cut.lines[0]));
+  for (std::size_t piece : {std::size_t{1} << 16, LogLineSplitter::kMaxLineBytes + 10}) {
+    std::vector<std::string> lines;
+    LogLineSplitter splitter(false, [&](std::string_view line) {
+      lines.emplace_back(line.substr(0, 10));
+      return true;
+    });
+    splitter.feed("first\n");
+    const std::string endless(LogLineSplitter::kMaxLineBytes + 1, 'z');
+    for (std::size_t at = 0; at < endless.size() && splitter.feed(endless.substr(at, piece)); at += piece) {
+    }
+    EXPECT_FALSE(splitter.feed("\nnext\n")) << piece;
+    EXPECT_FALSE(splitter.finish()) << piece;
+    EXPECT_TRUE(splitter.stoppedAtLongLine()) << piece;
+    EXPECT_EQ(splitter.lineCount(), 1u) << piece;
+    EXPECT_EQ(lines, std::vector<std::string>{"first"}) << piece;
+  }
+}
+
+// The reader of the lines may stop the reading: no line after that one comes.
+TEST(LogLineSplitter, StopsWhenTheReaderSaysSo) {
+  std::vector<std::string> lines;
+  LogLineSplitter splitter(false, [&](std::string_view line) {
+    lines.emplace_back(line);
+    return lines.size() < 2;
+  });
+  EXPECT_FALSE(splitter.feed("a\nb\nc\nd"));
+  EXPECT_FALSE(splitter.finish());
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(splitter.stoppedAtLongLine());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Publishing in the core: the payloads and topics, the configuration, the outbox and its
 // order, the reconnect delays and what the operator is told.
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,10 +101,40 @@ TEST(MqttPayloads, ParamsAreTheWindowsTexts) {
   EXPECT_NE(json.find("\"value\":\"37,500\""), std::string::npos);
 }
 
-TEST(MqttPayloads, TopicSafeIds) {
-  EXPECT_EQ(topicSafeId("incubator-barn_2"), "incubator-barn_2");
-  EXPECT_EQ(topicSafeId("my host.local/#+"), "my_host_local___");
-  EXPECT_EQ(topicSafeId("инк"), "______");  // each byte of a Cyrillic letter
+struct IdCase {
+  const char* name;
+  const char* clientId;
+  const char* safeId;
+  const char* t1EntityId;  // of sensor t1
+};
+
+// Home Assistant's entity ids: lower case letters, digits and '_', no "__", no '_' at either
+// end (homeassistant/core.py, VALID_ENTITY_ID).
+const IdCase kIdCases[] = {
+    {"AlreadySafe", "incubator-barn_2", "incubator-barn_2", "sensor.incubator_barn_2_t1"},
+    {"TopicCharacters", "my host.local/#+", "my_host_local___", "sensor.my_host_local_t1"},
+    {"OneUnderscorePerLetter", "Inc hall.1/инк", "Inc_hall_1____", "sensor.inc_hall_1_t1"},
+    {"CyrillicOnly", "инк", "___", "sensor.t1"},
+    {"DegreeSignIsOneCharacter", "°C", "_C", "sensor.c_t1"},
+    {"DashesAndCaseAtTheEnds", "-Barn--North-", "-Barn--North-", "sensor.barn_north_t1"},
+};
+
+class ClientIdAsIds : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(ClientIdAsIds, TopicSafeAndEntityId) {
+  const IdCase& c = GetParam();
+  EXPECT_EQ(topicSafeId(c.clientId), c.safeId);
+  EXPECT_EQ(defaultEntityId("sensor", topicSafeId(c.clientId), "t1"), c.t1EntityId);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientIds, ClientIdAsIds, ::testing::ValuesIn(kIdCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MqttPayloads, EntityIdsOfTheBinarySensorsAndDiagnostics) {
+  EXPECT_EQ(defaultEntityId("binary_sensor", "incubator-barn", "alarm_nodata"),
+            "binary_sensor.incubator_barn_alarm_nodata");
+  EXPECT_EQ(defaultEntityId("sensor", "incubator-barn", "last_reading"),
+            "sensor.incubator_barn_last_reading");
 }
 
 TEST(MqttPayloads, DiscoveryNamesEveryEntityUnderTheSafeId) {
@@ -130,13 +164,71 @@ TEST(MqttPayloads, DiscoveryNamesEveryEntityUnderTheSafeId) {
               std::string::npos)
         << p;
     EXPECT_NE(p.find("\"availability_topic\":\"farm/inc1/status\""), std::string::npos);
-    EXPECT_NE(p.find("\"device\":{\"identifiers\":[\"incubator-barn_local\"],\"name\":\"Инкубатор\","
-                     "\"model\":\"incubator\",\"sw_version\":\"1.0.0\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        p.find("\"device\":{\"identifiers\":[\"incubator-barn_local\"],\"name\":\"Инкубатор\","
+               "\"manufacturer\":\"The incubator developers\",\"model\":\"incubator\","
+               "\"sw_version\":\"1.0.0\"},\"origin\":{\"name\":\"incubator\",\"sw_version\":\"1.0.0\"}"),
+        std::string::npos)
         << p;
+    EXPECT_EQ(p.find("object_id"), std::string::npos) << p;  // replaced by default_entity_id
   }
   EXPECT_NE(messages[3].payload.find("\"unit_of_measurement\":\"%\""), std::string::npos);
   EXPECT_NE(messages[0].payload.find("\"state_topic\":\"farm/inc1/state\""), std::string::npos);
+}
+
+// What each entity adds to the shared keys: the entity id, the precision, stale values shown
+// unavailable, the diagnostics of the latest reading.
+TEST(MqttPayloads, DiscoveryPerEntityKeys) {
+  MqttConfig config;
+  config.ClientId = "Inc hall.1/инк";
+  const auto messages = discoveryMessages(config, MqttTopics(config), "2.0");
+  ASSERT_EQ(messages.size(), 11u);
+  struct Want {
+    const char* topic;
+    std::vector<const char*> has;
+    std::vector<const char*> lacks;
+  };
+  const std::vector<Want> want = {
+      {"homeassistant/sensor/Inc_hall_1____/t1/config",
+       {R"("default_entity_id":"sensor.inc_hall_1_t1")", R"("suggested_display_precision":1)",
+        R"("expire_after":180)", R"("unique_id":"Inc_hall_1_____t1")"},
+       {"entity_category"}},
+      {"homeassistant/sensor/Inc_hall_1____/t2/config",
+       {R"("suggested_display_precision":1)", R"("expire_after":180)"},
+       {"entity_category"}},
+      {"homeassistant/sensor/Inc_hall_1____/t3/config",
+       {R"("suggested_display_precision":1)", R"("expire_after":180)"},
+       {"entity_category"}},
+      {"homeassistant/sensor/Inc_hall_1____/hm/config",
+       {R"("suggested_display_precision":0)", R"("expire_after":180)", R"("device_class":"humidity")"},
+       {"entity_category"}},
+      {"homeassistant/binary_sensor/Inc_hall_1____/alarm_t1/config",
+       {R"("default_entity_id":"binary_sensor.inc_hall_1_alarm_t1")"},
+       {"expire_after", "suggested_display_precision", "entity_category"}},
+      {"homeassistant/binary_sensor/Inc_hall_1____/alarm_t2/config", {}, {"expire_after"}},
+      {"homeassistant/binary_sensor/Inc_hall_1____/alarm_hm/config", {}, {"expire_after"}},
+      // The no-data alarm stays what it was: set by the watchdog, never expiring.
+      {"homeassistant/binary_sensor/Inc_hall_1____/alarm_nodata/config",
+       {R"("device_class":"problem")", R"("value_template":"{{ 'ON' if value_json.nodata else 'OFF' }}")"},
+       {"expire_after"}},
+      {"homeassistant/sensor/Inc_hall_1____/outputs/config",
+       {R"("entity_category":"diagnostic")", R"("value_template":"{{ value_json.outputs }}")",
+        R"("state_topic":"incubator/state")", R"("expire_after":180)"},
+       {"device_class", "unit_of_measurement", "state_class"}},
+      {"homeassistant/sensor/Inc_hall_1____/status/config",
+       {R"("entity_category":"diagnostic")", "value_json.status | join(', ')"},
+       {"device_class", "unit_of_measurement"}},
+      {"homeassistant/sensor/Inc_hall_1____/last_reading/config",
+       {R"("entity_category":"diagnostic")", R"("device_class":"timestamp")",
+        R"("value_template":"{{ value_json.time }}")"},
+       {"expire_after", "unit_of_measurement", "state_class"}},
+  };
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].topic);
+    EXPECT_EQ(messages[i].topic, want[i].topic);
+    for (const char* key : want[i].has) EXPECT_NE(messages[i].payload.find(key), std::string::npos) << key;
+    for (const char* key : want[i].lacks) EXPECT_EQ(messages[i].payload.find(key), std::string::npos) << key;
+  }
 }
 
 TEST(MqttPayloads, UtcOffsetOfTheComputersZone) {
@@ -145,6 +237,99 @@ TEST(MqttPayloads, UtcOffsetOfTheComputersZone) {
   EXPECT_EQ(offset % 60, 0);
   EXPECT_LT(std::abs(offset), 86400);
 }
+
+// The process runs in another time zone while it lives (TZ, as a user's session sets it).
+class InTimeZone {
+ public:
+  explicit InTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~InTimeZone() {
+    if (old_) ::setenv("TZ", old_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// `offset` is one the zone has at that local time: the instant it names shows that very local
+// time on the zone's clock. True for both offsets of an hour a clock change repeats.
+bool offsetFits(const LocalDateTime& t, int offset) {
+  std::tm fields{};
+  fields.tm_year = t.year - 1900;
+  fields.tm_mon = t.month - 1;
+  fields.tm_mday = t.day;
+  fields.tm_hour = t.hour;
+  fields.tm_min = t.minute;
+  fields.tm_sec = t.second;
+  const std::time_t instant = ::timegm(&fields) - offset;
+  std::tm local{};
+  ::localtime_r(&instant, &local);
+  return local.tm_year == t.year - 1900 && local.tm_mon == t.month - 1 && local.tm_mday == t.day &&
+         local.tm_hour == t.hour && local.tm_min == t.minute && local.tm_sec == t.second;
+}
+
+struct ClockChangeCase {
+  const char* name;
+  const char* zone;
+  LocalDateTime day;  // the day of the change, at 02:00 or 03:00
+  int before, after;  // offsets at 00:30 and at 03:00 (seconds east of UTC)
+};
+
+const ClockChangeCase kClockChanges[] = {
+    {"BerlinSummerTime2026", "Europe/Berlin", {2026, 3, 29}, 3600, 7200},
+    {"BerlinWinterTime2026", "Europe/Berlin", {2026, 10, 25}, 7200, 3600},
+    // Moscow's last summer time that stayed (+04 for good) and its return to +03.
+    {"MoscowKeepsSummerTime2011", "Europe/Moscow", {2011, 3, 27}, 3 * 3600, 4 * 3600},
+    {"MoscowBackToPlus3In2014", "Europe/Moscow", {2014, 10, 26}, 4 * 3600, 3 * 3600},
+};
+
+class ClockChange : public ::testing::TestWithParam<ClockChangeCase> {};
+
+// Every minute of the day of a clock change gets an offset the zone has at that time, though
+// the system is asked once per hour, and the readings' JSON shows the offsets either side.
+TEST_P(ClockChange, CachedOffsetFitsEveryMinuteOfTheDay) {
+  const ClockChangeCase& c = GetParam();
+  const InTimeZone zone(c.zone);
+  static int asked = 0;
+  asked = 0;
+  UtcOffsetCache cache([](const LocalDateTime& t) {
+    ++asked;
+    return systemUtcOffsetSeconds(t);
+  });
+  std::set<int> hours;
+  for (int minute = 0; minute < 24 * 60; ++minute) {
+    const LocalDateTime t{c.day.year, c.day.month, c.day.day, minute / 60, minute % 60, 30};
+    if (!offsetFits(t, systemUtcOffsetSeconds(t))) continue;  // a time the clock skipped has none
+    const int cached = cache.offset(t);
+    EXPECT_TRUE(offsetFits(t, cached)) << t.hour << ":" << t.minute << " " << cached;
+    hours.insert(t.hour);
+  }
+  EXPECT_EQ(asked, static_cast<int>(hours.size()));  // once per hour
+
+  const auto line = [&](int hour, int minute) {
+    const LocalDateTime t{c.day.year, c.day.month, c.day.day, hour, minute, 0};
+    return readingJson(
+        "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________  " + formatDate(t) + " " + formatTime(t),
+        &localUtcOffsetSeconds);
+  };
+  const auto iso = [](int offset) {
+    const auto twoDigits = [](int v) {
+      return std::string(1, static_cast<char>('0' + v / 10)) + char('0' + v % 10);
+    };
+    return std::string(offset < 0 ? "-" : "+") + twoDigits(std::abs(offset) / 3600) + ":" +
+           twoDigits(std::abs(offset) % 3600 / 60) + "\"";
+  };
+  EXPECT_NE(line(0, 30).find(iso(c.before)), std::string::npos) << line(0, 30);
+  EXPECT_NE(line(3, 0).find(iso(c.after)), std::string::npos) << line(3, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ClockChange, ::testing::ValuesIn(kClockChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- configuration ----
 
@@ -362,6 +547,22 @@ TEST(MqttDelivery, BackoffDoublesFromOneToThirtySeconds) {
   EXPECT_EQ(delays, (std::vector<int>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
   b.reset();
   EXPECT_EQ(b.nextDelayMs(), 1000);
+}
+
+TEST(MqttDelivery, DroppedReadingsToldAtOnceThenEveryMinuteWhileGrowingThenTheTotal) {
+  DropNotices n;  // a minute between counts
+  const std::string growing = "Очередь MQTT переполнена: не опубликовано старых показаний: ";
+  EXPECT_EQ(n.dropped(0, 0), std::nullopt);
+  EXPECT_EQ(n.dropped(37, 1'000), growing + "37");  // the first at once
+  EXPECT_EQ(n.dropped(5'000, 30'000), std::nullopt);
+  EXPECT_EQ(n.dropped(15'000, 60'999), std::nullopt);
+  EXPECT_EQ(n.dropped(0, 61'000), growing + "20037");   // a minute after the last count
+  EXPECT_EQ(n.dropped(0, 200'000), std::nullopt);       // nothing more went: nothing to tell
+  EXPECT_EQ(n.dropped(3, 200'001), growing + "20040");  // growing again after a quiet minute
+  EXPECT_EQ(n.connected(),
+            "Связь с брокером MQTT восстановлена; за время обрыва не опубликовано старых показаний: 20040");
+  EXPECT_EQ(n.connected(), std::nullopt);
+  EXPECT_EQ(n.dropped(2, 200'002), growing + "2");  // the next outage counts from zero
 }
 
 TEST(MqttDelivery, OutageToldOnceAndItsEnd) {

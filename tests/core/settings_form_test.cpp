@@ -72,37 +72,39 @@ TEST_P(SettingsFormOpening, ControlsShowTheFileAndTheSoundInMemory) {
   EXPECT_EQ(describe(rig.form().FormCreate()), GetParam().expected);
 }
 
+// A negative save interval is no interval: the dialog reads it as the default, as start-up does,
+// so that it shows what the program runs with and "Да" does not turn the periodic save off.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFormOpening,
-    ::testing::Values(
-        OpeningCase{"NoFileGivesTheDefaults", "",
-                    "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
-                    "noData=0 noDataSound=0(off) minutes=10 t1=1 t2=1 hm=1 sound=в памяти.wav "
-                    "seconds=3"},
-        OpeningCase{"EveryKeyTheOtherWay",
-                    "[Form]\r\nStartInTrey=1\r\nMinToTrey=1\r\n"
-                    "[ComPort1]\r\nOpenStart=1\r\nSignalOffData=1\r\nSignalOffDataSound=1\r\n"
-                    "[Temperature]\r\nOkruglenie=0\r\nShowWindow=1\r\n[Programm]\r\nSHT10=1\r\n"
-                    "[Alarm]\r\nSound=в файле.wav\r\nT1_enable=0\r\nT2_enable=0\r\nHM_enable=0\r\n"
-                    "TimeSound=0x0A\r\n[LogFile]\r\nTime=0\r\n",
-                    "autorun=0 startInTrey=1 minToTrey=1 openCom=1 sht10=1 round=0 floating=1 "
-                    "noData=1 noDataSound=1 minutes=0(red) t1=0 t2=0 hm=0 sound=в памяти.wav "
-                    "seconds=10"},
-        OpeningCase{"SoundBoxWithoutItsWarningIsClearedAndGreyed",
-                    "[ComPort1]\r\nSignalOffData=0\r\nSignalOffDataSound=1\r\n",
-                    "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
-                    "noData=0 noDataSound=0(off) minutes=10 t1=1 t2=1 hm=1 sound=в памяти.wav "
-                    "seconds=3"},
-        OpeningCase{"NumbersOutsideTheUpDownsStopAtTheirEnds",
-                    "[Alarm]\r\nTimeSound=0\r\n[LogFile]\r\nTime=90\r\n",
-                    "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
-                    "noData=0 noDataSound=0(off) minutes=60 t1=1 t2=1 hm=1 sound=в памяти.wav "
-                    "seconds=1"},
-        OpeningCase{"NegativeMinutesAndTooManySeconds",
-                    "[Alarm]\r\nTimeSound=$FFFF\r\n[LogFile]\r\nTime=-5\r\n",
-                    "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
-                    "noData=0 noDataSound=0(off) minutes=0(red) t1=1 t2=1 hm=1 sound=в памяти.wav "
-                    "seconds=99"}),
+    ::testing::Values(OpeningCase{"NoFileGivesTheDefaults", "",
+                                  "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
+                                  "noData=0 noDataSound=0(off) minutes=10 t1=1 t2=1 hm=1 sound=в памяти.wav "
+                                  "seconds=3"},
+                      OpeningCase{
+                          "EveryKeyTheOtherWay",
+                          "[Form]\r\nStartInTrey=1\r\nMinToTrey=1\r\n"
+                          "[ComPort1]\r\nOpenStart=1\r\nSignalOffData=1\r\nSignalOffDataSound=1\r\n"
+                          "[Temperature]\r\nOkruglenie=0\r\nShowWindow=1\r\n[Programm]\r\nSHT10=1\r\n"
+                          "[Alarm]\r\nSound=в файле.wav\r\nT1_enable=0\r\nT2_enable=0\r\nHM_enable=0\r\n"
+                          "TimeSound=0x0A\r\n[LogFile]\r\nTime=0\r\n",
+                          "autorun=0 startInTrey=1 minToTrey=1 openCom=1 sht10=1 round=0 floating=1 "
+                          "noData=1 noDataSound=1 minutes=0(red) t1=0 t2=0 hm=0 sound=в памяти.wav "
+                          "seconds=10"},
+                      OpeningCase{"SoundBoxWithoutItsWarningIsClearedAndGreyed",
+                                  "[ComPort1]\r\nSignalOffData=0\r\nSignalOffDataSound=1\r\n",
+                                  "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
+                                  "noData=0 noDataSound=0(off) minutes=10 t1=1 t2=1 hm=1 sound=в памяти.wav "
+                                  "seconds=3"},
+                      OpeningCase{"NumbersOutsideTheUpDownsStopAtTheirEnds",
+                                  "[Alarm]\r\nTimeSound=0\r\n[LogFile]\r\nTime=90\r\n",
+                                  "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
+                                  "noData=0 noDataSound=0(off) minutes=60 t1=1 t2=1 hm=1 sound=в памяти.wav "
+                                  "seconds=1"},
+                      OpeningCase{"NegativeMinutesAndTooManySeconds",
+                                  "[Alarm]\r\nTimeSound=$FFFF\r\n[LogFile]\r\nTime=-5\r\n",
+                                  "autorun=0 startInTrey=0 minToTrey=0 openCom=0 sht10=0 round=1 floating=0 "
+                                  "noData=0 noDataSound=0(off) minutes=10 t1=1 t2=1 hm=1 sound=в памяти.wav "
+                                  "seconds=99"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AutorunCase {

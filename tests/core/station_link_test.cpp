@@ -16,6 +16,8 @@ TEST(StartStop, PortThatDoesNotExistStaysClosedAndIsNamed) {
   rig.station.SpBtnOpenComClick();
   test::expectPortRefused(rig.display, "COM3");
   EXPECT_FALSE(rig.link.isOpen());
+  // The balloon's words are fixed; the status line adds the reason the port gave.
+  EXPECT_EQ(rig.display.status, "Не могу открыть порт: COM3 — No such file or directory");
 }
 
 TEST(StartStop, EveryClickStartsTheRingAtIndexZero) {

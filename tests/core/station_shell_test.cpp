@@ -84,6 +84,30 @@ TEST(CloseQuery, PeriodicSaveComesFirstAndATypedLineCountsAsUnsaved) {
   EXPECT_EQ(typed.dialogs.questions.size(), 1u);
 }
 
+// Readings go on arriving while the question, and the Save As it may lead to, are on screen.
+// They are readings like any other: today's file takes them, nothing is left for a rescue.
+TEST(CloseQuery, ReadingsThatArriveWhileAskingReachTodaysFile) {
+  for (const Answer answer : {Answer::Yes, Answer::No}) {
+    SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
+    ShellRig rig;
+    TempDir tmp;
+    rig.station.setDailyLogDirectory(tmp / "log");
+    fs::create_directories(tmp / "log");
+    test::writeBytes(tmp / "log" / "2024-12-14.txt", "");  // not the day's first save
+    ASSERT_TRUE(rig.link.open());
+    rig.feed(test::exampleFrame());
+    const std::vector<std::uint8_t> late = test::telemetryFrame(0, 0, 616, 598, 251, 61);  // T1 38,5
+    rig.dialogs.threeWayAnswer = answer;
+    rig.dialogs.whileAsking = [&] { rig.feed(late); };
+    ASSERT_TRUE(rig.station.FormCloseQuery([&] { rig.feed(late); }));
+
+    const std::string file = readBytes(tmp / "log" / "2024-12-14.txt");
+    EXPECT_NE(file.find("T1=37,5 "), std::string::npos);
+    EXPECT_NE(file.find("T1=38,5 "), std::string::npos) << file;
+    EXPECT_TRUE(rig.station.unwrittenReadings().empty());
+  }
+}
+
 TEST(CloseQuery, FirstSaveOfTheDayEmptiesTheLogSoNothingIsAsked) {
   // The readings are in the new daily file; the emptied log has nothing unsaved.
   ShellRig rig;

@@ -232,12 +232,16 @@ class RecordingDialogs final : public Dialogs {
   Answer threeWayAnswer = Answer::Cancel;
   std::vector<std::pair<std::string, std::string>> questions;  // text, caption
   std::vector<std::string> messages;
+  // What goes on while a question is on screen (the event loop runs under a modal box).
+  std::function<void()> whileAsking;
   bool askYesNo(std::string_view text, std::string_view caption) override {
     questions.emplace_back(text, caption);
+    if (whileAsking) whileAsking();
     return answer;
   }
   Answer askYesNoCancel(std::string_view text, std::string_view caption) override {
     questions.emplace_back(text, caption);
+    if (whileAsking) whileAsking();
     return threeWayAnswer;
   }
   void showMessage(std::string_view text) override { messages.emplace_back(text); }

@@ -201,9 +201,9 @@ TEST(AlarmSoundPlayer, NamesThatFindNoFileGetTheBuiltInSound) {
 
   player.play(std::string_view("Windows XP - ошибка.wav"));
   EXPECT_EQ(player.currentSource(), builtIn);
-  // The loader's thread is let finish: a player taken apart while it loads leaves Qt's request
-  // behind, which the leak checker reports.
-  EXPECT_TRUE(test::waitFor([&] { return player.settled(); }));
+  // A file that only starts like a sound is read and refused at once: the built-in one plays.
+  player.play(QStringLiteral("тревога.wav"));
+  EXPECT_EQ(player.currentSource(), builtIn);
 }
 
 TEST(AlarmSoundPlayer, FileThatCannotBePlayedFallsBackAndTheBuiltInSoundIsThere) {
@@ -218,12 +218,87 @@ TEST(AlarmSoundPlayer, FileThatCannotBePlayedFallsBackAndTheBuiltInSoundIsThere)
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("this is no sound");
   f.close();
-  // The file is what the player tries; how soon it gives up on it is up to the decoder's thread
-  // (at once on a fast machine), so only the outcome is checked after the play.
+  // The file is what the player tries, and it gives up on it within play().
   EXPECT_EQ(player.sourceFor(broken), QUrl::fromLocalFile(broken));
   player.play(broken);
-  EXPECT_TRUE(test::waitFor(
-      [&] { return player.currentSource() == AlarmSoundPlayer::builtInSound() && player.settled(); }));
+  EXPECT_EQ(player.currentSource(), AlarmSoundPlayer::builtInSound());
+
+  // A real sound file plays itself.
+  const QString good = dir.filePath(QStringLiteral("good.wav"));
+  QFile g(good);
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write(builtIn.readAll().prepend("RIFF"));
+  g.close();
+  player.play(good);
+  EXPECT_EQ(player.currentSource(), QUrl::fromLocalFile(good));
+}
+
+// ---------- reading WAV files ----------
+
+// A WAV file: a "fmt " chunk (format tag, channels, rate, bits), any chunks given, a "data" chunk.
+QByteArray wav(quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& samples,
+               const QByteArray& before = {}, qsizetype fmtLength = 16) {
+  auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+  auto le32 = [&](QByteArray& b, quint32 v) { le16(b, quint16(v & 0xffff)), le16(b, quint16(v >> 16)); };
+  QByteArray fmt;
+  le16(fmt, fmtLength > 16 ? 0xFFFE : tag);
+  le16(fmt, channels);
+  le32(fmt, rate);
+  le32(fmt, rate * channels * bits / 8);
+  le16(fmt, quint16(channels * bits / 8));
+  le16(fmt, bits);
+  if (fmtLength > 16) {  // WAVE_FORMAT_EXTENSIBLE: size, valid bits, channel mask, sub-format
+    le16(fmt, 22), le16(fmt, bits), le32(fmt, 0), le16(fmt, tag);
+    fmt.append(QByteArray(14, '\0'));
+  }
+  QByteArray body("WAVE");
+  body += "fmt ";
+  le32(body, quint32(fmt.size()));
+  body += fmt;
+  body += before;
+  body += "data";
+  le32(body, quint32(samples.size()));
+  body += samples;
+  QByteArray file("RIFF");
+  le32(file, quint32(body.size()));
+  return file + body;
+}
+
+TEST(WavFile, SamplesAndTheirLayoutAreReadOrTheFileIsRefused) {
+  const QByteArray four("\x01\x02\x03\x04", 4);
+  const QByteArray listChunk = QByteArray("LIST\x03\0\0\0abc\0", 12);  // odd length, padded
+  struct Case {
+    const char* name;
+    QByteArray file;
+    std::optional<QAudioFormat::SampleFormat> format;
+    int channels = 0, rate = 0;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"pcm16_mono", wav(1, 1, 22050, 16, four), QAudioFormat::Int16, 1, 22050},
+      {"pcm8_stereo", wav(1, 2, 8000, 8, four), QAudioFormat::UInt8, 2, 8000},
+      {"float32", wav(3, 1, 44100, 32, four), QAudioFormat::Float, 1, 44100},
+      {"extensible_pcm16", wav(1, 2, 48000, 16, four, {}, 40), QAudioFormat::Int16, 2, 48000},
+      {"chunk_before_data", wav(1, 1, 22050, 16, four, listChunk), QAudioFormat::Int16, 1, 22050},
+      {"pcm24_unsupported", wav(1, 1, 22050, 24, four), std::nullopt},
+      {"compressed", wav(2, 1, 22050, 4, four), std::nullopt},
+      {"no_channels", wav(1, 0, 22050, 16, four), std::nullopt},
+      {"data_cut_off", wav(1, 1, 22050, 16, four).chopped(2), std::nullopt},
+      {"no_samples", wav(1, 1, 22050, 16, {}), std::nullopt},
+      {"text", QByteArray("this is no sound"), std::nullopt},
+      {"riff_only", QByteArray("RIFF"), std::nullopt},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sound = platform::decodeWav(c.file);
+    ASSERT_EQ(sound.has_value(), c.format.has_value());
+    if (!sound) continue;
+    EXPECT_EQ(sound->format.sampleFormat(), *c.format);
+    EXPECT_EQ(sound->format.channelCount(), c.channels);
+    EXPECT_EQ(sound->format.sampleRate(), c.rate);
+    EXPECT_EQ(sound->samples, four);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QWindow>
 
 #include "main_window_rig.h"
 
@@ -53,6 +54,14 @@ TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesThe
 
   moveMouse(rig.w->centralWidget(), QPoint(1, 1));  // FormMouseMove
   EXPECT_FALSE(floating->isVisible());
+
+  // The pointer leaves the chart for another program, with no movement over the window's own
+  // surface: the readout goes with it instead of staying up with old values.
+  moveMouse(chart, at);
+  ASSERT_TRUE(floating->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(chart, &leave);
+  EXPECT_FALSE(floating->isVisible());
 }
 
 // The readout lets the pointer, clicks and the wheel through to the chart, keeps above the main
@@ -67,11 +76,16 @@ TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
   EXPECT_FALSE(floating->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(floating->windowType(), Qt::Tool);
   EXPECT_EQ(floating->parentWidget(), rig.w);
+  // Left to the window manager (no override of it) and transient for the main window: over
+  // that window, never over other programs.
+  EXPECT_FALSE(floating->windowFlags().testFlag(Qt::BypassWindowManagerHint));
 
   const ChartModel& m = rig.graph().chart();
   const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
   moveMouse(chart, at);
   ASSERT_TRUE(floating->isVisible());
+  ASSERT_NE(floating->windowHandle(), nullptr);
+  EXPECT_EQ(floating->windowHandle()->transientParent(), rig.w->windowHandle());
   test::whileModal<QMessageBox>(
       [&] { QMessageBox::information(rig.w, QStringLiteral("Инкубатор"), QStringLiteral("x")); },
       [&](QMessageBox* box) {

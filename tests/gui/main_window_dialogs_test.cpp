@@ -1,6 +1,7 @@
 // The windows and dialogs of the main menu: the port's "Setup", the log's font, "О программе",
 // "Eeprom" and the analysis window "Данные".
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 
 #include "gui/about_dialog.h"
 #include "gui/analysis_window.h"
+#include "gui/app.h"
 #include "gui/params_window.h"
 #include "gui/port_setup_dialog.h"
 #include "main_window_rig.h"
@@ -92,12 +94,85 @@ TEST(PortSetup, FieldsShowAndReturnEverySetting) {
   s.parity = Parity::Even;
   s.flow = {RtsControl::Toggle, false, true, false};  // a detailed mix: "Custom"
   PortSetupDialog d(s);
-  EXPECT_EQ(d.findChild<QComboBox*>("flowControl")->currentText(), QStringLiteral("Custom"));
+  EXPECT_EQ(d.findChild<QComboBox*>("flowControl")->currentText(), QStringLiteral("Особое"));
   EXPECT_TRUE(d.findChild<QSpinBox*>("customBaudRate")->isEnabled());
   EXPECT_EQ(d.settings(), s);  // untouched fields give back what came in
   auto* flow = d.findChild<QComboBox*>("flowControl");
-  flow->setCurrentIndex(flow->findText(QStringLiteral("Hardware")));
+  flow->setCurrentIndex(flow->findText(QStringLiteral("Аппаратное")));
   EXPECT_EQ(d.settings().flow, (FlowSettings{RtsControl::Handshake, true, false, false}));
+}
+
+TEST(PortSetup, EveryWordButTheTitleAndTheButtonsIsRussian) {
+  ComPortSettings s;
+  s.port = "/dev/ttyUSB0";
+  PortSetupDialog d(s);
+  QStringList shown = labelTexts(&d);
+  for (const QComboBox* box : d.findChildren<QComboBox*>()) {
+    if (box->objectName() == QStringLiteral("port")) continue;  // the system's port names
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+  }
+  ASSERT_GE(shown.size(), 7 + 16 + 4 + 3 + 5 + 4);  // seven labels, every value of every list
+  for (const QString& text : shown)
+    for (const QChar c : text) EXPECT_FALSE(c.isLetter() && c.unicode() < 0x80) << text.toStdString();
+  EXPECT_TRUE(labelTexts(&d).contains(QStringLiteral("Чётность")));
+  auto* parity = d.findChild<QComboBox*>("parity");
+  parity->setCurrentIndex(parity->findText(QStringLiteral("Нечёт")));
+  EXPECT_EQ(d.settings().parity, Parity::Odd);
+  auto* stop = d.findChild<QComboBox*>("stopBits");
+  stop->setCurrentIndex(stop->findText(QStringLiteral("1,5")));
+  EXPECT_EQ(d.settings().stopBits, StopBits::OnePointFive);
+
+  // The title and the buttons stay as the program has always shown them.
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Setup"));
+  QStringList buttons;
+  for (const QPushButton* b : d.findChildren<QPushButton*>()) buttons << b->text();
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+}
+
+// ---------- LOGFILE of the command line ----------
+
+// `incubator FILE` (a desktop's "Open with") loads the file as «Файл» → «Открыть» does, and tells
+// a file it cannot read in the very words Open uses.
+TEST(LogFileAtStart, OpensAsOpenDoesAndTellsAnUnreadableFileAsOpenTellsIt) {
+  WindowRig writer;
+  writer.start();
+  for (unsigned i = 0; i < 3; ++i) writer.receive(test::frame(0x00, 590 + i, 598, 251, 55));
+  const QString saved = writer.dir.filePath(QStringLiteral("2026-12-15.txt"));
+  writer.dialogs.saveFile = saved;
+  writer.menuItem(QStringLiteral("Файл"), QStringLiteral("Сохранить как.."))->trigger();
+  ASSERT_TRUE(QFileInfo::exists(saved));
+
+  struct Case {
+    const char* name;
+    QString file;
+  };
+  const Case cases[] = {
+      {"a log", saved},
+      {"a missing file", writer.dir.filePath(QStringLiteral("missing.txt"))},
+      {"a folder", writer.dir.path()},
+  };
+  for (const Case& c : cases) {
+    WindowRig byMenu;
+    byMenu.start();
+    byMenu.dialogs.openFile = c.file;
+    byMenu.menuItem(QStringLiteral("Файл"), QStringLiteral("Открыть.."))->trigger();
+    const std::size_t lines = byMenu.window->readingLog().lineCount();
+    const auto& told = byMenu.dialogs.messages;
+    ASSERT_TRUE(lines == 3 || told.size() == 1) << c.name;
+
+    WindowRig atStart;
+    MainWindow& w = atStart.start();
+    w.show();
+    openLogFileAtStart(w, c.file.toStdString());
+    EXPECT_TRUE(test::waitFor([&] {
+      return w.readingLog().lineCount() == lines && atStart.dialogs.messages.size() == told.size() &&
+             (lines > 0 || !told.empty());
+    })) << c.name;
+    EXPECT_EQ(atStart.dialogs.messages, told) << c.name;
+    EXPECT_EQ(atStart.find<QLabel>("StatusBar1")->text(), byMenu.find<QLabel>("StatusBar1")->text())
+        << c.name;
+  }
 }
 
 // ---------- the log's font ----------

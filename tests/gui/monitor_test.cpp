@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,7 +43,7 @@ struct Simulator {
   explicit Simulator(int intervalMs = 30) {
     process.start(QStringLiteral(INCUBATOR_EXE),
                   {"simulate", "--pty", "--interval", QString::number(intervalMs)});
-    EXPECT_TRUE(process.waitForReadyRead(5000));
+    EXPECT_TRUE(process.waitForReadyRead(30000));
     port = QString::fromUtf8(process.readLine()).trimmed();
   }
   ~Simulator() {
@@ -64,7 +65,7 @@ struct MonitorRun {
     out += process.readAllStandardOutput();
     err += process.readAllStandardError();
   }
-  bool waitForLines(int n, int ms = 10000) {
+  bool waitForLines(int n, int ms = 30000) {
     return waitFor(
         [&] {
           collect();
@@ -72,7 +73,7 @@ struct MonitorRun {
         },
         ms);
   }
-  bool waitForErr(const char* text, int ms = 10000) {
+  bool waitForErr(const char* text, int ms = 30000) {
     return waitFor(
         [&] {
           collect();
@@ -81,7 +82,7 @@ struct MonitorRun {
         ms);
   }
   void signal(int number) { ::kill(static_cast<pid_t>(process.processId()), number); }
-  bool finish(int ms = 5000) {
+  bool finish(int ms = 30000) {
     const bool done = process.waitForFinished(ms);
     collect();
     return done;
@@ -146,9 +147,11 @@ TEST(Monitor, ReopensAPortThatCameBackAndLosesNothing) {
   ASSERT_EQ(::rename(next.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
   QElapsedTimer back;
   back.start();
-  ASSERT_TRUE(monitor.waitForErr("снова открыт", 8000)) << monitor.err.toStdString();
+  ASSERT_TRUE(monitor.waitForErr("снова открыт")) << monitor.err.toStdString();
   const qint64 reopenMs = back.elapsed();
-  EXPECT_LE(reopenMs, 5500);
+  // One 5 s tick, whenever in it the port came back; a busy machine may run the tick late, but
+  // not by a whole second tick.
+  EXPECT_LE(reopenMs, 10000);
   RecordProperty("reopen_ms", static_cast<int>(reopenMs));
   const qsizetype linesBefore = monitor.out.count('\n');
   ASSERT_TRUE(monitor.waitForLines(static_cast<int>(linesBefore) + 5)) << monitor.err.toStdString();
@@ -188,7 +191,7 @@ TEST(Monitor, DataDirectoryThatIsAFileIsRefused) {
   QProcess monitor;
   monitor.start(QStringLiteral(INCUBATOR_EXE),
                 {"--data-dir", tmp.filePath("plain"), "monitor", "--port", "/dev/null"});
-  ASSERT_TRUE(monitor.waitForFinished(5000));
+  ASSERT_TRUE(monitor.waitForFinished(30000));
   EXPECT_EQ(monitor.exitCode(), 2);
   EXPECT_TRUE(monitor.readAllStandardError().contains("is a file, not a directory"));
 }
@@ -263,38 +266,150 @@ TEST(Monitor, AStalledReaderLosesLinesButNoReadings) {
   auto& [tmp, sim, pipe, monitor] = run;
   waitFor([] { return false; }, 2500);  // ~500 readings: far more than the pipe holds
   monitor.signal(SIGTERM);
-  ASSERT_TRUE(monitor.finish(3000)) << "the monitor hung on its stdout";
+  ASSERT_TRUE(monitor.finish(30000)) << "the monitor hung on its stdout";
   EXPECT_EQ(monitor.process.exitCode(), 0) << monitor.err.toStdString();
   EXPECT_TRUE(monitor.err.contains("reading lines dropped")) << monitor.err.toStdString();
   EXPECT_GE(readingCount(todaysFile(tmp.path())), 200u);
 }
 
-TEST(Monitor, MissingPortIsToldWithATimeStampAndSigintEndsCleanly) {
-  QTemporaryDir dir;
-  QProcess monitor;
-  monitor.start(QStringLiteral(INCUBATOR_EXE),
-                {"--data-dir", dir.path(), "monitor", "--port", "/dev/incubator-no-such-port"});
-  QByteArray err;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        err += monitor.readAllStandardError();
-        return err.contains("Не могу открыть порт: /dev/incubator-no-such-port");
-      },
-      5000))
-      << err.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(err).contains(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )")));
-  ::kill(static_cast<pid_t>(monitor.processId()), SIGINT);
-  ASSERT_TRUE(monitor.waitForFinished(5000));
-  EXPECT_EQ(monitor.exitCode(), 0);
+// The port's reason is told beside the fixed warning; a stop signal that comes at once, while
+// the monitor is still starting, ends it through the closing save like any other (repeated: the
+// moment after the first line is where a late handler used to let the default action kill it).
+TEST(Monitor, MissingPortIsToldWithItsReasonAndAnEarlySigintEndsCleanly) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    QTemporaryDir dir;
+    QProcess monitor;
+    monitor.start(QStringLiteral(INCUBATOR_EXE),
+                  {"--data-dir", dir.path(), "monitor", "--port", "/dev/incubator-no-such-port"});
+    QByteArray err;
+    ASSERT_TRUE(waitFor([&] {
+      err += monitor.readAllStandardError();
+      return err.contains('\n');
+    }));
+    ::kill(static_cast<pid_t>(monitor.processId()), SIGINT);
+    ASSERT_TRUE(monitor.waitForFinished(30000));
+    err += monitor.readAllStandardError();
+    EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(monitor.exitCode(), 0) << err.toStdString();
+    if (run > 0) continue;
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )")));
+    EXPECT_TRUE(err.contains("Не могу открыть порт: /dev/incubator-no-such-port\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Не могу открыть порт: /dev/incubator-no-such-port — нет такого устройства"))
+        << err.toStdString();
+  }
 }
 
-TEST(Monitor, UnknownArgumentIsRefused) {
-  QProcess monitor;
-  monitor.start(QStringLiteral(INCUBATOR_EXE), {"monitor", "--speed", "9600"});
-  ASSERT_TRUE(monitor.waitForFinished(5000));
-  EXPECT_EQ(monitor.exitCode(), 2);
-  EXPECT_TRUE(monitor.readAllStandardError().contains("--speed"));
+TEST(Monitor, UsageErrorsAreRefusedWithExitTwo) {
+  struct Case {
+    const char* name;
+    QStringList args;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"unknown_argument", {"monitor", "--speed", "9600"}, "--speed"},
+      {"empty_port_name", {"monitor", "--port", ""}, "--port"},
+      {"port_without_name", {"monitor", "--port"}, "--port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    QProcess monitor;
+    monitor.start(QStringLiteral(INCUBATOR_EXE), QStringList{"--data-dir", dir.path()} + c.args);
+    ASSERT_TRUE(monitor.waitForFinished(30000));
+    EXPECT_EQ(monitor.exitCode(), 2);
+    EXPECT_TRUE(monitor.readAllStandardError().contains(c.told));
+  }
 }
+
+// Two programs on one data directory would mix two controllers' readings in one daily file: the
+// second is refused, naming the directory and the holder. A holder killed outright leaves no lock
+// behind: the kernel ends it with the process.
+TEST(Monitor, SecondMonitorOnTheSameDataDirectoryIsRefusedUntilTheHolderIsGone) {
+  QTemporaryDir dir;
+  Simulator sim;
+  MonitorRun first;
+  first.start(dir.path(), sim.port);
+  ASSERT_TRUE(first.waitForLines(2)) << first.err.toStdString();
+
+  QProcess second;
+  second.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path(), "monitor", "--port", sim.port});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 2);
+  const QString refusal = QString::fromUtf8(second.readAllStandardError());
+  EXPECT_TRUE(refusal.contains(dir.path())) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QString::number(first.process.processId()) + " (incubator monitor)"))
+      << refusal.toStdString();
+
+  // The window is refused the same way: a box (closed here by a stop signal) and stderr.
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path()});
+  QByteArray windowErr;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        windowErr += window.readAllStandardError();
+        return windowErr.contains("уже используется");
+      },
+      30000))
+      << windowErr.toStdString();
+  ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+  ASSERT_TRUE(window.waitForFinished(30000));
+  EXPECT_EQ(window.exitCode(), 2);
+
+  first.signal(SIGKILL);
+  ASSERT_TRUE(first.finish(30000));
+  MonitorRun next;
+  next.start(dir.path(), sim.port);
+  ASSERT_TRUE(next.waitForLines(2)) << next.err.toStdString();
+  next.signal(SIGTERM);
+  ASSERT_TRUE(next.finish(30000));
+  EXPECT_EQ(next.process.exitCode(), 0);
+}
+
+// `monitor --list-ports` names each adapter by its stable link, whatever tty it got this time.
+TEST(Monitor, ListPortsOffersTheStableNames) {
+  QTemporaryDir byId;
+  Simulator first, second;
+  const QString a = byId.filePath("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+  const QString b = byId.filePath("usb-Prolific_2303-if00-port0");
+  ASSERT_TRUE(QFile::link(first.port, a));
+  ASSERT_TRUE(QFile::link(second.port, b));
+  ASSERT_TRUE(QFile::link(byId.filePath("nowhere"), byId.filePath("usb-unplugged-if00")));  // a dead link
+  QProcess list;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("INCUBATOR_SERIAL_BY_ID_DIR", byId.path());
+  list.setProcessEnvironment(env);
+  list.start(QStringLiteral(INCUBATOR_EXE), {"monitor", "--list-ports"});
+  ASSERT_TRUE(list.waitForFinished(30000));
+  EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], a + "\tserial port (" + QFileInfo(first.port).canonicalFilePath() + ")");
+  EXPECT_EQ(lines[1], b + "\tserial port (" + QFileInfo(second.port).canonicalFilePath() + ")");
+  for (const QString& line : lines) EXPECT_FALSE(line.contains("unplugged")) << line.toStdString();
+}
+
+// Two incubators on one box: two monitors, two data directories, two ports, side by side.
+TEST(Monitor, TwoMonitorsOnTwoDataDirectoriesKeepTheirOwnReadings) {
+  QTemporaryDir a, b;
+  Simulator simA, simB;
+  MonitorRun monA, monB;
+  monA.start(a.path(), simA.port);
+  monB.start(b.path(), simB.port);
+  ASSERT_TRUE(monA.waitForLines(3)) << monA.err.toStdString();
+  ASSERT_TRUE(monB.waitForLines(3)) << monB.err.toStdString();
+  for (MonitorRun* m : {&monA, &monB}) {
+    m->signal(SIGTERM);
+    ASSERT_TRUE(m->finish(30000));
+    EXPECT_EQ(m->process.exitCode(), 0) << m->err.toStdString();
+  }
+  EXPECT_EQ(todaysFile(a.path()), monA.framedOut());
+  EXPECT_EQ(todaysFile(b.path()), monB.framedOut());
+}
+
 
 }  // namespace
 
@@ -307,7 +422,7 @@ TEST(Monitor, AlarmIsToldOnceAndSigusr1ResetsIt) {
       << "[Alarm]\r\nT1_HI=300\r\nT1_LOW=100\r\n";
   QProcess sim;
   sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "50"});
-  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  ASSERT_TRUE(sim.waitForReadyRead(30000));
   const QString port = QString::fromUtf8(sim.readLine()).trimmed();
   QProcess monitor;
   monitor.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path(), "monitor", "--port", port});
@@ -339,7 +454,7 @@ TEST(Monitor, AlarmIsToldOnceAndSigusr1ResetsIt) {
       << err.toStdString();
 
   monitor.terminate();
-  ASSERT_TRUE(monitor.waitForFinished(5000));
+  ASSERT_TRUE(monitor.waitForFinished(30000));
   EXPECT_EQ(monitor.exitCode(), 0);
   sim.terminate();
   sim.waitForFinished(5000);

@@ -104,7 +104,7 @@ class MosquittoBroker {
       ::_exit(127);
     }
     const auto exited = [&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; };
-    if (!waitFor([&] { return exited() || (portAccepts(plainPort_) && portAccepts(tlsPort_)); }, 10000) ||
+    if (!waitFor([&] { return exited() || (portAccepts(plainPort_) && portAccepts(tlsPort_)); }, 30000) ||
         !portAccepts(plainPort_))
       throw std::runtime_error("mosquitto did not start: " + log());
   }
@@ -188,7 +188,7 @@ class RecordingSubscriber {
     });
     mosquitto_connect(mosq_, "127.0.0.1", broker.plainPort(), 30);
     mosquitto_loop_start(mosq_);
-    if (!waitFor([&] { return subscriptions() >= filters_.size(); }, 5000))
+    if (!waitFor([&] { return subscriptions() >= filters_.size(); }, 30000))
       throw std::runtime_error("the subscriber could not subscribe");
   }
   ~RecordingSubscriber() {

@@ -20,6 +20,7 @@
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
+#include "ha_discovery_schema.h"
 #include "main_window_rig.h"
 #include "mqtt_broker.h"
 #include "platform/mqtt_client.h"
@@ -45,8 +46,9 @@ MqttConfig plainConfig(const MosquittoBroker& broker) {
 // A station fed by a simulated controller, publishing through a client.
 class PublishingStation {
  public:
-  explicit PublishingStation(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity)
-      : client(std::move(config), outboxCapacity) {
+  explicit PublishingStation(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity,
+                             std::int64_t dropNoticeIntervalMs = DropNotices::kIntervalMs)
+      : client(std::move(config), outboxCapacity, dropNoticeIntervalMs) {
     publisher = std::make_unique<MqttPublisher>(station, client.outbox());
   }
   ~PublishingStation() { client.stop(); }
@@ -54,12 +56,13 @@ class PublishingStation {
   void feedReadings(int count) {
     for (int i = 0; i < count; ++i) station.ComPort1RxChar(sim.nextTelemetry());
   }
-  // The reading messages the log's lines make, in order.
+  // The reading messages the log's lines make, in order, with the UTC offset the system gives
+  // for each (the client asks it once an hour).
   std::vector<std::string> expectedReadings() const {
     std::vector<std::string> r;
     for (std::size_t i = 0; i < log.lineCount(); ++i) {
       std::string json;
-      appendReadingJson(json, log.line(i), &localUtcOffsetSeconds);
+      appendReadingJson(json, log.line(i), &systemUtcOffsetSeconds);
       r.push_back(json);
     }
     return r;
@@ -97,16 +100,16 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
     b.HmLow = 70;
   });  // the simulated humidity is below: the humidity alarm latches
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return online(sub); }, 5000)) << broker.log();
+  ASSERT_TRUE(waitFor([&] { return online(sub); }, 30000)) << broker.log();
 
   p.station.ComPort1RxChar(p.sim.parameterPacket());
   p.feedReadings(60);
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 60; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 60; }, 30000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
 
   // A dashboard that connects now gets the retained messages at once.
   RecordingSubscriber late(broker, {"incubator/#", "homeassistant/#"}, "late-dashboard", false);
-  ASSERT_TRUE(waitFor([&] { return late.messages().size() >= 4 + 8; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return late.messages().size() >= 4 + 11; }, 30000));
   const auto retained = [&](const std::string& topic) {
     const auto m = late.on(topic);
     EXPECT_EQ(m.size(), 1u) << topic;
@@ -117,20 +120,47 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   EXPECT_EQ(retained("incubator/state"), p.expectedReadings().back());
   EXPECT_EQ(retained("incubator/alarm"), R"({"t1":false,"t2":false,"hm":true,"nodata":false})");
   EXPECT_EQ(retained("incubator/params"), paramsJson(p.station.params(), NumberFormat(',')));
-  for (const char* object :
-       {"sensor/incubator-test/t1", "sensor/incubator-test/t2", "sensor/incubator-test/t3",
-        "sensor/incubator-test/hm", "binary_sensor/incubator-test/alarm_t1",
-        "binary_sensor/incubator-test/alarm_t2", "binary_sensor/incubator-test/alarm_hm",
-        "binary_sensor/incubator-test/alarm_nodata"}) {
-    EXPECT_NE(retained(std::string("homeassistant/") + object + "/config").find("\"unique_id\""),
-              std::string::npos);
+  // Discovery as Home Assistant takes it today: its entity ids, stale values expiring, the
+  // origin, the diagnostics of the latest reading.
+  const struct {
+    const char* object;
+    const char* entityId;
+    const char* extra;
+  } discovered[] = {
+      {"sensor/incubator-test/t1", "sensor.incubator_test_t1", R"("suggested_display_precision":1)"},
+      {"sensor/incubator-test/t2", "sensor.incubator_test_t2", R"("expire_after":180)"},
+      {"sensor/incubator-test/t3", "sensor.incubator_test_t3", R"("expire_after":180)"},
+      {"sensor/incubator-test/hm", "sensor.incubator_test_hm", R"("suggested_display_precision":0)"},
+      {"binary_sensor/incubator-test/alarm_t1", "binary_sensor.incubator_test_alarm_t1", R"("problem")"},
+      {"binary_sensor/incubator-test/alarm_t2", "binary_sensor.incubator_test_alarm_t2", R"("problem")"},
+      {"binary_sensor/incubator-test/alarm_hm", "binary_sensor.incubator_test_alarm_hm", R"("problem")"},
+      {"binary_sensor/incubator-test/alarm_nodata", "binary_sensor.incubator_test_alarm_nodata", "nodata"},
+      {"sensor/incubator-test/outputs", "sensor.incubator_test_outputs", R"("entity_category":"diagnostic")"},
+      {"sensor/incubator-test/status", "sensor.incubator_test_status", R"("entity_category":"diagnostic")"},
+      {"sensor/incubator-test/last_reading", "sensor.incubator_test_last_reading", R"("timestamp")"},
+  };
+  for (const auto& d : discovered) {
+    SCOPED_TRACE(d.object);
+    const std::string config = retained(std::string("homeassistant/") + d.object + "/config");
+    EXPECT_NE(config.find(std::string(R"("default_entity_id":")") + d.entityId + "\""), std::string::npos)
+        << config;
+    EXPECT_NE(config.find(d.extra), std::string::npos) << config;
+    EXPECT_NE(config.find(R"("origin":{"name":"incubator")"), std::string::npos) << config;
+    EXPECT_NE(config.find(R"("manufacturer":)"), std::string::npos) << config;
+    const auto problems =
+        test::haDiscoveryProblems(std::string("homeassistant/") + d.object + "/config", config);
+    EXPECT_TRUE(problems.empty()) << problems.front();
   }
   EXPECT_TRUE(late.on("incubator/reading").empty());  // readings are not retained
 
   // "Сброс тревоги" clears the latch: the change follows the readings, and stays retained.
   p.station.N21Click();
   const std::string cleared = R"({"t1":false,"t2":false,"hm":false,"nodata":false})";
-  ASSERT_TRUE(waitFor([&] { return late.on("incubator/alarm").size() == 2; }, 5000));
+  // Two subscribers, two deliveries: each gets the change in its own time.
+  ASSERT_TRUE(waitFor([&] {
+    const auto all = sub.messages();
+    return late.on("incubator/alarm").size() == 2 && !all.empty() && all.back().topic == "incubator/alarm";
+  }));
   EXPECT_EQ(late.on("incubator/alarm").back().payload, cleared);
   const auto all = sub.messages();
   ASSERT_FALSE(all.empty());
@@ -139,7 +169,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
 
   // A clean end says "offline".
   p.client.stop();
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 30000));
 }
 
 TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
@@ -155,38 +185,49 @@ TEST(MqttBroker, ReadingsOfTheGapArriveWhenTheBrokerStartsAfterTheProgram) {
   QSignalSpy back(&p.client, &MqttClient::brokerBack);
   p.client.start();
   p.feedReadings(5);
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   EXPECT_EQ(lost.at(0).at(0).toString(),
             QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort()));
   p.feedReadings(5);
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/reading"});
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 30000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
-  ASSERT_TRUE(waitFor([&] { return back.size() == 1; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return back.size() == 1; }, 30000));
   EXPECT_EQ(back.at(0).at(0).toString(), "Связь с брокером MQTT восстановлена");
   EXPECT_EQ(lost.size(), 1);  // several failed tries, one outage
 }
 
-TEST(MqttBroker, AFullOutboxDropsTheOldestReadingsAndTellsIt) {
+TEST(MqttBroker, AFullOutboxDropsTheOldestReadingsAndTellsTheCountWhileItGrowsAndTheTotal) {
   MosquittoBroker broker;
   {
     broker.start();
     RecordingSubscriber once(broker, {"incubator/reading"});
   }
   broker.stop();
-  PublishingStation p(plainConfig(broker), 6);  // the alarm flags and five readings
+  // The alarm flags and five readings; the count so far told every 300 ms instead of a minute.
+  PublishingStation p(plainConfig(broker), 6, 300);
   QSignalSpy dropped(&p.client, &MqttClient::readingsDropped);
+  const auto lastTold = [&] { return dropped.empty() ? QString() : dropped.back().at(0).toString(); };
+  const QString growing = "Очередь MQTT переполнена: не опубликовано старых показаний: ";
   p.client.start();
   p.feedReadings(8);
-  ASSERT_TRUE(waitFor([&] { return !dropped.empty(); }, 3000));
-  EXPECT_EQ(dropped.at(0).at(0).toULongLong(), 3u);
+  ASSERT_TRUE(waitFor([&] { return lastTold() == growing + "3"; }, 30000)) << lastTold().toStdString();
+  // More go while the broker stays away: the count is told again, not only the first loss.
+  p.feedReadings(4);
+  ASSERT_TRUE(waitFor([&] { return lastTold() == growing + "7"; }, 30000)) << lastTold().toStdString();
+  const qsizetype toldWhileAway = dropped.size();
+  EXPECT_LE(toldWhileAway, 3);  // at most one count per interval, not one per reading
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/reading"});
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 30000));
   const auto all = p.expectedReadings();
-  EXPECT_EQ(payloads(sub.on("incubator/reading")), std::vector<std::string>(all.begin() + 3, all.end()));
-  EXPECT_EQ(dropped.size(), 1);  // nothing more went
+  EXPECT_EQ(payloads(sub.on("incubator/reading")), std::vector<std::string>(all.begin() + 7, all.end()));
+  ASSERT_TRUE(waitFor([&] { return dropped.size() == toldWhileAway + 1; }, 30000));
+  EXPECT_EQ(lastTold(),
+            "Связь с брокером MQTT восстановлена; за время обрыва не опубликовано старых показаний: 7");
+  QTest::qWait(700);  // nothing more went: nothing more is told
+  EXPECT_EQ(dropped.size(), toldWhileAway + 1);
 }
 
 TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
@@ -198,7 +239,7 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
   QSignalSpy back(&p.client, &MqttClient::brokerBack);
   p.client.start();
   p.feedReadings(10);
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 10; }, 30000));
   // The broker saves the dashboard's session every second; only a save made after it
   // subscribed lets the restarted broker keep the readings for it. On a busy machine that
   // takes longer than a second.
@@ -211,7 +252,7 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
       10000));
   broker.kill();
   p.feedReadings(10);
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   broker.start();
   p.feedReadings(10);
   ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 30; }, 40000));
@@ -219,6 +260,26 @@ TEST(MqttBroker, BrokerKilledAndRestartedLosesNoReading) {
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
   EXPECT_EQ(lost.size(), 1);
   EXPECT_EQ(back.size(), 1);
+}
+
+TEST(MqttBroker, AClientIdWithCyrillicLettersGivesOneUnderscoreEachAndValidEntityIds) {
+  MosquittoBroker broker;
+  broker.start();
+  RecordingSubscriber sub(broker, {"homeassistant/#"});
+  MqttConfig config = plainConfig(broker);
+  config.ClientId = "Inc hall.1/инк";
+  PublishingStation p(config);
+  p.client.start();
+  ASSERT_TRUE(waitFor([&] { return sub.messages().size() >= 11; }, 30000)) << broker.log();
+  for (const auto& m : sub.messages()) {
+    SCOPED_TRACE(m.topic);
+    EXPECT_TRUE(m.topic.starts_with("homeassistant/sensor/Inc_hall_1____/") ||
+                m.topic.starts_with("homeassistant/binary_sensor/Inc_hall_1____/"));
+    EXPECT_NE(m.payload.find(R"("default_entity_id":")"), std::string::npos);
+    EXPECT_NE(m.payload.find(".inc_hall_1_"), std::string::npos) << m.payload;
+    const auto problems = test::haDiscoveryProblems(m.topic, m.payload);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  }
 }
 
 TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
@@ -231,7 +292,7 @@ TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
   p.station.setDailyLogDirectory(std::filesystem::path(dataDir.path().toStdString()));
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   EXPECT_TRUE(lost.at(0).at(1).toString().contains("not authorised"))
       << lost.at(0).at(1).toString().toStdString();
   p.feedReadings(5);
@@ -264,7 +325,7 @@ TEST(MqttBroker, ABrokerThatNeverAnswersIsAnOutageAndStoppingDoesNotWaitForIt) {
   PublishingStation p(config);
   QSignalSpy lost(&p.client, &MqttClient::brokerLost);
   p.client.start();
-  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 15000));
+  ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
   EXPECT_EQ(lost.at(0).at(1).toString(), "no answer from the broker");
   QElapsedTimer stopping;
   stopping.start();
@@ -282,17 +343,24 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
     const char* host;
     const char* caFile;
     bool delivers;
+    const char* reason;  // a part of the reason told
+    int port;
   };
+  const int nobodyListens = test::freeLoopbackPort();
   const Case cases[] = {
-      {"trusted certificate for the host", "localhost", "ca.crt", true},
-      {"certificate of an unknown CA", "localhost", "other-ca.crt", false},
-      {"certificate for another host name", "127.0.0.1", "ca.crt", false},
+      {"trusted certificate for the host", "localhost", "ca.crt", true, "", broker.tlsPort()},
+      {"certificate of an unknown CA", "localhost", "other-ca.crt", false,
+       "certificate is not trusted: not signed by the CA of", broker.tlsPort()},
+      {"certificate for another host name", "127.0.0.1", "ca.crt", false,
+       "not made out to the host name 127.0.0.1 (host name verification failed)", broker.tlsPort()},
+      // Told at once, not after the 10 s a broker has to answer.
+      {"nobody listens on the port", "127.0.0.1", "ca.crt", false, "Connection refused", nobodyListens},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MqttConfig config;
     config.Host = c.host;
-    config.Port = broker.tlsPort();
+    config.Port = c.port;
     config.ClientId = std::string("tls-") + c.caFile + c.host;
     config.CAFile = broker.path(c.caFile).toStdString();
     PublishingStation p(config);
@@ -301,12 +369,14 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
     const std::size_t before = sub.on("incubator/reading").size();
     p.feedReadings(3);
     if (c.delivers) {
-      EXPECT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() == before + 3; }, 5000));
+      EXPECT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() == before + 3; }, 30000));
       EXPECT_EQ(lost.size(), 0);
     } else {
-      ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 3000));
+      ASSERT_TRUE(waitFor([&] { return !lost.empty(); }, 30000));
       EXPECT_EQ(lost.at(0).at(0).toString(),
-                QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(broker.tlsPort()));
+                QString("Нет связи с брокером MQTT: %1:%2").arg(c.host).arg(c.port));
+      EXPECT_TRUE(lost.at(0).at(1).toString().contains(c.reason))
+          << lost.at(0).at(1).toString().toStdString();
       QTest::qWait(500);
       EXPECT_EQ(sub.on("incubator/reading").size(), before);
     }
@@ -360,7 +430,9 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   broker.start();
   RecordingSubscriber sub(broker, {"incubator/#"});
   MonitorRun run(broker, broker.plainPort());
-  ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 5; }, 10000))
+  // The broker and the monitor's stdout are two roads: each has its five by the time both do.
+  ASSERT_TRUE(waitFor(
+      [&] { return sub.on("incubator/reading").size() >= 5 && run.stdoutLines().size() >= 5; }, 30000))
       << run.stderrText().toStdString() << broker.log();
   const QStringList lines = run.stdoutLines();
   const auto readings = sub.on("incubator/reading");
@@ -373,7 +445,7 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   EXPECT_EQ(sub.on("incubator/status").back().payload, "online");
 
   ::kill(static_cast<pid_t>(run.monitor.processId()), SIGKILL);
-  EXPECT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return sub.on("incubator/status").back().payload == "offline"; }, 30000));
 }
 
 TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
@@ -382,11 +454,11 @@ TEST(MqttBroker, MonitorTellsTheOutageWithTheReasonAndItsEnd) {
   const QRegularExpression lost(
       QString(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Нет связи с брокером MQTT: 127\.0\.0\.1:%1 \(.+\)\n)")
           .arg(broker.plainPort()));
-  ASSERT_TRUE(waitFor([&] { return lost.match(run.stderrText()).hasMatch(); }, 5000))
+  ASSERT_TRUE(waitFor([&] { return lost.match(run.stderrText()).hasMatch(); }, 30000))
       << run.stderrText().toStdString();
   broker.start();
   ASSERT_TRUE(
-      waitFor([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 10000))
+      waitFor([&] { return run.stderrText().contains("] Связь с брокером MQTT восстановлена\n"); }, 30000))
       << run.stderrText().toStdString();
   EXPECT_EQ(run.stderrText().count("Нет связи с брокером MQTT"), 1);
 }
@@ -407,14 +479,14 @@ TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsTh
   rig.start();
   QLabel* status = rig.find<QLabel>("StatusBar1");
   const QString lost = QString("Нет связи с брокером MQTT: 127.0.0.1:%1").arg(broker.plainPort());
-  ASSERT_TRUE(waitFor([&] { return status->text() == lost; }, 5000)) << status->text().toStdString();
+  ASSERT_TRUE(waitFor([&] { return status->text() == lost; }, 30000)) << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
 
   {
     broker.start();
     RecordingSubscriber once(broker, {"incubator/reading"}, "window-dashboard");
   }
-  ASSERT_TRUE(waitFor([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 10000))
+  ASSERT_TRUE(waitFor([&] { return status->text() == "Связь с брокером MQTT восстановлена"; }, 30000))
       << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
   RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");

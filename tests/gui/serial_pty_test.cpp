@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -63,13 +64,57 @@ TEST_F(PtyRig, FramesFromTheControllerBecomeReadingLines) {
   EXPECT_EQ(log.line(0).rfind("T1=", 0), 0u);
 }
 
-TEST_F(PtyRig, MissingPortFailsToOpenWithTheSystemsReason) {
-  platform::SerialSettings s;
-  s.port = QStringLiteral("/dev/does-not-exist-incubator");
-  QString error;
-  EXPECT_FALSE(serial.open(s, &error));
-  EXPECT_FALSE(serial.isOpen());
-  EXPECT_FALSE(error.isEmpty());
+// Each port that cannot be opened says why, in words, with the system's text after them.
+TEST_F(PtyRig, PortsThatCannotBeOpenedSayWhy) {
+  QTemporaryDir dir;
+  platform::SerialPort holder;  // keeps the pseudo-terminal busy for the busy case
+  platform::SerialSettings busy;
+  busy.port = QString::fromStdString(pty.portPath);
+  ASSERT_TRUE(holder.open(busy, nullptr));
+  struct Case {
+    const char* name;
+    QString port;
+    QString reasonStart;
+  };
+  const Case cases[] = {
+      {"missing", QStringLiteral("/dev/does-not-exist-incubator"), QStringLiteral("нет такого устройства (")},
+      {"directory", dir.path(), QStringLiteral("это папка, а не порт")},
+      {"not_a_serial_port", QStringLiteral("/dev/null"), QStringLiteral("это не последовательный порт (")},
+      {"busy", busy.port, QStringLiteral("порт занят другой программой (")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::SerialSettings s;
+    s.port = c.port;
+    QString error;
+    EXPECT_FALSE(serial.open(s, &error));
+    EXPECT_FALSE(serial.isOpen());
+    EXPECT_TRUE(error.startsWith(c.reasonStart)) << error.toStdString();
+  }
+}
+
+// The permission case needs a user the file refuses (root is refused nothing), so its words are
+// checked from what the port reports.
+TEST(PortOpenFailure, ReasonFollowsWhatThePortAndTheFileSay) {
+  using E = QSerialPort::SerialPortError;
+  struct Case {
+    const char* name;
+    platform::PortProbe probe;
+    QString reason;
+  };
+  const QString denied = QStringLiteral("Permission denied");
+  // clang-format off
+  const Case cases[] = {
+      {"no_permission", {true, false, false, E::PermissionError, denied},
+       QStringLiteral("нет прав на порт (пользователь должен быть в группе dialout) (Permission denied)")},
+      {"locked_by_another", {true, false, true, E::PermissionError, denied},
+       QStringLiteral("порт занят другой программой (Permission denied)")},
+      {"unknown_keeps_the_systems_text", {true, false, true, E::UnknownError, QStringLiteral("Odd error")},
+       QStringLiteral("Odd error")},
+      {"nothing_known", {true, false, true, E::UnknownError, QString()}, QStringLiteral("неизвестная ошибка")},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(platform::openFailureReason(c.probe), c.reason) << c.name;
 }
 
 TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
@@ -80,13 +125,12 @@ TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
   ::close(pty.slave);
   ::close(pty.master);
   pty.master = pty.slave = -1;
-  ASSERT_TRUE(waitFor([&] { return !serial.isOpen(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !serial.isOpen(); }));
   QCoreApplication::processEvents();
   ASSERT_EQ(lost.count(), 1);
-  // Said in words an operator understands, the system's own text after them.
-  const QString reason = lost.at(0).at(0).toString();
-  EXPECT_TRUE(reason.startsWith(QStringLiteral("устройство отключено или не отвечает (")))
-      << reason.toStdString();
+  // Said in words an operator understands (the pseudo-terminal is gone with its other side);
+  // the system's text for it ("Unknown error", "Broken pipe") would tell nothing.
+  EXPECT_EQ(lost.at(0).at(0).toString(), QStringLiteral("устройство отключено"));
 }
 
 }  // namespace

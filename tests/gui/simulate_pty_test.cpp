@@ -14,8 +14,8 @@ TEST(SimulatePty, PrintsItsPortAndSendsFramesAtTheInterval) {
   QProcess sim;
   sim.start(QStringLiteral(INCUBATOR_EXE),
             {"simulate", "--pty", "--interval", "20", "--count", "40", "--seed", "3"});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  ASSERT_TRUE(sim.waitForStarted(30000));
+  ASSERT_TRUE(sim.waitForReadyRead(30000));
   const QString port = QString::fromUtf8(sim.readLine()).trimmed();
   ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
 

@@ -1,6 +1,8 @@
 // The tray icon and the main window's visibility: without a notification area (offscreen) the
 // window stays an ordinary window and balloons show inside it; with one (pretended here) the
 // window starts hidden, minimises into the tray, and comes back by the menu and the clicks.
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -201,6 +203,37 @@ TEST(TrayIconTest, ExitWhileHiddenAsksAndCancelLeavesItRunningAndHidden) {
   rig.dialogs.closeAnswer = Answer::No;
   w.trayIcon().N7Click();
   EXPECT_EQ(closed.count(), 1);
+}
+
+// An alarm shows its balloon again at every tick of TimerAlarm. While the icon's menu is open
+// none comes (it would lie over "Показать" and "Скрыть"); the first tick after it closes shows
+// it again.
+TEST(TrayIconTest, NoAlarmBalloonWhileTheMenuIsOpen) {
+  WindowRig rig;
+  rig.trayAvailable = true;
+  MainWindow& w = rig.start();
+  w.show();
+  rig.find<QLineEdit>("EditT1H")->setText(QStringLiteral("37,0"));
+  rig.receive(test::exampleFrame());  // T1 37,5: over the band
+  ASSERT_EQ(w.station().latches().T1AlarmLatch, 1);
+  auto* alarmTimer = rig.find<QTimer>("TimerAlarm");
+  alarmTimer->setInterval(5);  // its ticks without 700 ms each
+  QSignalSpy balloons(&w.trayIcon(), &TrayIcon::balloonShown);
+  QSignalSpy ticks(alarmTimer, &QTimer::timeout);
+  ASSERT_TRUE(test::waitFor([&] { return balloons.count() >= 2; }));
+
+  QMenu& menu = w.trayIcon().popupMenu();
+  menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(test::waitFor([&] { return menu.isVisible(); }));
+  balloons.clear();
+  const int ticksBefore = ticks.count();
+  ASSERT_TRUE(test::waitFor([&] { return ticks.count() >= ticksBefore + 5; }));
+  EXPECT_EQ(balloons.count(), 0);
+  EXPECT_FALSE(notice(rig)->isVisible());  // nor in the window: there is a tray
+
+  menu.hide();
+  ASSERT_TRUE(test::waitFor([&] { return balloons.count() >= 1; }));
+  EXPECT_EQ(balloons[0][0].toString(), QStringLiteral("Температура T1"));
 }
 
 TEST(TrayIconTest, HintShowsTheReadingsOnFourLines) {

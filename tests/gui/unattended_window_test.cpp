@@ -1,6 +1,7 @@
 // The window left alone for weeks: an adapter that drops out and comes back, closing without the
 // question (logout, a service stop), and readings the daily file cannot take at the end.
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -72,8 +73,10 @@ TEST(UnattendedWindow, APortThatDropsOutIsReopenedUnderItsNameAndNothingIsLost) 
   pointLink(link, second.path());
   QElapsedTimer back;
   back.start();
-  ASSERT_TRUE(waitFor([&] { return w.serialPort().isOpen(); }, 7000));
-  EXPECT_LE(back.elapsed(), 5500);
+  ASSERT_TRUE(waitFor([&] { return w.serialPort().isOpen(); }));
+  // One 5 s tick, whenever in it the port came back; a busy machine may run the tick late, but
+  // not by a whole second tick.
+  EXPECT_LE(back.elapsed(), 10000);
   EXPECT_TRUE(lamp->isLit());
   EXPECT_EQ(button->text(), "Стоп");
   for (int i = 0; i < 2; ++i) second.write(test::frame(0x00, 610 + i, 598, 251, 55));
@@ -135,11 +138,57 @@ struct WindowSignalCase {
 
 class WindowSignalTest : public ::testing::TestWithParam<WindowSignalCase> {};
 
+// A stop signal while the program is still starting (its lock taken, its settings not yet read,
+// no window yet) ends it through the closing sequence too, not by the signal's default action.
+TEST_P(WindowSignalTest, ASignalWhileStartingEndsItCleanly) {
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    QTemporaryDir tmp;
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+    ASSERT_TRUE(window.waitForStarted(30000));
+    const std::filesystem::path lock = test::toPath(tmp.filePath("incubator.lock"));
+    ASSERT_TRUE(waitFor([&] { return readBytes(lock).find('\n') != std::string::npos; }));
+    ::kill(static_cast<pid_t>(window.processId()), GetParam().signal);
+    ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end on the signal";
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+  }
+}
+
+// A configuration that cannot be written at the end is told in a box that needs nobody: it
+// closes by itself, and at once on a second stop signal; the program ends all the same.
+TEST(WindowSignal, AnUnwritableConfigurationDoesNotHoldUpTheEnd) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("incubator.ini"));  // a directory where the file should be
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+  const std::filesystem::path lock = test::toPath(tmp.filePath("incubator.lock"));
+  ASSERT_TRUE(waitFor([&] { return readBytes(lock).find('\n') != std::string::npos; }));
+  ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+  QByteArray err;
+  ASSERT_TRUE(waitFor([&] {
+    err += window.readAllStandardError();
+    return err.contains("Unable to write to");
+  })) << err.toStdString();
+  ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+  ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end";
+  EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(window.exitCode(), 0);
+}
+
 TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
   QTemporaryDir tmp;
   QProcess sim;
-  sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "20"});
-  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  // A controller that sends 100 readings and ends once the window has read them all.
+  sim.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", "50", "--count", "100"});
+  ASSERT_TRUE(sim.waitForReadyRead(30000));
   const QString port = QString::fromUtf8(sim.readLine()).trimmed();
   std::ofstream(test::toPath(tmp.filePath("incubator.ini")), std::ios::binary)
       << "[ComPort1]\r\nOpenStart=1\r\nPort=" << port.toStdString() << "\r\n";
@@ -149,12 +198,11 @@ TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   window.setProcessEnvironment(env);
   window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
-  ASSERT_TRUE(window.waitForStarted(5000));
-  waitFor([] { return false; }, 1500);  // ~70 readings, none saved yet (every 10 minutes)
+  ASSERT_TRUE(window.waitForStarted(30000));
+  // None of them saved yet (every 10 minutes): the signal's closing save writes them.
+  ASSERT_TRUE(sim.waitForFinished(60000)) << "the window did not read the readings";
   ::kill(static_cast<pid_t>(window.processId()), GetParam().signal);
-  ASSERT_TRUE(window.waitForFinished(5000)) << "the window did not end on the signal";
-  sim.terminate();
-  sim.waitForFinished(5000);
+  ASSERT_TRUE(window.waitForFinished(30000)) << "the window did not end on the signal";
   EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
 

@@ -27,7 +27,7 @@ check_tree() {
     local said
     said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $said"
     [ -z "$said" ] || fail "desktop-file-validate is not clean: $said"
-    for line in "Name=Инкубатор" "Exec=incubator" "Icon=$id" "Terminal=false" "StartupWMClass=incubator"; do
+    for line in "Name=Инкубатор" "Exec=incubator %f" "MimeType=text/plain;" "Icon=$id" "Terminal=false" "StartupWMClass=incubator"; do
       grep -qxF "$line" "$desktop" || fail "$desktop has no line $line"
     done
   else
@@ -68,6 +68,13 @@ check_tree() {
   else
     fail "no user unit $unit"
   fi
+  local template=$root/lib/systemd/user/incubator-monitor@.service
+  if [ -f "$template" ]; then
+    grep -qxF "ExecStart=$bindir/incubator --data-dir %h/.local/share/incubator/%i monitor" "$template" \
+      || fail "template unit does not start a monitor per data directory: $(grep ExecStart "$template")"
+  else
+    fail "no template unit $template"
+  fi
 }
 
 # The manual page renders without a warning and names every command and option of --help.
@@ -99,12 +106,18 @@ check_unit_with_systemd() {
   chmod 700 "$work"
   mkdir "$work/units" "$work/runtime"
   chmod 700 "$work/runtime"
+  # The template is checked as one of its instances, the way systemctl starts it.
   sed "s#^ExecStart=/usr/#ExecStart=$root/usr/#" "$root/usr/lib/systemd/user/incubator-monitor.service" \
     >"$work/units/incubator-monitor.service"
-  said=$(XDG_RUNTIME_DIR=$work/runtime MANPATH=$root/usr/share/man \
-         systemd-analyze --user verify "$work/units/incubator-monitor.service" 2>&1) \
-    || fail "systemd-analyze verify: $said"
-  [ -z "$said" ] || fail "systemd-analyze verify is not clean: $said"
+  sed "s#^ExecStart=/usr/#ExecStart=$root/usr/#" "$root/usr/lib/systemd/user/incubator-monitor@.service" \
+    >"$work/units/incubator-monitor@hall1.service"
+  local unit
+  for unit in incubator-monitor.service incubator-monitor@hall1.service; do
+    said=$(XDG_RUNTIME_DIR=$work/runtime MANPATH=$root/usr/share/man \
+           systemd-analyze --user verify "$work/units/$unit" 2>&1) \
+      || fail "systemd-analyze verify $unit: $said"
+    [ -z "$said" ] || fail "systemd-analyze verify $unit is not clean: $said"
+  done
   rm -rf "$work"
 }
 

@@ -54,6 +54,9 @@ class OutputAnalysis {
   void feed(std::string_view line);
   const std::string& text() const { return text_; }
   std::string takeText() { return std::move(text_); }
+  // The text so far has been passed on (a command streams it out as the log is read): the next
+  // event lines start a new text.
+  void clearText() { text_.clear(); }
 
  private:
   std::string_view onWord(std::string_view outs) const;

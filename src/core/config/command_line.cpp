@@ -11,11 +11,12 @@ namespace inc {
 
 const char* const kUsage =
     "Usage: incubator [--data-dir DIR] [--decimal SEP] [--mqtt HOST[:PORT]] [--http [ADDR:]PORT]\n"
-    "                 [--demo]\n"
+    "                 [--demo] [LOGFILE]\n"
     "       incubator [--data-dir DIR] [--decimal SEP] COMMAND [options]\n"
     "\n"
     "Without a command the program opens its window; --demo connects it to a built-in\n"
-    "simulated controller.\n"
+    "simulated controller. LOGFILE (a name with a '/' or a '.' in it, which no command has)\n"
+    "is opened in the window as File > Open opens a log.\n"
     "\n"
     "Commands:\n"
     "  replay CAPTURE [--batch N] [--no-round] [--humidity-output] [--json]\n"
@@ -24,8 +25,9 @@ const char* const kUsage =
     "      list when a controller output switched, from a log file\n"
     "  export LOGFILE [--output FILE]\n"
     "      write the readings of a log file as CSV (line = index in the log, from 0)\n"
-    "  monitor [--port NAME]\n"
-    "      watch the controller without a window; alarms go to stderr\n"
+    "  monitor [--port NAME] [--list-ports]\n"
+    "      watch the controller without a window; alarms go to stderr; --list-ports\n"
+    "      prints the serial ports (stable /dev/serial/by-id names first) and exits\n"
     "  simulate (--pty | --port NAME | --output FILE) [--interval MS] [--count N]\n"
     "           [--seed S] [--faults RATE]\n"
     "      act as a controller: send telemetry frames\n"
@@ -56,6 +58,14 @@ Result<std::string> ArgReader::value(const std::string& option) {
   if (done()) return Failure{"option " + option + " needs a value"};
   return take();
 }
+
+namespace {
+
+// The window's LOGFILE and a command are both plain words: a log file is told by its name
+// ("2026-12-15.txt", "log/x", a desktop's absolute path), which no command has.
+bool namesAFile(const std::string& word) { return word.find_first_of("/.") != std::string::npos; }
+
+}  // namespace
 
 Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
@@ -97,6 +107,9 @@ Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
       cl.version = true;
     } else if (cl.command.empty() && a == "--demo") {
       cl.demo = true;
+    } else if (cl.command.empty() && !a.empty() && a[0] != '-' && namesAFile(a)) {
+      if (cl.logFile) error = "one log file at a time: " + *cl.logFile + " and " + a;
+      cl.logFile = a;
     } else if (cl.command.empty() && !a.empty() && a[0] != '-') {
       cl.command = a;
     } else if (!cl.command.empty()) {
@@ -106,6 +119,8 @@ Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     }
     if (!error.empty()) break;
   }
+  if (error.empty() && cl.logFile && !cl.command.empty())
+    error = "a log file is opened by the window, not by " + cl.command + ": " + *cl.logFile;
   if (error.empty() && cl.global.mqtt && !cl.command.empty() && cl.command != "monitor")
     error = "--mqtt is for the window and monitor, not " + cl.command;
   if (error.empty() && cl.global.http && !cl.command.empty() && cl.command != "monitor")

@@ -22,6 +22,8 @@ struct CommandLine {
   std::string command;            // "" for the GUI
   std::vector<std::string> args;  // everything after the command, globals removed
   bool demo = false;              // GUI --demo
+  // GUI LOGFILE: opened at start as the window's Open opens a log
+  std::optional<std::string> logFile;
   bool help = false;
   bool version = false;
 };

@@ -70,12 +70,13 @@ IniLine classify(std::string_view line) {
   return {IniLine::kKey, name, value};
 }
 
-// A value as it goes into its line: it cannot span lines, and it is quoted when the reading
-// rules (blanks trimmed, enclosing quotes removed) would otherwise change it.
+// A value as it goes into its line: it cannot span lines, it holds no control character (the
+// file would then be taken for binary), and it is quoted when the reading rules (blanks trimmed,
+// enclosing quotes removed) would otherwise change it.
 std::string encodeValue(std::string_view value) {
   std::string v(value);
   for (char& c : v)
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
   const bool needsQuotes = !v.empty() && (isBlank(v.front()) || isBlank(v.back()) || enclosedInQuotes(v));
   return needsQuotes ? '"' + v + '"' : v;
 }
@@ -162,10 +163,21 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(keyLine));
 }
 
+bool IniDocument::lacksSections() const {
+  bool content = false;
+  for (const auto& l : lines_) {
+    const std::string_view t = trimBlanks(l);
+    if (classify(l).kind == IniLine::kSection) return false;
+    content = content || (!t.empty() && t.front() != ';');
+  }
+  return content;
+}
+
 // --- IniReader -----------------------------------------------------------------------------
 
 IniReader::IniReader(const fs::path& path) {
-  if (auto doc = loadIniDocument(path)) index(*doc);
+  const IniFileContent file = readIniFile(path);
+  if (file.state == IniFileContent::State::Text) index(IniDocument::parse(file.bytes));
 }
 
 IniReader::IniReader(const IniDocument& doc) { index(doc); }
@@ -234,12 +246,19 @@ Status IniWriteSequence::commit() {
   const std::vector<Entry> entries = std::move(pending_);
   pending_.clear();
   if (entries.empty()) return {};
+  const Failure failed{"Unable to write to " + pathText(path_)};
+  const IniFileContent file = readIniFile(path_);
   // A file that exists but cannot be read is left alone: writing it would lose its content.
-  if (auto doc = loadIniDocument(path_)) {
-    for (const Entry& e : entries) doc->set(e.section, e.key, e.value);
-    if (replaceFileAtomically(path_, doc->serialize())) return {};
-  }
-  return Failure{"Unable to write to " + pathText(path_)};
+  if (file.state == IniFileContent::State::Unreadable) return failed;
+  IniDocument doc;
+  if (file.state == IniFileContent::State::Text) doc = IniDocument::parse(file.bytes);
+  // A binary file is kept aside as it is; the keys start a new file.
+  if (file.state == IniFileContent::State::Binary &&
+      !replaceFileAtomically(binaryIniBackupPath(path_), file.bytes))
+    return failed;
+  for (const Entry& e : entries) doc.set(e.section, e.key, e.value);
+  if (replaceFileAtomically(path_, doc.serialize())) return {};
+  return failed;
 }
 
 // --- helpers -------------------------------------------------------------------------------
@@ -275,21 +294,54 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -signedValue : signedValue);
 }
 
-Result<IniDocument> loadIniDocument(const fs::path& path) {
+bool holdsBinaryBytes(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\r' && c != '\n') return true;
+  }
+  return false;
+}
+
+fs::path binaryIniBackupPath(const fs::path& iniPath) {
+  fs::path backup = iniPath;
+  backup += ".bak";
+  return backup;
+}
+
+IniFileContent readIniFile(const fs::path& path) {
+  using State = IniFileContent::State;
+  IniFileContent file;
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (st.type() == fs::file_type::not_found) return IniDocument{};
-  if (ec) return Failure{ec.message()};
-  if (st.type() == fs::file_type::directory) return Failure{pathText(path) + " is a directory"};
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failure{"cannot open " + pathText(path)};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Failure{"cannot read " + pathText(path)};
-    return IniDocument::parse(bytes);
-  } catch (const std::exception& e) {
-    return Failure{e.what()};  // a read error: the file counts as unreadable, never as empty
+  if (st.type() == fs::file_type::not_found) return file;
+  file.state = State::Unreadable;
+  if (ec) {
+    file.reason = systemErrorText(ec.value());
+    return file;
   }
+  if (st.type() == fs::file_type::directory) {
+    file.reason = "это папка, а не файл";
+    return file;
+  }
+  try {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      file.reason = systemErrorText(errno ? errno : EACCES);
+      return file;
+    }
+    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      file.reason = systemErrorText(EIO);
+      return file;
+    }
+  } catch (const std::exception&) {
+    // A read error: the file counts as unreadable, never as empty.
+    file.reason = systemErrorText(EIO);
+    return file;
+  }
+  file.state = holdsBinaryBytes(file.bytes) ? State::Binary : State::Text;
+  return file;
 }
 
 Status replaceFileAtomically(const fs::path& target, std::string_view bytes) {

@@ -36,13 +36,17 @@ class IniDocument {
   void set(std::string_view section, std::string_view key, std::string_view value);
 
   const std::vector<std::string>& lines() const { return lines_; }
+  // Some line holds something (not blank, not a comment) but none opens a section: nothing in
+  // the file can be read as a key.
+  bool lacksSections() const;
 
  private:
   std::vector<std::string> lines_;
 };
 
 // Reads values from the file as it stood when the reader was made. Reading never fails: a
-// missing file, section or key, or a value that does not convert, gives the default.
+// missing, unreadable or binary file, a missing section or key, or a value that does not
+// convert, gives the default.
 class IniReader {
  public:
   explicit IniReader(const std::filesystem::path& path);
@@ -69,7 +73,8 @@ class IniReader {
 
 // One sequence of writes to the file (the closing sequence, the settings dialog's "Да", one
 // colour...). The keys are collected in order and reach the file together on commit(): the file
-// is loaded, every key set, and the whole file replaced at once. So a failure writes none of
+// is loaded, every key set, and the whole file replaced at once. A binary file is no INI to set
+// keys in: it is kept as binaryIniBackupPath() and the keys go into a new file. So a failure writes none of
 // the sequence's keys (the first one fails, and nothing after it is written) and leaves the file
 // as it was; a crash during the write leaves the old file or the new one, never a mix.
 class IniWriteSequence {
@@ -101,9 +106,28 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text);
 // Names and listed values compare without regard to the case of ASCII letters.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
-// Loads the file; an absent file is an empty document. A failure when the file exists but
-// cannot be read (then it must not be replaced).
-Result<IniDocument> loadIniDocument(const std::filesystem::path& path);
+// The configuration file as the program finds it on disk.
+struct IniFileContent {
+  enum class State {
+    Absent,      // no file: every key has its default, the first write creates it
+    Text,        // an INI text (or at least text)
+    Binary,      // bytes no text holds: no INI, whatever lines might be found in it
+    Unreadable,  // it exists but cannot be read (a directory, no permission): never replaced
+  };
+  State state = State::Absent;
+  std::string bytes;   // Text and Binary: the file as it is
+  std::string reason;  // Unreadable: why, as the operator reads it
+};
+IniFileContent readIniFile(const std::filesystem::path& path);
+
+// Bytes that no text holds: NUL and the other control characters below 0x20 except tab, CR and
+// LF. A file with any of them is taken for binary (a UTF-16 file counts too: it is no INI this
+// program can read).
+bool holdsBinaryBytes(std::string_view bytes);
+
+// Where a binary file found at the configuration's path is kept when the program writes its
+// settings: "<file>.bak" beside it, so that nothing of what the user had there is lost.
+std::filesystem::path binaryIniBackupPath(const std::filesystem::path& iniPath);
 
 // Writes the bytes to a new file beside `target` and renames it over `target`; a failure (with
 // the system's reason) leaves `target` as it was.

@@ -9,6 +9,7 @@ constexpr std::string_view kForm = kFormSection, kScrollBar = kScrollBarSection,
                            kComPort1 = kComPort1Section, kTemperature = kTemperatureSection,
                            kFont = kFontSection, kLogFile = kLogFileSection, kProgramm = kProgrammSection;
 using W = WrittenAt;
+constexpr auto kDefault = SettingKey::Outside::Default;
 
 #define F INC_SETTING_FIELD
 const SettingKey kKeys[] = {
@@ -39,8 +40,10 @@ const SettingKey kKeys[] = {
      &Options::NoDataSoundEnabled},
     {kForm, "StartInTrey", F(Form.StartInTrey), W::Dialog},
     {kForm, "MinToTrey", F(Form.MinToTrey), W::Dialog},
-    {kAlarm, "TimeSound", F(Alarm.TimeSound), W::Dialog},  // the station takes it by setTimeSound
-    {kLogFile, "Time", F(LogFile.Time), W::Dialog, &Options::SaveIntervalMinutes},
+    // The station takes it by setTimeSound (0: the sound is not repeated).
+    {kAlarm, "TimeSound", F(Alarm.TimeSound), W::Dialog, {}, 0, kLongestSoundSeconds, kDefault},
+    {kLogFile, "Time", F(LogFile.Time), W::Dialog, &Options::SaveIntervalMinutes, 0, kLongestSaveMinutes,
+     kDefault},
     {kAlarm, "T1_enable", F(Alarm.T1_enable), W::Dialog, &Options::T1AlarmEnabled},
     {kAlarm, "T2_enable", F(Alarm.T2_enable), W::Dialog, &Options::T2AlarmEnabled},
     {kAlarm, "HM_enable", F(Alarm.HM_enable), W::Dialog, &Options::HmAlarmEnabled},
@@ -57,9 +60,9 @@ const SettingKey kKeys[] = {
     {kColorSection, colorKey(ColorTarget::Fon), F(Color.Fon), W::ColorChosen},
     {kColorSection, colorKey(ColorTarget::Gird), F(Color.Gird), W::ColorChosen},
     {kFont, "Name", F(Font.Name), W::LogFontChosen},
-    {kFont, "Size", F(Font.Size), W::LogFontChosen},
+    {kFont, "Size", F(Font.Size), W::LogFontChosen, {}, 1, INT_MAX, kDefault},
     {kFont, "NameLog", F(Font.NameLog), W::AnalysisFontChosen},
-    {kFont, "SizeLog", F(Font.SizeLog), W::AnalysisFontChosen},
+    {kFont, "SizeLog", F(Font.SizeLog), W::AnalysisFontChosen, {}, 1, INT_MAX, kDefault},
 };
 #undef F
 

@@ -55,8 +55,17 @@ struct SettingKey {
   // Where the station holds the value during the run, if it does.
   std::variant<std::monostate, bool Options::*, int Options::*, std::string Options::*, int AlarmBands::*>
       inStation{};
-  int min = INT_MIN, max = INT_MAX;  // an integer read outside is held at the nearer end
+  // The integers the program can use. One read outside is held at the nearer end (a scroll bar
+  // position, the window's size) or, where no end means anything, takes the default.
+  enum class Outside { NearestEnd, Default };
+  int min = INT_MIN, max = INT_MAX;
+  Outside outside = Outside::NearestEnd;
 };
+
+// The longest periodic save interval a timer holds, in minutes, and the longest time between two
+// alarm sounds, in seconds (both timers count milliseconds in an int).
+inline constexpr int kLongestSaveMinutes = INT_MAX / 60000;
+inline constexpr int kLongestSoundSeconds = INT_MAX / 1000;
 
 std::span<const SettingKey> settingKeys();
 

@@ -1,25 +1,95 @@
 #include "core/config/settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <type_traits>
 #include <variant>
 
 #include "core/config/setting_keys.h"
+#include "core/text/cp1251.h"
 
 namespace inc {
 namespace {
 
+using Kind = SettingProblem::Kind;
+
+// A value as the file holds it, for a message: UTF-8, control characters shown as '?', long
+// values cut.
+std::string shownValue(std::string_view raw) {
+  constexpr std::size_t kShownBytes = 60;
+  std::string text = cp1251ToUtf8(raw.substr(0, kShownBytes));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  if (raw.size() > kShownBytes) text += "…";
+  return text;
+}
+
+// Reads the keys as IniReader does, and notes each value present in the file that it cannot
+// take as it stands (when asked to: the settings dialog and the analysis window read again
+// what start-up has already told).
+class CheckedReader {
+ public:
+  CheckedReader(const IniReader& ini, std::vector<SettingProblem>* problems)
+      : ini_(ini), problems_(problems) {}
+
+  const IniReader& ini() const { return ini_; }
+
+  std::int32_t integer(std::string_view section, std::string_view key, std::int32_t fallback,
+                       int min = INT_MIN, int max = INT_MAX,
+                       SettingKey::Outside outside = SettingKey::Outside::Default) {
+    const auto raw = ini_.rawValue(section, key);
+    if (!raw) return fallback;
+    const auto parsed = parseIniInteger(*raw);
+    if (!parsed) {
+      note({Kind::NotANumber, std::string(section), std::string(key), shownValue(*raw),
+            std::to_string(fallback)});
+      return fallback;
+    }
+    if (*parsed >= min && *parsed <= max) return *parsed;
+    const int used =
+        outside == SettingKey::Outside::NearestEnd ? std::clamp<int>(*parsed, min, max) : fallback;
+    note({Kind::OutOfRange, std::string(section), std::string(key), shownValue(*raw), std::to_string(used),
+          min, max});
+    return used;
+  }
+
+  bool boolean(std::string_view section, std::string_view key, bool fallback) {
+    return integer(section, key, fallback ? 1 : 0) != 0;
+  }
+
+  // A text from a fixed list: one that is not in it gives `fallback` (whose text is
+  // `fallbackText`).
+  template <typename T>
+  T listed(std::string_view section, std::string_view key, std::optional<T> (*parse)(std::string_view),
+           T current, T fallback, std::string_view fallbackText) {
+    const auto raw = ini_.rawValue(section, key);
+    if (!raw) return current;
+    if (const auto value = parse(ini_.readString(section, key, ""))) return *value;
+    note({Kind::NotListed, std::string(section), std::string(key), shownValue(*raw),
+          std::string(fallbackText)});
+    return fallback;
+  }
+
+  void note(SettingProblem problem) {
+    if (problems_ != nullptr) problems_->push_back(std::move(problem));
+  }
+
+ private:
+  const IniReader& ini_;
+  std::vector<SettingProblem>* problems_;
+};
+
 // Each key is read with its member's current value as the default: a fresh Settings holds the
 // defaults of every key.
-void readKey(const IniReader& ini, const SettingKey& k, Settings& s) {
+void readKey(CheckedReader& in, const SettingKey& k, Settings& s) {
   std::visit(
       [&](auto field) {
         auto& value = field(s);
         using Value = std::remove_reference_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, int>)
-          value = std::clamp<int>(ini.readInteger(k.section, k.key, value), k.min, k.max);
-        else if constexpr (std::is_same_v<Value, bool>) value = ini.readBool(k.section, k.key, value);
-        else value = ini.readString(k.section, k.key, value);
+          value = in.integer(k.section, k.key, value, k.min, k.max, k.outside);
+        else if constexpr (std::is_same_v<Value, bool>) value = in.boolean(k.section, k.key, value);
+        else value = in.ini().readString(k.section, k.key, value);
       },
       k.field);
 }
@@ -50,42 +120,107 @@ std::int16_t lowSixteenBits(std::int32_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu));
 }
 
-void readEeprom(const IniReader& ini, ControllerParams& p) {
-  for (std::size_t i = 0; i < ControllerParams::kWords; ++i)
-    p.words[i] = lowSixteenBits(ini.readInteger(kEepromSection, ControllerParams::kWordKeys[i], p.words[i]));
-  p.Lread = ini.readString(kEepromSection, "Lread", p.Lread);
+void readEeprom(CheckedReader& in, ControllerParams& p) {
+  for (std::size_t i = 0; i < ControllerParams::kWords; ++i) {
+    const std::string_view key = ControllerParams::kWordKeys[i];
+    const std::int32_t read = in.integer(kEepromSection, key, p.words[i]);
+    p.words[i] = lowSixteenBits(read);
+    if (p.words[i] != read)
+      in.note({Kind::CutTo16Bits, std::string(kEepromSection), std::string(key), std::to_string(read),
+               std::to_string(p.words[i])});
+  }
+  p.Lread = in.ini().readString(kEepromSection, "Lread", p.Lread);
 }
 
-template <typename T>
-T readListed(const IniReader& ini, std::string_view key, std::string_view currentText,
-             std::optional<T> (*parse)(std::string_view), T fallback) {
-  return parse(ini.readString(kComPort1Section, key, currentText)).value_or(fallback);
+void readPort(CheckedReader& in, ComPortSettings& p) {
+  const IniReader& ini = in.ini();
+  constexpr std::string_view s = kComPort1Section;
+  p.port = ini.readString(s, "Port", p.port);
+  p.baudRate = in.listed(s, "BaudRate", parseBaudRate, p.baudRate, BaudRate::Br9600, "9600");
+  // A speed of 0 or below opens no port.
+  if (p.baudRate == BaudRate::Custom) p.customBaudRate = in.integer(s, "CustomBaudRate", p.customBaudRate, 1);
+  p.stopBits = in.listed(s, "StopBits", parseStopBits, p.stopBits, StopBits::One, "1");
+  p.dataBits = in.listed(s, "DataBits", parseDataBits, p.dataBits, 8, "8");
+  p.parity = in.listed(s, "Parity", parseParity, p.parity, Parity::None, "None");
+  const FlowControl flow = in.listed(s, "FlowControl", parseFlowControl, summarizeFlow(p.flow),
+                                     FlowControl::Custom, flowControlText(FlowControl::Custom));
+  applyFlowControl(flow, p.flow);
+}
+
+// The problem of the whole file, when it has one; the document to read otherwise.
+std::optional<IniDocument> readableDocument(const std::filesystem::path& iniPath,
+                                            std::vector<SettingProblem>& problems) {
+  using State = IniFileContent::State;
+  const IniFileContent file = readIniFile(iniPath);
+  switch (file.state) {
+    case State::Absent: return IniDocument{};
+    case State::Unreadable:
+      problems.push_back({Kind::FileUnreadable, "", "", file.reason, ""});
+      return std::nullopt;
+    case State::Binary:
+      problems.push_back({Kind::NotIni, "", "", "двоичные данные", ""});
+      return std::nullopt;
+    case State::Text: break;
+  }
+  IniDocument doc = IniDocument::parse(file.bytes);
+  if (doc.lacksSections()) problems.push_back({Kind::NotIni, "", "", "ни одного раздела", ""});
+  return doc;
+}
+
+std::string rangeText(const SettingProblem& p) {
+  if (p.max == INT_MAX) return "меньше " + std::to_string(p.min);
+  if (p.min == INT_MIN) return "больше " + std::to_string(p.max);
+  return "вне пределов " + std::to_string(p.min) + "…" + std::to_string(p.max);
 }
 
 }  // namespace
 
-void readComPortSettings(const IniReader& ini, ComPortSettings& p) {
-  p.port = ini.readString(kComPort1Section, "Port", p.port);
-  p.baudRate = readListed(ini, "BaudRate", baudRateText(p.baudRate), parseBaudRate, BaudRate::Br9600);
-  if (p.baudRate == BaudRate::Custom)
-    p.customBaudRate = ini.readInteger(kComPort1Section, "CustomBaudRate", p.customBaudRate);
-  p.stopBits = readListed(ini, "StopBits", stopBitsText(p.stopBits), parseStopBits, StopBits::One);
-  p.dataBits = readListed(ini, "DataBits", std::to_string(p.dataBits), parseDataBits, 8);
-  p.parity = readListed(ini, "Parity", parityText(p.parity), parseParity, Parity::None);
-  const FlowControl flow = readListed(ini, "FlowControl", flowControlText(summarizeFlow(p.flow)),
-                                      parseFlowControl, FlowControl::Custom);
-  applyFlowControl(flow, p.flow);
+void readComPortSettings(const IniReader& ini, ComPortSettings& p, std::vector<SettingProblem>* problems) {
+  CheckedReader in(ini, problems);
+  readPort(in, p);
 }
 
-Settings readSettings(const IniReader& ini) {
+Settings readSettings(const IniReader& ini, std::vector<SettingProblem>* problems) {
+  CheckedReader in(ini, problems);
   Settings s;
-  for (const SettingKey& k : settingKeys()) readKey(ini, k, s);
-  readComPortSettings(ini, s.ComPort1.port);
-  readEeprom(ini, s.Eeprom);
+  for (const SettingKey& k : settingKeys()) readKey(in, k, s);
+  readPort(in, s.ComPort1.port);
+  readEeprom(in, s.Eeprom);
   return s;
 }
 
-Settings loadSettings(const std::filesystem::path& iniPath) { return readSettings(IniReader(iniPath)); }
+LoadedSettings loadSettingsChecked(const std::filesystem::path& iniPath) {
+  LoadedSettings loaded;
+  if (const auto doc = readableDocument(iniPath, loaded.problems))
+    loaded.settings = readSettings(IniReader(*doc), &loaded.problems);
+  return loaded;
+}
+
+Settings loadSettings(const std::filesystem::path& iniPath) { return loadSettingsChecked(iniPath).settings; }
+
+std::string describeSettingProblem(const SettingProblem& p, const std::filesystem::path& iniPath) {
+  const std::string defaults = "; используются значения по умолчанию";
+  switch (p.kind) {
+    case Kind::FileUnreadable: return pathText(iniPath) + ": не читается (" + p.read + ")" + defaults;
+    case Kind::NotIni: {
+      std::string text = pathText(iniPath) + ": не файл INI (" + p.read + ")" + defaults;
+      if (p.read == "двоичные данные")
+        text += "; при записи настроек он будет сохранён как " +
+                pathText(binaryIniBackupPath(iniPath).filename());
+      return text;
+    }
+    default: break;
+  }
+  std::string why;
+  switch (p.kind) {
+    case Kind::NotANumber: why = "не число"; break;
+    case Kind::OutOfRange: why = rangeText(p); break;
+    case Kind::NotListed: why = "нет среди допустимых значений"; break;
+    default: why = "не умещается в 16 бит"; break;
+  }
+  return pathText(iniPath.filename()) + ": [" + p.section + "] " + p.key + " = «" + p.read + "»: " + why +
+         ", используется " + p.used;
+}
 
 void writeComPortSettings(IniWriteSequence& ini, const ComPortSettings& p) {
   ini.writeString(kComPort1Section, "Port", p.port)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/alarm/alarm_bands.h"
 #include "core/config/com_port_settings.h"
@@ -104,12 +105,45 @@ struct Settings {
   ProgrammSettings Programm;
 };
 
-// Every key, each with its default when it is missing or does not convert.
+// A value of the configuration file the program could not take as it stands, or a file it
+// could not read at all. Each is told once when the program starts (the monitor on stderr, the
+// window in its status bar), so that a bad hand edit does not silently change how it works.
+struct SettingProblem {
+  enum class Kind {
+    NotANumber,      // an integer or boolean key whose text is no integer: the default
+    OutOfRange,      // an integer the program cannot use: the default, or the nearer end
+    NotListed,       // a serial setting that is not in its list: the list's fallback
+    CutTo16Bits,     // a controller parameter word outside 16 bits: its low 16 bits
+    FileUnreadable,  // the file exists but cannot be read (a directory, no permission)
+    NotIni,          // the file holds no INI text: binary bytes, or lines without a section
+  };
+  Kind kind;
+  std::string section, key;  // empty for a problem of the whole file
+  std::string read;          // the value as the file holds it (UTF-8); for the file: why
+  std::string used;          // the value taken instead, as the file would hold it
+  int min = 0, max = 0;      // OutOfRange: the range
+};
+
+struct LoadedSettings {
+  Settings settings;
+  std::vector<SettingProblem> problems;
+};
+
+// Every key, each with its default when it is missing or does not convert; a file that cannot
+// be read, or is binary, gives every default.
 Settings loadSettings(const std::filesystem::path& iniPath);
-Settings readSettings(const IniReader& ini);
+// The same, with what could not be taken as it stood, in the order of the keys.
+LoadedSettings loadSettingsChecked(const std::filesystem::path& iniPath);
+// `problems`, when given, receives the values that could not be taken as they stood.
+Settings readSettings(const IniReader& ini, std::vector<SettingProblem>* problems = nullptr);
+
+// One problem as the operator reads it, naming the file, the section and key, the value read
+// and the value used.
+std::string describeSettingProblem(const SettingProblem& problem, const std::filesystem::path& iniPath);
 
 // The serial component's keys; "FlowControl" "Custom" keeps the flow settings already in `port`.
-void readComPortSettings(const IniReader& ini, ComPortSettings& port);
+void readComPortSettings(const IniReader& ini, ComPortSettings& port,
+                         std::vector<SettingProblem>* problems = nullptr);
 
 // The writers, one per moment of writing. Each adds its keys, in the order they are written, to
 // a write sequence; the save... functions make the sequence, write it and return nullopt, or

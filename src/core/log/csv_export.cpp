@@ -25,39 +25,44 @@ void appendField(std::string& out, std::string_view field) {
 
 }  // namespace
 
-void appendReadingsCsv(std::string& out, std::span<const std::string> lines) {
-  const NumberFormat point('.');
+void appendCsvHeader(std::string& out) {
   out += kCsvHeader;
   out += "\r\n";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (!carriesValues(line)) continue;
-    const LineConversion c = convertLine(line, point);
-    if (!c.values) continue;
-    const LineValues& v = *c.values;
-    // The status words follow the time directly, each beginning with '_'.
-    const std::string_view timeAndStatus = blankField(line, 6);
-    const std::size_t statusAt = std::min(timeAndStatus.find('_'), timeAndStatus.size());
+}
 
-    out += std::to_string(i);
-    out += ',';
-    appendField(out, blankField(line, 5));
-    out += ',';
-    appendField(out, timeAndStatus.substr(0, statusAt));
-    out += ',';
-    point.appendShortest(out, v.t1);
-    out += ',';
-    point.appendShortest(out, v.t2);
-    out += ',';
-    point.appendShortest(out, v.t3);
-    out += ',';
-    out += std::to_string(v.hm);
-    out += ',';
-    appendField(out, v.outs);
-    out += ',';
-    appendField(out, timeAndStatus.substr(statusAt));
-    out += "\r\n";
-  }
+void appendReadingCsvRow(std::string& out, std::size_t index, std::string_view line) {
+  if (!carriesValues(line)) return;
+  const NumberFormat point('.');
+  const LineConversion c = convertLine(line, point);
+  if (!c.values) return;
+  const LineValues& v = *c.values;
+  // The status words follow the time directly, each beginning with '_'.
+  const std::string_view timeAndStatus = blankField(line, 6);
+  const std::size_t statusAt = std::min(timeAndStatus.find('_'), timeAndStatus.size());
+
+  out += std::to_string(index);
+  out += ',';
+  appendField(out, blankField(line, 5));
+  out += ',';
+  appendField(out, timeAndStatus.substr(0, statusAt));
+  out += ',';
+  point.appendShortest(out, v.t1);
+  out += ',';
+  point.appendShortest(out, v.t2);
+  out += ',';
+  point.appendShortest(out, v.t3);
+  out += ',';
+  out += std::to_string(v.hm);
+  out += ',';
+  appendField(out, v.outs);
+  out += ',';
+  appendField(out, timeAndStatus.substr(statusAt));
+  out += "\r\n";
+}
+
+void appendReadingsCsv(std::string& out, std::span<const std::string> lines) {
+  appendCsvHeader(out);
+  for (std::size_t i = 0; i < lines.size(); ++i) appendReadingCsvRow(out, i, lines[i]);
 }
 
 }  // namespace inc

@@ -1,45 +1,59 @@
 #include "core/log/log_reader.h"
 
+#include <algorithm>
+
 #include "core/text/cp1251.h"
-#include "core/text/utf8.h"
 
 namespace inc {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Where the next CR or LF at or after `from` is; the size when there is none.
+std::size_t nextBreak(std::string_view s, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] == '\r' || s[i] == '\n') return i;
+  return s.size();
+}
 
 bool isBreak(char c) { return c == '\r' || c == '\n'; }
 
-// A line cut inside a UTF-8 sequence ends without the sequence's first bytes dangling. The file
-// is well-formed UTF-8, so only the cut can leave the last character incomplete.
-void dropIncompleteTail(std::string& line) {
-  const std::size_t last = lastCharacterStart(line);
-  if (!decodeSequence(line, last)) line.resize(last);
-}
-
 }  // namespace
 
-void LogLineCollector::feed(std::string_view bytes) {
-  if (!headDone_) {
-    // The byte order mark is judged on the file's first three bytes, however they arrive.
-    const std::size_t take = std::min(kByteOrderMark.size() - head_.size(), bytes.size());
+// --- LogEncodingCheck ----------------------------------------------------------------------
+
+void LogEncodingCheck::feed(std::string_view bytes) {
+  if (head_.size() < kLogByteOrderMark.size()) {
+    const std::size_t take = std::min(kLogByteOrderMark.size() - head_.size(), bytes.size());
     head_.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
-    if (head_.size() < kByteOrderMark.size()) return;
+    if (head_.size() < kLogByteOrderMark.size()) return;
+    marked_ = head_ == kLogByteOrderMark;
+  }
+  if (marked_ && !utf8_.failed()) utf8_.feed(bytes);
+}
+
+// --- LogLineSplitter -----------------------------------------------------------------------
+
+bool LogLineSplitter::feed(std::string_view bytes) {
+  if (stopped_) return false;
+  if (!headDone_) {
+    // The byte order mark is judged on the file's first three bytes, however they arrive.
+    const std::size_t take = std::min(kLogByteOrderMark.size() - head_.size(), bytes.size());
+    head_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (head_.size() < kLogByteOrderMark.size()) return true;
     headDone_ = true;
-    bom_ = head_ == kByteOrderMark;
-    if (!bom_) feedBody(head_);
+    if (head_ != kLogByteOrderMark) feedBody(head_);
     head_.clear();
   }
   feedBody(bytes);
+  return !stopped_;
 }
 
-void LogLineCollector::feedBody(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (bom_) utf8_.feed(bytes);
+void LogLineSplitter::feedBody(std::string_view bytes) {
+  if (bytes.empty() || stopped_) return;
   lastWasBreak_ = isBreak(bytes.back());
   std::size_t i = 0;
-  while (i < bytes.size()) {
+  while (i < bytes.size() && !stopped_) {
     if (pendingCr_) {
       pendingCr_ = false;
       if (bytes[i] == '\n') {
@@ -47,61 +61,59 @@ void LogLineCollector::feedBody(std::string_view bytes) {
         continue;
       }
     }
-    if (lines_.size() >= kMaxLines) {
-      moreLines_ = true;  // only the encoding check still reads on
+    const std::size_t end = nextBreak(bytes, i);
+    const std::string_view part = bytes.substr(i, end - i);
+    if (end == bytes.size()) {
+      // The line goes on in the next piece.
+      if (current_.size() + part.size() > kMaxLineBytes) {
+        tooLong_ = stopped_ = true;
+        return;
+      }
+      current_.append(part);
+      lineOpen_ = lineOpen_ || !part.empty();
       return;
     }
-    std::size_t end = i;
-    while (end < bytes.size() && !isBreak(bytes[end])) ++end;
-    if (end > i) {
-      keep(bytes.substr(i, end - i));
-      lineOpen_ = true;
-    }
-    if (end == bytes.size()) return;
     pendingCr_ = bytes[end] == '\r';
-    endLine();
+    if (current_.empty()) {
+      emit(part);  // the whole line lies in this piece: no copy
+    } else {
+      current_.append(part);
+      emit(current_);
+      current_.clear();
+    }
+    lineOpen_ = false;
     i = end + 1;
   }
 }
 
-void LogLineCollector::keep(std::string_view part) {
-  const std::size_t room = kMaxLineBytes - current_.size();
-  if (part.size() > room) {
-    currentCut_ = true;
-    part = part.substr(0, room);
+bool LogLineSplitter::emit(std::string_view raw) {
+  if (raw.size() > kMaxLineBytes) {
+    tooLong_ = stopped_ = true;
+    return false;
   }
-  current_.append(part);
+  ++lines_;
+  std::string_view line = raw;
+  if (!utf8_) {
+    converted_.clear();
+    appendCp1251AsUtf8(converted_, raw);
+    line = converted_;
+  }
+  if (!each_(line)) stopped_ = true;
+  return !stopped_;
 }
 
-void LogLineCollector::endLine() {
-  if (currentCut_ && cutLines_++ == 0) firstCutLine_ = lines_.size();
-  lines_.push_back(std::move(current_));
-  current_.clear();
-  currentCut_ = false;
-  lineOpen_ = false;
-}
-
-bool LogLineCollector::wantsMore() const {
-  const bool encodingSettled = !bom_ || utf8_.failed();
-  return !(moreLines_ && encodingSettled);
-}
-
-LogFileLines LogLineCollector::finish() {
+bool LogLineSplitter::finish() {
   if (!headDone_) {
     headDone_ = true;
     const std::string head = std::move(head_);
     feedBody(head);
   }
-  if (lineOpen_ && lines_.size() < kMaxLines) endLine();
-  const bool utf8 = bom_ && utf8_.valid();
-  LogFileLines out;
-  out.endsWithBreak = lastWasBreak_;
-  out.lines = std::move(lines_);
-  for (std::string& line : out.lines) {
-    if (!utf8) line = cp1251ToUtf8(line);
-    else if (line.size() == kMaxLineBytes) dropIncompleteTail(line);
+  if (!stopped_ && lineOpen_) {
+    lineOpen_ = false;
+    emit(current_);
+    current_.clear();
   }
-  return out;
+  return !stopped_;
 }
 
 }  // namespace inc

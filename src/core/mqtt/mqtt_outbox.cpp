@@ -1,6 +1,7 @@
 #include "core/mqtt/mqtt_outbox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace inc {
 
@@ -127,6 +128,23 @@ std::optional<std::string> BrokerNotices::failed(const std::string& brokerName) 
 std::optional<std::string> BrokerNotices::connected() {
   if (!std::exchange(outage_, false)) return std::nullopt;
   return std::string(kBack);
+}
+
+std::optional<std::string> DropNotices::dropped(std::size_t newlyDropped, std::int64_t nowMs) {
+  total_ += newlyDropped;
+  const bool first = told_ == 0 && total_ > 0;
+  const bool grownSinceLastTold = total_ > told_ && nowMs - toldAtMs_ >= intervalMs_;
+  if (!first && !grownSinceLastTold) return std::nullopt;
+  told_ = total_;
+  toldAtMs_ = nowMs;
+  return std::string(kGrowing) + std::to_string(total_);
+}
+
+std::optional<std::string> DropNotices::connected() {
+  const std::size_t total = std::exchange(total_, 0);
+  told_ = 0;
+  if (total == 0) return std::nullopt;
+  return std::string(kTotal) + std::to_string(total);
 }
 
 }  // namespace inc

@@ -106,4 +106,27 @@ class BrokerNotices {
   bool outage_ = false;
 };
 
+// What the operator is told of readings a full outbox let go unpublished: the first loss at
+// once, then the count so far at most once a minute while it grows, and the total when the
+// connection is back (then the count starts again).
+class DropNotices {
+ public:
+  static constexpr std::int64_t kIntervalMs = 60'000;
+  static constexpr std::string_view kGrowing = "Очередь MQTT переполнена: не опубликовано старых показаний: ";
+  static constexpr std::string_view kTotal =
+      "Связь с брокером MQTT восстановлена; за время обрыва не опубликовано старых показаний: ";
+
+  explicit DropNotices(std::int64_t intervalMs = kIntervalMs) : intervalMs_(intervalMs) {}
+  // `newlyDropped` more went (0: none since the last call) at `nowMs` on a steady clock.
+  std::optional<std::string> dropped(std::size_t newlyDropped, std::int64_t nowMs);
+  // The broker is back: the total when readings went.
+  std::optional<std::string> connected();
+
+ private:
+  std::int64_t intervalMs_;
+  std::size_t total_ = 0;
+  std::size_t told_ = 0;
+  std::int64_t toldAtMs_ = 0;
+};
+
 }  // namespace inc

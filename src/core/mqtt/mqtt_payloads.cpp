@@ -5,6 +5,7 @@
 
 #include "core/station.h"
 #include "core/system.h"
+#include "core/text/utf8.h"
 
 namespace inc {
 namespace {
@@ -102,7 +103,7 @@ AlarmFlags alarmFlags(const AlarmLatches& l) {
   return {l.T1AlarmLatch != 0, l.T2AlarmLatch != 0, l.HmAlarmLatch != 0, l.NoDataLatch != 0};
 }
 
-int localUtcOffsetSeconds(const LocalDateTime& local) {
+int systemUtcOffsetSeconds(const LocalDateTime& local) {
   std::tm tm{};
   tm.tm_year = local.year - 1900;
   tm.tm_mon = local.month - 1;
@@ -125,13 +126,51 @@ int localUtcOffsetSeconds(const LocalDateTime& local) {
                           (tm.tm_sec - utc.tm_sec));
 }
 
+int UtcOffsetCache::offset(const LocalDateTime& local) {
+  const LocalDateTime hour{local.year, local.month, local.day, local.hour, 0, 0};
+  if (!known_ || hour != hour_) {
+    offset_ = lookUp_(local);
+    hour_ = hour;
+    known_ = true;
+  }
+  return offset_;
+}
+
+int localUtcOffsetSeconds(const LocalDateTime& local) {
+  thread_local UtcOffsetCache cache;
+  return cache.offset(local);
+}
+
 std::string topicSafeId(std::string_view clientId) {
-  std::string id(clientId);
-  for (char& c : id) {
+  std::string id;
+  id.reserve(clientId.size());
+  for (std::size_t i = 0; i < clientId.size(); i = characterEnd(clientId, i)) {
+    const char c = clientId[i];
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_' || c == '-';
-    if (!keep) c = '_';
+    id += keep ? c : '_';
   }
   return id;
+}
+
+std::string defaultEntityId(std::string_view component, std::string_view safeId, std::string_view object) {
+  // Lower case letters and digits stay, anything else parts words with a single '_'.
+  const auto entityIdChar = [](char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return (c >= 'a' && c <= 'z') || isDigit(c) ? c : '_';
+  };
+  std::string objectId;
+  const auto append = [&](std::string_view part) {
+    for (char c : part) {
+      const char e = entityIdChar(c);
+      if (e == '_' && (objectId.empty() || objectId.back() == '_')) continue;  // none at the start
+      objectId += e;
+    }
+  };
+  append(safeId);
+  append("_");
+  append(object);
+  while (!objectId.empty() && objectId.back() == '_') objectId.pop_back();
+  return std::string(component) + "." + objectId;
 }
 
 MqttTopics::MqttTopics(const MqttConfig& c)
@@ -209,67 +248,118 @@ std::string paramsJson(const ControllerParams& params, const NumberFormat& fmt) 
   return out;
 }
 
-std::array<DiscoveryMessage, 8> discoveryMessages(const MqttConfig& config, const MqttTopics& topics,
-                                                  std::string_view swVersion) {
-  struct Entity {
-    const char* component;
-    const char* object;
-    const char* name;
-    const char* deviceClass;
-    const char* unit;  // sensors only
-    const char* field;
-  };
-  static constexpr Entity kEntities[8] = {
-      {"sensor", "t1", "Температура T1", "temperature", "°C", "t1"},
-      {"sensor", "t2", "Температура T2", "temperature", "°C", "t2"},
-      {"sensor", "t3", "Температура T3", "temperature", "°C", "t3"},
-      {"sensor", "hm", "Влажность", "humidity", "%", "hm"},
-      {"binary_sensor", "alarm_t1", "Тревога T1", "problem", nullptr, "t1"},
-      {"binary_sensor", "alarm_t2", "Тревога T2", "problem", nullptr, "t2"},
-      {"binary_sensor", "alarm_hm", "Тревога влажности", "problem", nullptr, "hm"},
-      {"binary_sensor", "alarm_nodata", "Нет данных", "problem", nullptr, "nodata"},
-  };
-  const std::string id = topicSafeId(config.ClientId);
-  std::string device = "{\"identifiers\":[";
-  appendJsonString(device, id);
-  device += "],\"name\":";
-  appendJsonString(device, config.Name);
-  device += ",\"model\":\"incubator\",\"sw_version\":";
-  appendJsonString(device, swVersion);
-  device += '}';
+namespace {
 
-  std::array<DiscoveryMessage, 8> messages;
-  for (std::size_t i = 0; i < messages.size(); ++i) {
-    const Entity& e = kEntities[i];
-    const bool sensor = e.unit != nullptr;
-    DiscoveryMessage& m = messages[i];
-    m.topic = config.DiscoveryPrefix + "/" + e.component + "/" + id + "/" + e.object + "/config";
-    std::string& p = m.payload;
-    p = "{\"name\":";
-    appendJsonString(p, e.name);
-    p += ",\"unique_id\":";
-    appendJsonString(p, id + "_" + e.object);
-    p += ",\"object_id\":";
-    appendJsonString(p, id + "_" + e.object);
-    p += ",\"device_class\":\"";
-    p += e.deviceClass;
-    p += "\",\"state_topic\":";
-    appendJsonString(p, sensor ? topics.state : topics.alarm);
-    p += ",\"value_template\":";
-    appendJsonString(p, sensor ? std::string("{{ value_json.") + e.field + " }}"
-                               : std::string("{{ 'ON' if value_json.") + e.field + " else 'OFF' }}");
-    if (sensor) {
-      p += ",\"unit_of_measurement\":";
-      appendJsonString(p, e.unit);
-      p += ",\"state_class\":\"measurement\"";
-    } else {
-      p += ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"";
-    }
-    p += ",\"availability_topic\":";
-    appendJsonString(p, topics.status);
-    p += ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\",\"device\":";
-    p += device;
-    p += '}';
+// What one discovered entity is, beyond what all share.
+struct DiscoveredEntity {
+  const char* component;
+  const char* object;
+  const char* name;
+  const char* deviceClass;  // nullptr: none
+  const char* unit;         // nullptr: none
+  const char* valueTemplate;
+  bool measurement;  // state_class measurement
+  int precision;     // suggested_display_precision; -1: none
+  bool expires;      // unavailable when the latest reading is older than kDiscoveryExpireAfterSeconds
+  bool diagnostic;   // entity_category diagnostic
+};
+
+// The four values and the alarm flags as the contract names them, then the diagnostics of the
+// latest reading. The time of the last reading never expires: it is what tells how old it is.
+constexpr DiscoveredEntity kDiscoveredEntities[] = {
+    {"sensor", "t1", "Температура T1", "temperature", "°C", "{{ value_json.t1 }}", true, 1, true, false},
+    {"sensor", "t2", "Температура T2", "temperature", "°C", "{{ value_json.t2 }}", true, 1, true, false},
+    {"sensor", "t3", "Температура T3", "temperature", "°C", "{{ value_json.t3 }}", true, 1, true, false},
+    {"sensor", "hm", "Влажность", "humidity", "%", "{{ value_json.hm }}", true, 0, true, false},
+    {"binary_sensor", "alarm_t1", "Тревога T1", "problem", nullptr, "{{ 'ON' if value_json.t1 else 'OFF' }}",
+     false, -1, false, false},
+    {"binary_sensor", "alarm_t2", "Тревога T2", "problem", nullptr, "{{ 'ON' if value_json.t2 else 'OFF' }}",
+     false, -1, false, false},
+    {"binary_sensor", "alarm_hm", "Тревога влажности", "problem", nullptr,
+     "{{ 'ON' if value_json.hm else 'OFF' }}", false, -1, false, false},
+    {"binary_sensor", "alarm_nodata", "Нет данных", "problem", nullptr,
+     "{{ 'ON' if value_json.nodata else 'OFF' }}", false, -1, false, false},
+    {"sensor", "outputs", "Выходы", nullptr, nullptr, "{{ value_json.outputs }}", false, -1, true, true},
+    {"sensor", "status", "Состояние", nullptr, nullptr,
+     "{{ value_json.status | join(', ') if value_json.status else 'нет' }}", false, -1, true, true},
+    {"sensor", "last_reading", "Последнее показание", "timestamp", nullptr, "{{ value_json.time }}", false,
+     -1, false, true},
+};
+
+void appendKey(std::string& out, std::string_view key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+// The device block and the origin block, the same in every message.
+std::string deviceAndOrigin(const MqttConfig& config, std::string_view safeId, std::string_view swVersion) {
+  std::string out = "\"device\":{\"identifiers\":[";
+  appendJsonString(out, safeId);
+  out += "],\"name\":";
+  appendJsonString(out, config.Name);
+  out += ",\"manufacturer\":";
+  appendJsonString(out, kDiscoveryManufacturer);
+  out += ",\"model\":\"incubator\",\"sw_version\":";
+  appendJsonString(out, swVersion);
+  // The program has no support address of its own: the origin names it and its version only.
+  out += "},\"origin\":{\"name\":\"incubator\",\"sw_version\":";
+  appendJsonString(out, swVersion);
+  out += '}';
+  return out;
+}
+
+std::string discoveryPayload(const DiscoveredEntity& e, std::string_view safeId, const MqttTopics& topics,
+                             std::string_view deviceAndOriginBlocks) {
+  const bool alarm = std::string_view(e.component) == "binary_sensor";
+  std::string p = "{\"name\":";
+  appendJsonString(p, e.name);
+  appendKey(p, "unique_id");
+  appendJsonString(p, std::string(safeId) + "_" + e.object);
+  appendKey(p, "default_entity_id");
+  appendJsonString(p, defaultEntityId(e.component, safeId, e.object));
+  if (e.deviceClass != nullptr) {
+    appendKey(p, "device_class");
+    appendJsonString(p, e.deviceClass);
+  }
+  appendKey(p, "state_topic");
+  appendJsonString(p, alarm ? topics.alarm : topics.state);
+  appendKey(p, "value_template");
+  appendJsonString(p, e.valueTemplate);
+  if (e.unit != nullptr) {
+    appendKey(p, "unit_of_measurement");
+    appendJsonString(p, e.unit);
+  }
+  if (e.measurement) p += ",\"state_class\":\"measurement\"";
+  if (e.precision >= 0) {
+    appendKey(p, "suggested_display_precision");
+    p += std::to_string(e.precision);
+  }
+  if (e.expires) {
+    appendKey(p, "expire_after");
+    p += std::to_string(kDiscoveryExpireAfterSeconds);
+  }
+  if (e.diagnostic) p += ",\"entity_category\":\"diagnostic\"";
+  if (alarm) p += ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"";
+  appendKey(p, "availability_topic");
+  appendJsonString(p, topics.status);
+  p += ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\",";
+  p += deviceAndOriginBlocks;
+  p += '}';
+  return p;
+}
+
+}  // namespace
+
+std::vector<DiscoveryMessage> discoveryMessages(const MqttConfig& config, const MqttTopics& topics,
+                                                std::string_view swVersion) {
+  const std::string id = topicSafeId(config.ClientId);
+  const std::string shared = deviceAndOrigin(config, id, swVersion);
+  std::vector<DiscoveryMessage> messages;
+  messages.reserve(std::size(kDiscoveredEntities));
+  for (const DiscoveredEntity& e : kDiscoveredEntities) {
+    messages.push_back({config.DiscoveryPrefix + "/" + e.component + "/" + id + "/" + e.object + "/config",
+                        discoveryPayload(e, id, topics, shared)});
   }
   return messages;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The messages the program publishes: their topics and their JSON texts (UTF-8, numbers with a
 // point whatever the decimal separator). Every builder appends to a string the caller reuses.
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/log/reading_line.h"
 #include "core/mqtt/mqtt_config.h"
@@ -21,13 +21,39 @@ struct AlarmFlags {
 };
 AlarmFlags alarmFlags(const AlarmLatches& latches);
 
-// Seconds east of UTC of a local date and time (the computer's time zone).
-int localUtcOffsetSeconds(const LocalDateTime& local);
+// Seconds east of UTC of a local date and time (the computer's time zone), asked of the system
+// (mktime) every time: a good part of a reading's JSON when done for each.
+int systemUtcOffsetSeconds(const LocalDateTime& local);
 using UtcOffsetFn = int (*)(const LocalDateTime&);
 
-// ClientId as it may stand in topics and ids: every character outside [A-Za-z0-9_-] is '_'
-// (each byte of a multi-byte character).
+// The offset of the local hour last asked, kept: the system is asked again only when a time of
+// another hour comes. Zones change their offset at the start of a local hour (summer time and
+// back, a new standard offset), so one answer holds for the whole hour; in the hour a clock
+// change repeats, it is one of the two offsets that hour has, as mktime's is.
+class UtcOffsetCache {
+ public:
+  explicit UtcOffsetCache(UtcOffsetFn lookUp = &systemUtcOffsetSeconds) : lookUp_(lookUp) {}
+  int offset(const LocalDateTime& local);
+
+ private:
+  UtcOffsetFn lookUp_;
+  bool known_ = false;
+  LocalDateTime hour_;  // minute and second zero
+  int offset_ = 0;
+};
+
+// Seconds east of UTC of a local date and time, through a cache of this thread's own (readings
+// come in order, so the system is asked about once an hour).
+int localUtcOffsetSeconds(const LocalDateTime& local);
+
+// ClientId as it may stand in topics and ids: every character outside [A-Za-z0-9_-] is '_', one
+// '_' for a character of several bytes (a Cyrillic letter) as for any other.
 std::string topicSafeId(std::string_view clientId);
+
+// The entity id Home Assistant is asked to give an entity, "<component>.<object id>": the object
+// id is "<topic-safe ClientId>_<object>" as Home Assistant's entity ids must be, lower case, '_'
+// for '-', no "__" and no '_' at either end ("sensor.incubator_barn_t1").
+std::string defaultEntityId(std::string_view component, std::string_view safeId, std::string_view object);
 
 // The topics under the base topic.
 struct MqttTopics {
@@ -47,10 +73,16 @@ std::string paramsJson(const ControllerParams& params, const NumberFormat& fmt);
 struct DiscoveryMessage {
   std::string topic, payload;
 };
-// The eight of them: sensors t1, t2, t3, hm; binary sensors alarm_t1, alarm_t2, alarm_hm,
-// alarm_nodata.
-std::array<DiscoveryMessage, 8> discoveryMessages(const MqttConfig& config, const MqttTopics& topics,
-                                                  std::string_view swVersion);
+// A value that stops coming is shown unavailable after this long: readings come every few
+// seconds, and the no-data watchdog speaks after 3 s of silence; a few minutes leave no doubt.
+inline constexpr int kDiscoveryExpireAfterSeconds = 180;
+// Who the device is said to come from, in discovery's device block.
+inline constexpr std::string_view kDiscoveryManufacturer = "The incubator developers";
+// The eleven of them: sensors t1, t2, t3, hm; binary sensors alarm_t1, alarm_t2, alarm_hm,
+// alarm_nodata; and the diagnostics of the latest reading: sensors outputs, status and
+// last_reading (its time).
+std::vector<DiscoveryMessage> discoveryMessages(const MqttConfig& config, const MqttTopics& topics,
+                                                std::string_view swVersion);
 
 // A JSON string literal of UTF-8 text (quotes included).
 void appendJsonString(std::string& out, std::string_view text);
