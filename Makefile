@@ -1,5 +1,5 @@
 # make demo : install what is missing, build, start the program with a simulated controller
-# make test : install what is missing, build, run the whole test suite
+# make test : install what is missing (and the tests' browser), build, run the whole test suite
 # make bench: build and run the benchmarks
 # make package: build the Debian package (build/incubator_<version>_<arch>.deb)
 # make asan : the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)
@@ -10,6 +10,8 @@ BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
+# What only the tests need: the browser that loads the dashboard page (DashboardInBrowser).
+TEST_ONLY_PACKAGES = chromium
 
 .PHONY: all deps build test demo bench screenshot package asan fuzz format clean
 
@@ -25,6 +27,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 test: build
+	./scripts/install-deps.sh $(TEST_ONLY_PACKAGES)
 	./scripts/run-tests.sh $(BUILD)
 
 demo: build
@@ -45,6 +48,8 @@ fuzz: deps
 
 screenshot: build
 	./scripts/screenshot.sh $(BUILD) docs/screenshot.png
+	./scripts/install-deps.sh $(TEST_ONLY_PACKAGES)
+	./scripts/dashboard-screenshots.sh $(BUILD) docs
 
 format:
 	./scripts/install-deps.sh clang-format

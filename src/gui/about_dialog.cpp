@@ -16,7 +16,7 @@ QLabel* passiveLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-AboutDialog::AboutDialog(const QString& dataDirectory, QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(const QString& dataDirectory, QWidget* parent, const QString& dashboard) : QDialog(parent) {
   setWindowTitle(QStringLiteral("О программе"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(24, 18, 24, 18);
@@ -43,6 +43,14 @@ AboutDialog::AboutDialog(const QString& dataDirectory, QWidget* parent) : QDialo
   dir->setTextInteractionFlags(Qt::TextSelectableByMouse);
   dir->setWordWrap(true);
   col->addWidget(dir);
+  if (!dashboard.isEmpty()) {
+    col->addSpacing(8);
+    auto* served = new QLabel(dashboard, this);
+    served->setObjectName(QStringLiteral("dashboard"));
+    served->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    served->setWordWrap(true);
+    col->addWidget(served);
+  }
   setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 

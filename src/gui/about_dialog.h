@@ -11,7 +11,8 @@ class AboutDialog final : public QDialog {
  public:
   static constexpr const char* kVersionText = "V1.3   24.03.2016";
 
-  AboutDialog(const QString& dataDirectory, QWidget* parent = nullptr);
+  // `dashboard`: where the dashboard is served, or why it is not; empty when it is off.
+  AboutDialog(const QString& dataDirectory, QWidget* parent = nullptr, const QString& dashboard = {});
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

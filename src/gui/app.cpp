@@ -76,6 +76,7 @@ int runGui(const CommandLine& cl, int& argc, char** argv) {
   setup.autostartOptions = autostartOptions(
       setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
   setup.mqtt = cl.global.mqtt;
+  setup.http = cl.global.http;
   MainWindow window(setup);
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {

@@ -13,6 +13,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       dialogs_(setup.dialogs),
       dataDir_(setup.dataDir),
       mqttOption_(setup.mqtt),
+      httpOption_(setup.http),
       sound_(setup.sound),
       autostart_(setup.autostart),
       autostartOptions_(setup.autostartOptions) {

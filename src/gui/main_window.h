@@ -53,6 +53,7 @@ struct MainWindowSetup {
   std::optional<bool> trayAvailable;          // whether there is a notification area; none: as Qt finds
   std::vector<std::string> autostartOptions;  // what the autostart entry repeats of this run's command line
   std::optional<std::string> mqtt;            // --mqtt HOST[:PORT], over the "Mqtt" section
+  std::optional<std::string> http;            // --http [ADDR:]PORT, over the "Http" section
 };
 
 class MainWindow final : public QMainWindow, private Display {
@@ -158,6 +159,7 @@ class MainWindow final : public QMainWindow, private Display {
   // main_window_lifecycle.cpp
   void FormCreate();
   void startPublishing();
+  void startServing();
   void showChartStateInWidgets();
   void showBandTexts();
   bool FormCloseQuery();
@@ -176,6 +178,8 @@ class MainWindow final : public QMainWindow, private Display {
   QtDialogs* dialogs_;
   DataDirectory dataDir_;
   std::optional<std::string> mqttOption_;  // --mqtt HOST[:PORT]
+  std::optional<std::string> httpOption_;  // --http [ADDR:]PORT
+  QString dashboardNote_;                  // where the dashboard is served, or why not
   Settings settings_;                      // as read at start-up; closing writes its keys back from it
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;    // the setup's player, or ownSound_

@@ -11,6 +11,7 @@
 #include "gui/log_menus.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
+#include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
 
 namespace inc::gui {
@@ -70,9 +71,11 @@ void MainWindow::FormCreate() {
   if (settings_.ComPort1.OpenStart) SpBtnOpenComClick();  // a failure is told in a balloon
 
   startPublishing();
+  startServing();
   host_->startTimers();
 
-  statusText_->setToolTip(dataDirectoryNote(dataDir_));
+  statusText_->setToolTip(dashboardNote_.isEmpty() ? dataDirectoryNote(dataDir_)
+                                                   : dataDirectoryNote(dataDir_) + '\n' + dashboardNote_);
   tellSettingProblems(statusText_, loaded.problems, ini);
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
 }
@@ -87,6 +90,15 @@ void MainWindow::startPublishing() {
   connect(host_.get(), &platform::RunHost::readingsDropped, this,
           [this](const QString& text) { statusText_->setText(text); });
   host_->startPublishing(platform::loadMqttConfig(configFile(), mqttOption_));
+}
+
+// The dashboard the configuration (or --http) turns on: where it is served goes into the status
+// bar's hint and «О программе»; an address that cannot be had is told in the status bar.
+void MainWindow::startServing() {
+  const platform::ServingOutcome outcome =
+      host_->startServing(platform::loadHttpConfig(configFile(), httpOption_));
+  dashboardNote_ = outcome.text;
+  if (!outcome.listening && !outcome.text.isEmpty()) statusText_->setText(outcome.text);
 }
 
 // The chart's controls show what the chart's part of the start-up left in the GraphView; the

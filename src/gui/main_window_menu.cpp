@@ -94,7 +94,7 @@ void MainWindow::NFontClick() {
 }
 
 void MainWindow::NAboutClick() {
-  AboutDialog d(qPathText(dataDir_.path), this);
+  AboutDialog d(qPathText(dataDir_.path), this, dashboardNote_);
   d.exec();
 }
 

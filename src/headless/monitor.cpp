@@ -15,6 +15,7 @@
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
 #include "platform/data_dir_lock.h"
+#include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
 #include "platform/run_host.h"
 #include "platform/serial_port_list.h"
@@ -196,6 +197,10 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   QObject::connect(&host, &platform::RunHost::readingsDropped,
                    [&](const QString& text) { report(text.toStdString()); });
   host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
+  // The dashboard's address in use, or why there is none; the monitor goes on either way.
+  const platform::ServingOutcome serving =
+      host.startServing(platform::loadHttpConfig(host.configFile(), cl.global.http));
+  if (!serving.text.isEmpty()) report(serving.text.toStdString());
   host.startTimers();
 
   // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later

@@ -3,6 +3,7 @@
 #include "core/config/station_settings.h"
 #include "core/log/rescue_file.h"
 #include "core/mqtt/mqtt_publisher.h"
+#include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
 
 namespace inc::platform {
@@ -63,6 +64,7 @@ RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, Q
 
 RunHost::~RunHost() {
   stopPublishing();
+  stopServing();
   for (QTimer* t : {&watchdog_, &saveTimer_, &alarmTimer_, &alarmSoundTimer_, &reconnect_}) t->stop();
   serial_.setBytesHandler(nullptr);
   serial_.close();
@@ -83,6 +85,7 @@ bool RunHost::finish() {
   const bool allWritten = station_->closingSave();
   serial_.close();
   stopPublishing();
+  stopServing();
   return allWritten;
 }
 
@@ -102,13 +105,35 @@ void RunHost::stopPublishing() {
   if (client_) client_->stop();
 }
 
+ServingOutcome RunHost::startServing(const HttpConfig& config) { return startServing(config, HttpServerOptions{}); }
+
+ServingOutcome RunHost::startServing(const HttpConfig& config, const HttpServerOptions& tuning) {
+  if (!config.enabled()) return {};
+  if (!dashboard_) {
+    dashboard_ = std::make_unique<Dashboard>(*station_);
+    dashboard_->portChanged(serial_.portName(), serial_.isOpen());
+    connect(&serial_, &SerialPort::connectionChanged, this,
+            [this](bool open) { dashboard_->portChanged(serial_.portName(), open); });
+  }
+  ServingOutcome outcome = dashboard_->start(config, tuning);
+  observers_.dashboard = outcome.listening ? &dashboard_->sink() : nullptr;
+  return outcome;
+}
+
+void RunHost::stopServing() {
+  observers_.dashboard = nullptr;
+  if (dashboard_) dashboard_->stop();
+}
+
 void RunHost::Observers::readingAppended(std::size_t i, std::string_view line) {
   if (face) face->readingAppended(i, line);
   if (publisher) publisher->readingAppended(i, line);
+  if (dashboard) dashboard->readingAppended(i, line);
 }
 void RunHost::Observers::paramsReceived(bool ok) {
   if (face) face->paramsReceived(ok);
   if (publisher) publisher->paramsReceived(ok);
+  if (dashboard) dashboard->paramsReceived(ok);
 }
 void RunHost::Observers::crcMismatch() {
   if (face) face->crcMismatch();
@@ -119,6 +144,7 @@ void RunHost::Observers::packetIgnored(std::uint8_t kind) {
 void RunHost::Observers::latchesChanged(const AlarmLatches& latches) {
   if (face) face->latchesChanged(latches);
   if (publisher) publisher->latchesChanged(latches);
+  if (dashboard) dashboard->latchesChanged(latches);
 }
 
 std::optional<std::filesystem::path> RunHost::rescueUnwritten(const std::string& readings) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/config/data_dir.h"
+#include "core/http/http_config.h"
 #include "core/mqtt/mqtt_config.h"
 #include "core/station.h"
 #include "platform/serial_port.h"
@@ -23,6 +24,9 @@ class MqttPublisher;
 namespace inc::platform {
 
 class MqttClient;
+class Dashboard;
+struct ServingOutcome;
+struct HttpServerOptions;
 
 class RunHost final : public QObject, private Timers {
   Q_OBJECT
@@ -69,6 +73,14 @@ class RunHost final : public QObject, private Timers {
   void startPublishing(const MqttConfig& config);
   MqttClient* publisher() { return client_.get(); }
 
+  // The read-only dashboard over HTTP, when the configuration turns it on: from now on every
+  // reading, latch change, parameter block and port change also goes to it. What came of it is
+  // for the face to tell (the address in use, or why there is none); the program goes on either
+  // way. `tuning` is for tests that shorten the server's timeouts.
+  ServingOutcome startServing(const HttpConfig& config);
+  ServingOutcome startServing(const HttpConfig& config, const HttpServerOptions& tuning);
+  Dashboard* dashboard() { return dashboard_.get(); }
+
  signals:
   // The port opened or closed (the lamp follows it).
   void connectionChanged(bool open);
@@ -94,6 +106,7 @@ class RunHost final : public QObject, private Timers {
    public:
     StationObserver* face = nullptr;
     StationObserver* publisher = nullptr;
+    StationObserver* dashboard = nullptr;
     void readingAppended(std::size_t i, std::string_view line) override;
     void paramsReceived(bool ok) override;
     void crcMismatch() override;
@@ -101,11 +114,13 @@ class RunHost final : public QObject, private Timers {
     void latchesChanged(const AlarmLatches& latches) override;
   };
   void stopPublishing();
+  void stopServing();
 
   DataDirectory dataDir_;
   Observers observers_;
   std::unique_ptr<MqttClient> client_;
   std::unique_ptr<MqttPublisher> mqttPublisher_;
+  std::unique_ptr<Dashboard> dashboard_;
   SystemClock clock_;
   SerialPort serial_;
   QTimer watchdog_{this};         // TimerSignalOFFData

@@ -137,6 +137,10 @@ TEST_F(CliTest, BadCallsExitTwoWithAClearMessage) {
       {"--mqtt \":1883\" monitor", "--mqtt takes HOST[:PORT]"},
       {"--mqtt", "--mqtt needs a value"},
       {"--mqtt broker replay x.bin", "--mqtt is for the window and monitor"},
+      {"--http 8O80 monitor", "--http takes [ADDR:]PORT: '8O80' is no [ADDR:]PORT"},
+      {"--http 0.0.0.0:70000 monitor", "--http takes [ADDR:]PORT"},
+      {"--http", "--http needs a value"},
+      {"--http 8080 export x.txt", "--http is for the window and monitor"},
   };
   for (const auto& c : calls) {
     const auto errFile = dir / "err.txt";

@@ -84,6 +84,7 @@ struct WindowRig {
   std::optional<bool> trayAvailable;  // none: as Qt finds it (offscreen: no tray)
   std::vector<std::string> autostartOptions;
   std::optional<std::string> mqtt;  // --mqtt HOST[:PORT]
+  std::optional<std::string> http;  // --http [ADDR:]PORT
   std::unique_ptr<MainWindow> window;
 
   std::filesystem::path dataDir() const { return toPath(dir.path()); }
@@ -102,6 +103,7 @@ struct WindowRig {
     setup.trayAvailable = trayAvailable;
     setup.autostartOptions = autostartOptions;
     setup.mqtt = mqtt;
+    setup.http = http;
     window = std::make_unique<MainWindow>(setup);
     return *window;
   }

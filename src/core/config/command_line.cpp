@@ -3,13 +3,15 @@
 #include <charconv>
 #include <ostream>
 
+#include "core/http/http_config.h"
 #include "core/mqtt/mqtt_config.h"
 #include "core/text/number_format.h"
 
 namespace inc {
 
 const char* const kUsage =
-    "Usage: incubator [--data-dir DIR] [--decimal SEP] [--mqtt HOST[:PORT]] [--demo] [LOGFILE]\n"
+    "Usage: incubator [--data-dir DIR] [--decimal SEP] [--mqtt HOST[:PORT]] [--http [ADDR:]PORT]\n"
+    "                 [--demo] [LOGFILE]\n"
     "       incubator [--data-dir DIR] [--decimal SEP] COMMAND [options]\n"
     "\n"
     "Without a command the program opens its window; --demo connects it to a built-in\n"
@@ -36,6 +38,8 @@ const char* const kUsage =
     "  --decimal SEP    decimal separator, ',' or '.' (default: the locale's)\n"
     "  --mqtt HOST[:PORT]  publish readings and alarms to this MQTT broker (the window and\n"
     "                   monitor; over the \"Mqtt\" section of incubator.ini)\n"
+    "  --http [ADDR:]PORT  serve the read-only dashboard there (the window and monitor; PORT\n"
+    "                   alone listens on 127.0.0.1; over the \"Http\" section of incubator.ini)\n"
     "  --help, --version\n";
 
 std::optional<long long> parseWholeNumber(const std::string& text) {
@@ -92,6 +96,11 @@ Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
         if (host) cl.global.mqtt = *v;
         else error = host.error();
       }
+    } else if (a == "--http") {
+      if (auto v = needValue("--http")) {
+        if (const auto listen = parseListen(*v)) cl.global.http = *v;
+        else error = "--http takes [ADDR:]PORT: " + listen.error();
+      }
     } else if (cl.command.empty() && (a == "--help" || a == "-h")) {
       cl.help = true;
     } else if (cl.command.empty() && a == "--version") {
@@ -114,6 +123,8 @@ Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     error = "a log file is opened by the window, not by " + cl.command + ": " + *cl.logFile;
   if (error.empty() && cl.global.mqtt && !cl.command.empty() && cl.command != "monitor")
     error = "--mqtt is for the window and monitor, not " + cl.command;
+  if (error.empty() && cl.global.http && !cl.command.empty() && cl.command != "monitor")
+    error = "--http is for the window and monitor, not " + cl.command;
   if (!error.empty()) return Failure{error};
   return cl;
 }

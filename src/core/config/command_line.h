@@ -14,6 +14,7 @@ struct GlobalOptions {
   char decimal = ',';                  // --decimal SEP (default: the locale's)
   bool decimalGiven = false;           // --decimal was on the command line
   std::optional<std::string> mqtt;     // --mqtt HOST[:PORT] (the window and monitor)
+  std::optional<std::string> http;     // --http [ADDR:]PORT (the window and monitor)
 };
 
 struct CommandLine {

@@ -1,0 +1,121 @@
+// What the dashboard adds to one reading on the program's thread, with 0, 1 and 32 clients
+// holding the event stream of the real server over loopback sockets: the reading's JSON, its
+// place among the held readings, and one queued event per stream. The clients read on threads
+// of their own (as browsers on other machines would), so the figure includes the lock they
+// share with the program's thread. Readings come one every half millisecond or so, so that the
+// clients keep up and none is dropped for falling behind: that is the dear case, every stream
+// served. Two figures: the time of the call on the program's thread (what receiving waits for),
+// and the whole process's CPU time per reading (process_cpu_us), the connection threads included.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/http/dashboard_hub.h"
+#include "platform/http_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kLine = "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+
+// A client that holds /api/events and reads everything that comes, on its own thread.
+class StreamReader {
+ public:
+  StreamReader(int port, std::atomic<bool>& stop) : stop_(stop) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const char request[] = "GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n";
+    ::send(fd_, request, sizeof request - 1, MSG_NOSIGNAL);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~StreamReader() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::size_t received() const { return received_; }
+
+ private:
+  void run() {
+    char buf[65536];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      received_ += static_cast<std::size_t>(n);
+    }
+  }
+  int fd_;
+  std::atomic<bool>& stop_;
+  std::atomic<std::size_t> received_{0};
+  std::thread thread_;
+};
+
+double processCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_DashboardReading(benchmark::State& state) {
+  const auto clients = static_cast<std::size_t>(state.range(0));
+  inc::DashboardHub hub;
+  inc::platform::HttpServerOptions options;
+  options.listen = {"127.0.0.1", 0};
+  inc::platform::HttpServer server(hub, "<html></html>", options);
+  if (!server.start()) {
+    state.SkipWithError("cannot listen on loopback");
+    return;
+  }
+  std::atomic<bool> stop{false};
+  std::vector<std::unique_ptr<StreamReader>> readers;
+  for (std::size_t i = 0; i < clients; ++i) readers.push_back(std::make_unique<StreamReader>(server.address().port, stop));
+  while (hub.streamCount() < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  const double cpuBefore = processCpuSeconds();
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    hub.reading(kLine);
+    const auto t1 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    // A pause that leaves the cores to the clients, as the seconds between readings do.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  // Everything a reading costs the computer: the program's thread and every connection thread
+  // that sends it on (the pause itself costs next to nothing).
+  state.counters["process_cpu_us"] = (processCpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(state.iterations());
+  state.counters["streams_left"] = static_cast<double>(hub.streamCount());
+  stop = true;
+  readers.clear();
+  server.stop();
+}
+BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// The hub alone with nobody listening: the reading's JSON and its place among the held readings.
+void BM_DashboardReadingNoServer(benchmark::State& state) {
+  inc::DashboardHub hub;
+  for (auto _ : state) hub.reading(kLine);
+}
+BENCHMARK(BM_DashboardReadingNoServer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

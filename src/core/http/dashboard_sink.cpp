@@ -1,0 +1,20 @@
+#include "core/http/dashboard_sink.h"
+
+#include "core/station.h"
+
+namespace inc {
+
+DashboardSink::DashboardSink(const Station& station, DashboardHub& hub) : station_(station), hub_(hub) {
+  hub_.alarm(alarmFlags(station.latches()));
+  if (!station.params().Lread.empty()) hub_.params(paramsJson(station.params(), station.numberFormat()));
+}
+
+void DashboardSink::readingAppended(std::size_t /*lineIndex*/, std::string_view line) { hub_.reading(line); }
+
+void DashboardSink::latchesChanged(const AlarmLatches& latches) { hub_.alarm(alarmFlags(latches)); }
+
+void DashboardSink::paramsReceived(bool ok) {
+  if (ok) hub_.params(paramsJson(station_.params(), station_.numberFormat()));
+}
+
+}  // namespace inc

@@ -1,0 +1,27 @@
+#pragma once
+// The sink that hands the program's events to the dashboard: each reading line as it is
+// appended, every change of the alarm latches, each accepted parameter block. Like the MQTT
+// publisher beside it, it only copies into the hub.
+#include "core/http/dashboard_hub.h"
+#include "core/ports.h"
+
+namespace inc {
+
+class Station;
+
+class DashboardSink final : public StationObserver {
+ public:
+  // The hub starts with the station's latches and, when the configuration kept one from an
+  // earlier run, its parameter block.
+  DashboardSink(const Station& station, DashboardHub& hub);
+
+  void readingAppended(std::size_t lineIndex, std::string_view line) override;
+  void latchesChanged(const AlarmLatches& latches) override;
+  void paramsReceived(bool ok) override;
+
+ private:
+  const Station& station_;
+  DashboardHub& hub_;
+};
+
+}  // namespace inc

@@ -1,0 +1,28 @@
+#pragma once
+// The rules of the dashboard's requests that need no server: which paths exist, which methods
+// are served, and the check of a basic-authentication header. The HTTP itself is the server
+// library's; these only judge what it parsed.
+#include <optional>
+#include <string_view>
+
+namespace inc {
+
+enum class DashboardRoute { Page, State, Readings, Events, NotFound };
+
+// The path part of a request target (no query). A path holding ".." anywhere, in any spelling
+// the library decoded it to, is no route: nothing outside these four is ever served.
+DashboardRoute dashboardRoute(std::string_view path);
+// Only GET and HEAD: no request can change anything.
+bool isReadOnlyMethod(std::string_view method);
+
+// /api/readings?last=N: the count asked for (default 2000, at most 100000), or nothing when the
+// text is no whole number.
+constexpr std::size_t kDefaultReadings = 2000;
+constexpr std::size_t kMaxReadings = 100000;
+std::optional<std::size_t> readingsAsked(std::optional<std::string_view> lastParam);
+
+// Whether an Authorization header carries `password` by the basic scheme (any user name).
+// Compared in constant time, so the answer's timing tells nothing of the password.
+bool basicAuthorizationMatches(std::string_view header, std::string_view password);
+
+}  // namespace inc

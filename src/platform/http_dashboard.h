@@ -1,0 +1,54 @@
+#pragma once
+// The dashboard as the run host keeps it: the hub the program's events feed, the sink that
+// feeds it, and the HTTP server that reads it, started from the "Http" section (or --http).
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/http/dashboard_hub.h"
+#include "core/http/dashboard_sink.h"
+#include "core/http/http_config.h"
+#include "platform/http_server.h"
+
+namespace inc {
+class Station;
+}
+
+namespace inc::platform {
+
+// The "Http" section of the configuration file with `--http [ADDR:]PORT` over it.
+HttpConfig loadHttpConfig(const std::filesystem::path& configFile, const std::optional<std::string>& httpOption);
+
+// The page built into the program (resources/dashboard/index.html).
+std::string dashboardPage();
+
+// What starting the dashboard came to, as the operator is told it.
+struct ServingOutcome {
+  bool listening = false;
+  QString url;   // the address in use, when listening
+  QString text;  // "Панель наблюдения: http://…/" or why there is none
+};
+
+class Dashboard {
+ public:
+  explicit Dashboard(const Station& station);
+  ~Dashboard();
+
+  // Binds and serves; `tuning` carries what tests shorten (timeouts), its address is replaced.
+  ServingOutcome start(const HttpConfig& config, HttpServerOptions tuning = {});
+  void stop();
+
+  StationObserver& sink() { return sink_; }
+  DashboardHub& hub() { return hub_; }
+  void portChanged(const std::string& name, bool open) { hub_.port(name, open); }
+
+ private:
+  DashboardHub hub_;
+  DashboardSink sink_;
+  std::unique_ptr<HttpServer> server_;
+};
+
+}  // namespace inc::platform

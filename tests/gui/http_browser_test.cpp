@@ -1,0 +1,171 @@
+// The dashboard page in a real browser: headless Chromium, driven over its DevTools protocol on
+// a pipe (no extra library), loads the page from the server on loopback and is watched for the
+// shown values. A new reading must show within 2 s, without a reload; an alarm must show in the
+// title. Skipped where Chromium is not installed (scripts/install-deps.sh installs it).
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/http/dashboard_hub.h"
+#include "platform/http_dashboard.h"
+#include "platform/http_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Headless Chromium with --remote-debugging-pipe: commands go in on its fd 3, answers come out
+// on its fd 4, each a JSON text ended by a NUL byte.
+class Browser {
+ public:
+  static QString executable() {
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+      const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+      if (!found.isEmpty()) return found;
+    }
+    return {};
+  }
+
+  bool start(const QString& exe, const QString& profile) {
+    if (::pipe(toBrowser_) != 0 || ::pipe(fromBrowser_) != 0) return false;
+    const int in = toBrowser_[0], out = fromBrowser_[1];
+    process_.setChildProcessModifier([in, out] {
+      ::dup2(in, 3);
+      ::dup2(out, 4);
+    });
+    process_.setStandardErrorFile(QProcess::nullDevice());  // its complaints about D-Bus
+    process_.start(exe, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
+                         "--user-data-dir=" + profile, "--window-size=390,844", "about:blank"});
+    ::close(toBrowser_[0]);
+    ::close(fromBrowser_[1]);
+    toBrowser_[0] = fromBrowser_[1] = -1;
+    return process_.waitForStarted(10000);
+  }
+  ~Browser() {
+    for (int fd : {toBrowser_[0], toBrowser_[1], fromBrowser_[0], fromBrowser_[1]})
+      if (fd >= 0) ::close(fd);
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+
+  // Sends a command and waits for its answer's "result" (nothing on an error or after `ms`).
+  std::optional<QJsonObject> call(const QString& method, const QJsonObject& params, int ms = 10000) {
+    QJsonObject message{{"id", ++lastId_}, {"method", method}, {"params", params}};
+    if (!session_.isEmpty()) message["sessionId"] = session_;
+    const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\0';
+    if (::write(toBrowser_[1], text.constData(), static_cast<size_t>(text.size())) != text.size()) return std::nullopt;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      const auto nul = buffer_.indexOf('\0');
+      if (nul < 0) {
+        if (!readMore(end)) return std::nullopt;
+        continue;
+      }
+      const QJsonObject answer = QJsonDocument::fromJson(buffer_.left(nul)).object();
+      buffer_.remove(0, nul + 1);
+      if (answer["id"].toInt() != lastId_) continue;  // events, and answers to earlier calls
+      if (answer.contains("error")) return std::nullopt;
+      return answer["result"].toObject();
+    }
+    return std::nullopt;
+  }
+
+  // Opens `url` in a new page and talks to that page from now on.
+  bool open(const QString& url) {
+    const auto target = call("Target.createTarget", {{"url", url}});
+    if (!target) return false;
+    const auto attached = call("Target.attachToTarget", {{"targetId", (*target)["targetId"]}, {"flatten", true}});
+    if (!attached) return false;
+    session_ = (*attached)["sessionId"].toString();
+    return !session_.isEmpty();
+  }
+
+  QString evaluate(const QString& expression) {
+    const auto r = call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
+    return r ? (*r)["result"].toObject()["value"].toVariant().toString() : QString();
+  }
+
+  // Polls `expression` until it gives `expected` or `ms` pass; how long it took, or nothing.
+  std::optional<std::chrono::milliseconds> waitForValue(const QString& expression, const QString& expected, int ms) {
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      if (evaluate(expression) == expected)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool readMore(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    pollfd p{fromBrowser_[0], POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char chunk[65536];
+    const ssize_t n = ::read(fromBrowser_[0], chunk, sizeof chunk);
+    if (n <= 0) return false;
+    buffer_.append(chunk, n);
+    return true;
+  }
+
+  QProcess process_;
+  int toBrowser_[2] = {-1, -1};
+  int fromBrowser_[2] = {-1, -1};
+  QByteArray buffer_;
+  int lastId_ = 0;
+  QString session_;
+};
+
+std::string lineWithT1(const char* t1, const char* time) {
+  return std::string("T1=") + t1 + "  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 " + time + "_Лотки";
+}
+
+TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
+  const QString exe = Browser::executable();
+  if (exe.isEmpty()) GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+  inc::DashboardHub hub;
+  hub.port("/dev/ttyUSB0", true);
+  hub.reading(lineWithT1("37,5", "14:03:07"));
+  inc::platform::HttpServerOptions options;
+  options.listen = {"127.0.0.1", 0};
+  inc::platform::HttpServer server(hub, inc::platform::dashboardPage(), options);
+  ASSERT_TRUE(server.start());
+
+  QTemporaryDir profile;
+  Browser browser;
+  ASSERT_TRUE(browser.start(exe, profile.path()));
+  ASSERT_TRUE(browser.open(QString::fromStdString(server.address().url())));
+  const QString shownT1 = QStringLiteral("document.getElementById('t1').textContent");
+  ASSERT_TRUE(browser.waitForValue(shownT1, "37.5", 30000)) << "the page shows the latest reading";
+  ASSERT_TRUE(browser.waitForValue(QStringLiteral("document.getElementById('link').textContent"), "на связи", 10000));
+  EXPECT_FALSE(browser.evaluate("document.title").startsWith(QStringLiteral("⚠")));
+
+  hub.reading(lineWithT1("38,2", "14:03:08"));
+  const auto followed = browser.waitForValue(shownT1, "38.2", 2000);
+  ASSERT_TRUE(followed) << "the shown T1 did not follow the new reading within 2 s";
+  EXPECT_EQ(browser.evaluate("performance.getEntriesByType('navigation').length"), "1") << "no reload";
+
+  hub.alarm({true, false, false, false});
+  EXPECT_TRUE(browser.waitForValue("document.title.startsWith('⚠ ТРЕВОГА')", "true", 2000))
+      << browser.evaluate("document.title").toStdString();
+  EXPECT_EQ(browser.evaluate("document.getElementById('v-t1').classList.contains('alarm')"), "true");
+  server.stop();
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// `incubator monitor --http` from outside: a simulated controller on a pseudo-terminal, the
+// monitor reading it, and clients of its dashboard on loopback. Readings reach the event stream
+// and the state; clients that hold streams cost no reading; an address in use is told and the
+// monitor goes on; the [Http] section with a password file works and the password stays unsaid.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "core/text/cp1251.h"
+#include "event_wait.h"
+#include "http_client.h"
+
+namespace {
+
+using inc::test::exchange;
+using inc::test::RawHttp;
+using inc::test::waitFor;
+
+struct Simulator {
+  QProcess process;
+  QString port;
+  explicit Simulator(int intervalMs) {
+    process.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", QString::number(intervalMs)});
+    EXPECT_TRUE(process.waitForReadyRead(5000));
+    port = QString::fromUtf8(process.readLine()).trimmed();
+  }
+  ~Simulator() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+struct Monitor {
+  QProcess process;
+  QByteArray out, err;
+
+  void start(const QString& dataDir, const QString& port, const QStringList& http = {"--http", "127.0.0.1:0"}) {
+    process.start(QStringLiteral(INCUBATOR_EXE),
+                  QStringList{"--decimal", ",", "--data-dir", dataDir} + http + QStringList{"monitor", "--port", port});
+  }
+  void collect() {
+    out += process.readAllStandardOutput();
+    err += process.readAllStandardError();
+  }
+  bool waitForErr(const QString& text, int ms = 10000) {
+    return waitFor([&] { return collect(), QString::fromUtf8(err).contains(text); }, ms);
+  }
+  bool waitForLines(int n, int ms = 20000) {
+    return waitFor([&] { return collect(), out.count('\n') >= n; }, ms);
+  }
+  // The port of the dashboard's address the monitor told at start.
+  int dashboardPort() {
+    const QRegularExpression told(QStringLiteral("Панель наблюдения: http://127\\.0\\.0\\.1:(\\d+)/"));
+    int port = 0;
+    waitFor(
+        [&] {
+          collect();
+          const auto m = told.match(QString::fromUtf8(err));
+          if (m.hasMatch()) port = m.captured(1).toInt();
+          return port > 0;
+        },
+        10000);
+    return port;
+  }
+  // SIGTERM once the monitor runs (a reading printed): the closing save, exit status 0.
+  bool stop() {
+    waitForLines(1);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const bool done = process.waitForFinished(10000);
+    collect();
+    return done && process.exitCode() == 0;
+  }
+  std::string framedOut() const {
+    std::string text;
+    std::istringstream lines(out.toStdString());
+    for (std::string line; std::getline(lines, line);) text += "\r\n" + inc::utf8ToCp1251(line);
+    return text;
+  }
+};
+
+std::string todaysFile(const QString& dataDir) {
+  std::ifstream f((dataDir + "/log/" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt").toStdString(),
+                  std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+QJsonObject jsonBody(RawHttp& http) { return QJsonDocument::fromJson(QByteArray::fromStdString(http.body())).object(); }
+
+TEST(MonitorDashboard, AReadingOnThePtyAppearsInTheEventStreamAndTheState) {
+  QTemporaryDir tmp;
+  Simulator sim(100);
+  Monitor monitor;
+  monitor.start(tmp.path(), sim.port);
+  const int port = monitor.dashboardPort();
+  ASSERT_GT(port, 0) << monitor.err.toStdString();
+
+  RawHttp events(port);
+  events.send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(events.readUntilContains("event: reading\ndata: {\"time\":", 10000)) << events.received();
+  EXPECT_NE(events.received().find("\"line\":\"T1="), std::string::npos);
+
+  RawHttp state(port);
+  exchange(state, "GET", "/api/state");
+  ASSERT_EQ(state.status(), 200);
+  const QJsonObject s = jsonBody(state);
+  EXPECT_TRUE(s["reading"].isObject()) << state.body();
+  EXPECT_TRUE(s["reading"]["t1"].isDouble());
+  EXPECT_EQ(s["port"]["name"].toString(), sim.port);
+  EXPECT_TRUE(s["port"]["open"].toBool());
+  EXPECT_TRUE(monitor.stop()) << monitor.err.toStdString();
+}
+
+// 32 clients hold the event stream without reading it while the controller sends faster than
+// its serial line could: every reading the monitor decodes reaches the day's file, once and in
+// order.
+TEST(MonitorDashboard, ThirtyTwoHeldStreamsCostNoReading) {
+  constexpr int kFrames = 400;
+  QTemporaryDir tmp;
+  Simulator sim(10);
+  Monitor monitor;
+  monitor.start(tmp.path(), sim.port);
+  const int port = monitor.dashboardPort();
+  ASSERT_GT(port, 0) << monitor.err.toStdString();
+  std::vector<std::unique_ptr<RawHttp>> streams;
+  for (int i = 0; i < 32; ++i) {
+    streams.push_back(std::make_unique<RawHttp>(port));
+    streams.back()->send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  ASSERT_TRUE(monitor.waitForLines(kFrames, 60000)) << monitor.out.count('\n') << " lines; " << monitor.err.toStdString();
+  // Readings come far faster than from a real controller: a stream whose thread the busy
+  // machine did not run soon enough was dropped (its queue full), which is the conduct asked for.
+  // Every stream was served or let go, none left hanging; most were served.
+  int served = 0;
+  for (auto& stream : streams) {
+    const bool got = stream->readUntil(
+        [](const std::string& r) { return r.find("event: reading") != std::string::npos; }, 5000);
+    EXPECT_TRUE(got || stream->closedWithin(5000));
+    served += got ? 1 : 0;
+  }
+  EXPECT_GT(served, 16);
+  ASSERT_TRUE(monitor.stop()) << monitor.err.toStdString();
+  EXPECT_GE(monitor.out.count('\n'), kFrames);
+  EXPECT_EQ(todaysFile(tmp.path()), monitor.framedOut());
+}
+
+TEST(MonitorDashboard, AnAddressInUseIsToldAndTheMonitorGoesOn) {
+  QTemporaryDir tmp;
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+  const QString address = QStringLiteral("127.0.0.1:%1").arg(taken.serverPort());
+  Simulator sim(50);
+  Monitor monitor;
+  monitor.start(tmp.path(), sim.port, {"--http", address});
+  EXPECT_TRUE(monitor.waitForErr(QStringLiteral("Панель наблюдения не запущена (%1): Address already in use").arg(address)))
+      << monitor.err.toStdString();
+  EXPECT_TRUE(monitor.waitForLines(3)) << "receiving goes on";
+  EXPECT_TRUE(monitor.stop());
+}
+
+// The section of the configuration file turns it on; the password file guards every request,
+// and the password is never printed.
+TEST(MonitorDashboard, TheIniSectionWithAPasswordFile) {
+  QTemporaryDir tmp;
+  const QString passwordFile = tmp.filePath("dashboard.pw");
+  {
+    QFile f(passwordFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("correct-horse\n");
+  }
+  const QByteArray ini = "[Http]\r\nListen=127.0.0.1:0\r\nPasswordFile=" + passwordFile.toUtf8() + "\r\n";
+  {
+    QFile f(tmp.filePath("incubator.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+  }
+  Simulator sim(100);
+  Monitor monitor;
+  monitor.start(tmp.path(), sim.port, {});
+  const int port = monitor.dashboardPort();
+  ASSERT_GT(port, 0) << monitor.err.toStdString();
+  RawHttp without(port);
+  EXPECT_EQ(exchange(without, "GET", "/").status(), 401);
+  RawHttp with(port);
+  // base64("me:correct-horse")
+  EXPECT_EQ(exchange(with, "GET", "/", "Authorization: Basic bWU6Y29ycmVjdC1ob3JzZQ==\r\n").status(), 200);
+  EXPECT_TRUE(monitor.stop()) << monitor.process.exitStatus() << " " << monitor.process.exitCode() << " "
+                              << monitor.err.toStdString();
+  EXPECT_FALSE(monitor.err.contains("correct-horse"));
+  EXPECT_FALSE(monitor.out.contains("correct-horse"));
+  QFile after(tmp.filePath("incubator.ini"));
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(after.readAll().startsWith(ini)) << "the program never writes the section";
+}
+
+}  // namespace

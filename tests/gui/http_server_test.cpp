@@ -1,0 +1,280 @@
+// The dashboard's server on a free loopback port, spoken to over real sockets: the four
+// endpoints, the event stream, and the conduct toward requests it refuses (unknown paths, "..",
+// methods that would change something, oversized heads, silence, too many clients, no password).
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/http/dashboard_hub.h"
+#include "http_client.h"
+#include "platform/http_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using inc::DashboardHub;
+using inc::platform::HttpServer;
+using inc::platform::HttpServerOptions;
+using inc::test::exchange;
+using inc::test::RawHttp;
+
+constexpr const char* kLine = "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+constexpr const char* kPage = "<!DOCTYPE html><title>Инкубатор</title>";
+
+QJsonDocument json(const std::string& body) { return QJsonDocument::fromJson(QByteArray::fromStdString(body)); }
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  // A server on a port the system chooses; `tune` changes its options first.
+  void start(const std::function<void(HttpServerOptions&)>& tune = {}) {
+    HttpServerOptions o;
+    o.listen = {"127.0.0.1", 0};
+    if (tune) tune(o);
+    server = std::make_unique<HttpServer>(hub, kPage, o);
+    const auto started = server->start();
+    ASSERT_TRUE(started) << started.error();
+    port = server->address().port;
+    ASSERT_GT(port, 0);
+  }
+  void TearDown() override {
+    if (server) server->stop();
+  }
+
+  DashboardHub hub;
+  std::unique_ptr<HttpServer> server;
+  int port = 0;
+};
+
+TEST_F(HttpServerTest, ServesThePageWithoutOutsideAddresses) {
+  start();
+  RawHttp http(port);
+  exchange(http, "GET", "/");
+  EXPECT_EQ(http.status(), 200);
+  EXPECT_NE(http.head().find("Content-Type: text/html; charset=utf-8"), std::string::npos) << http.head();
+  EXPECT_NE(http.head().find("Content-Security-Policy: default-src 'none'"), std::string::npos);
+  EXPECT_EQ(http.body(), kPage);
+}
+
+TEST_F(HttpServerTest, HeadAnswersWithoutABody) {
+  start();
+  for (const char* path : {"/", "/api/state", "/api/events"}) {
+    RawHttp http(port);
+    exchange(http, "HEAD", path);
+    EXPECT_EQ(http.status(), 200) << path;
+    EXPECT_EQ(http.body(), "") << path;
+  }
+}
+
+TEST_F(HttpServerTest, StateAndReadingsFollowTheHub) {
+  start();
+  hub.port("/dev/ttyUSB0", true);
+  hub.reading(kLine);
+  hub.reading(kLine);
+  hub.alarm({true, false, false, false});
+  RawHttp state(port);
+  exchange(state, "GET", "/api/state");
+  ASSERT_EQ(state.status(), 200);
+  EXPECT_NE(state.head().find("Content-Type: application/json"), std::string::npos);
+  const QJsonObject s = json(state.body()).object();
+  EXPECT_DOUBLE_EQ(s["reading"]["t1"].toDouble(), 37.5);
+  EXPECT_EQ(s["reading"]["status"].toArray().size(), 2);
+  EXPECT_TRUE(s["alarm"]["t1"].toBool());
+  EXPECT_EQ(s["port"]["name"].toString(), "/dev/ttyUSB0");
+  EXPECT_TRUE(s["port"]["open"].toBool());
+  EXPECT_TRUE(s["params"].isNull());
+
+  RawHttp readings(port);
+  exchange(readings, "GET", "/api/readings?last=1");
+  ASSERT_EQ(readings.status(), 200);
+  const QJsonArray items = json(readings.body()).array();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]["hm"].toInt(), 55);
+  EXPECT_EQ(items[0]["outputs"].toString(), "_2__5___");
+  RawHttp bad(port);
+  EXPECT_EQ(exchange(bad, "GET", "/api/readings?last=lots").status(), 400);
+}
+
+// Keep-alive: several requests on one connection.
+TEST_F(HttpServerTest, AnswersSeveralRequestsOnOneConnection) {
+  start();
+  RawHttp http(port);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(http.send("GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::size_t before = http.received().size();
+    ASSERT_TRUE(http.readUntil([&](const std::string& r) { return r.size() > before && r.back() == '}'; }));
+  }
+}
+
+TEST_F(HttpServerTest, EventStreamCarriesReadingsAlarmsAndPort) {
+  start();
+  RawHttp events(port);
+  events.send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(events.readUntilContains(": connected"));
+  EXPECT_NE(events.head().find("Content-Type: text/event-stream"), std::string::npos) << events.head();
+  hub.reading(kLine);
+  hub.alarm({false, false, true, false});
+  hub.port("COM1", true);
+  ASSERT_TRUE(events.readUntilContains("event: port"));
+  const std::string& r = events.received();
+  const auto reading = r.find("event: reading\ndata: {\"time\":");
+  const auto alarm = r.find("event: alarm\ndata: {\"t1\":false,\"t2\":false,\"hm\":true,\"nodata\":false}");
+  ASSERT_NE(reading, std::string::npos) << r;
+  ASSERT_NE(alarm, std::string::npos) << r;
+  EXPECT_LT(reading, alarm);
+  EXPECT_NE(r.find("\"line\":\"" + std::string(kLine) + "\""), std::string::npos);
+}
+
+TEST_F(HttpServerTest, EventStreamSendsACommentWhenNothingHappens) {
+  start([](HttpServerOptions& o) { o.commentInterval = 200ms; });
+  RawHttp events(port);
+  events.send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(events.readUntilContains(": keep-alive\n\n"));
+  EXPECT_EQ(HttpServerOptions{}.commentInterval, 15s) << "proxies close streams silent for longer";
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string request;
+  int status;
+};
+
+// One header line longer than the whole head may be.
+std::string oversizedHead() { return "GET / HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(9000, 'a') + "\r\n\r\n"; }
+
+class HttpRefusedTest : public HttpServerTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(HttpRefusedTest, AnswersWithTheStatus) {
+  start();
+  hub.reading(kLine);
+  RawHttp http(port);
+  http.send(GetParam().request);
+  ASSERT_TRUE(http.closedWithin(5000)) << "a refused request ends its connection";
+  EXPECT_EQ(http.status(), GetParam().status) << http.received();
+  EXPECT_EQ(http.received().find("37.5"), std::string::npos) << "nothing of the readings";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, HttpRefusedTest,
+    ::testing::Values(
+        RefusedCase{"UnknownPath", "GET /api/secret HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        RefusedCase{"DotsUp", "GET /../incubator.ini HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        RefusedCase{"EncodedDots", "GET /api/%2e%2e/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        RefusedCase{"DotsInQuery", "GET /api/state?f=../x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        RefusedCase{"Post", "POST /api/state HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nabcd", 405},
+        RefusedCase{"Put", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
+        RefusedCase{"Delete", "DELETE /api/readings HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+        RefusedCase{"Options", "OPTIONS / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+        RefusedCase{"UnknownMethod", "BREW / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+        RefusedCase{"HeadOver8KiB", oversizedHead(), 431}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Many ordinary lines that together pass 8 KiB; 8 KiB exactly still passes.
+TEST_F(HttpServerTest, ClosesAHeadOver8KiBMadeOfManyLines) {
+  start();
+  RawHttp http(port);
+  std::string request = "GET / HTTP/1.1\r\nHost: x\r\n";
+  while (request.size() <= 8192) request += "X-Filler: " + std::string(90, 'a') + "\r\n";
+  http.send(request + "\r\n");
+  ASSERT_TRUE(http.closedWithin(5000));
+  EXPECT_EQ(http.status(), 431);
+  RawHttp justUnder(port);
+  std::string fits = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-F: ";
+  fits += std::string(8192 - fits.size() - 4, 'a') + "\r\n\r\n";
+  ASSERT_EQ(fits.size(), 8192u);
+  justUnder.send(fits);
+  justUnder.closedWithin(5000);
+  EXPECT_EQ(justUnder.status(), 200) << "8 KiB exactly is still served";
+}
+
+TEST_F(HttpServerTest, ClosesAClientThatSendsNothing) {
+  start([](HttpServerOptions& o) { o.idleTimeout = 300ms; });
+  RawHttp silent(port);
+  ASSERT_TRUE(silent.connected());
+  EXPECT_TRUE(silent.closedWithin(5000));
+  EXPECT_EQ(silent.received(), "");
+  // Half a request, then silence: closed as well.
+  RawHttp half(port);
+  half.send("GET / HTTP/1.1\r\nHost:");
+  EXPECT_TRUE(half.closedWithin(5000));
+  EXPECT_EQ(HttpServerOptions{}.idleTimeout, 10s) << "the default idle time";
+}
+
+TEST_F(HttpServerTest, BeyondTheClientLimitANewConnectionGets503) {
+  start();
+  const std::size_t limit = HttpServerOptions{}.maxClients;
+  ASSERT_EQ(limit, 32u);
+  std::vector<std::unique_ptr<RawHttp>> streams;
+  for (std::size_t i = 0; i < limit; ++i) {
+    streams.push_back(std::make_unique<RawHttp>(port));
+    streams.back()->send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(streams.back()->readUntilContains(": connected")) << "stream " << i;
+  }
+  RawHttp extra(port);
+  EXPECT_EQ(exchange(extra, "GET", "/api/state").status(), 503);
+  // The streams held on: every one gets the next reading.
+  hub.reading(kLine);
+  for (auto& s : streams) EXPECT_TRUE(s->readUntilContains("event: reading"));
+  // One leaves, with nothing happening: its place is free again soon (the server notices the
+  // close on its own thread, without waiting for the next event).
+  streams.pop_back();
+  bool served = false;
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (!served && std::chrono::steady_clock::now() < end) {
+    RawHttp again(port);
+    served = exchange(again, "GET", "/api/state").status() == 200;
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST_F(HttpServerTest, WithAPasswordEveryRequestNeedsIt) {
+  start([](HttpServerOptions& o) { o.password = "s3cret"; });
+  for (const char* path : {"/", "/api/state", "/api/readings", "/api/events", "/nothing"}) {
+    RawHttp http(port);
+    exchange(http, "GET", path);
+    EXPECT_EQ(http.status(), 401) << path;
+    EXPECT_NE(http.head().find("WWW-Authenticate: Basic realm=\"incubator\""), std::string::npos) << path;
+    EXPECT_EQ(http.received().find("s3cret"), std::string::npos);
+  }
+  RawHttp wrong(port);
+  // base64("farm:s3cre") and base64("farm:s3cret")
+  EXPECT_EQ(exchange(wrong, "GET", "/api/state", "Authorization: Basic ZmFybTpzM2NyZQ==\r\n").status(), 401);
+  RawHttp right(port);
+  EXPECT_EQ(exchange(right, "GET", "/api/state", "Authorization: Basic ZmFybTpzM2NyZXQ=\r\n").status(), 200);
+}
+
+TEST_F(HttpServerTest, AnAddressInUseIsToldWithTheReason) {
+  start();
+  HttpServerOptions o;
+  o.listen = {"127.0.0.1", port};
+  HttpServer second(hub, kPage, o);
+  const auto started = second.start();
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.error().find("in use"), std::string::npos) << started.error();
+}
+
+// Stopping ends open streams and half-sent requests at once, not after their timeouts.
+TEST_F(HttpServerTest, StopsPromptlyWithClientsAttached) {
+  start();
+  RawHttp stream(port);
+  stream.send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(stream.readUntilContains(": connected"));
+  RawHttp half(port);
+  half.send("GET / HTTP/1.1\r\n");
+  const auto t0 = std::chrono::steady_clock::now();
+  server->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+  EXPECT_TRUE(stream.closedWithin(2000));
+  EXPECT_TRUE(half.closedWithin(2000));
+}
+
+}  // namespace
