@@ -26,6 +26,14 @@ using test::Pty;
 using test::waitFor;
 using test::WindowRig;
 
+// The program's window as its own process, without a screen, on `dataDir`.
+void startWindow(QProcess& window, const QString& dataDir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dataDir});
+}
+
 std::string readBytes(const fs::path& file) {
   std::ifstream f(file, std::ios::binary);
   std::stringstream s;
@@ -145,10 +153,7 @@ TEST_P(WindowSignalTest, ASignalWhileStartingEndsItCleanly) {
     SCOPED_TRACE("run " + std::to_string(run));
     QTemporaryDir tmp;
     QProcess window;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    window.setProcessEnvironment(env);
-    window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+    startWindow(window, tmp.path());
     ASSERT_TRUE(window.waitForStarted(30000));
     const std::filesystem::path lock = test::toPath(tmp.filePath("incubator.lock"));
     ASSERT_TRUE(waitFor([&] { return readBytes(lock).find('\n') != std::string::npos; }));
@@ -165,10 +170,7 @@ TEST(WindowSignal, AnUnwritableConfigurationDoesNotHoldUpTheEnd) {
   QTemporaryDir tmp;
   ASSERT_TRUE(QDir(tmp.path()).mkdir("incubator.ini"));  // a directory where the file should be
   QProcess window;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  window.setProcessEnvironment(env);
-  window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+  startWindow(window, tmp.path());
   const std::filesystem::path lock = test::toPath(tmp.filePath("incubator.lock"));
   ASSERT_TRUE(waitFor([&] { return readBytes(lock).find('\n') != std::string::npos; }));
   ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
@@ -194,10 +196,7 @@ TEST_P(WindowSignalTest, ClosesWithoutTheQuestionAndKeepsEverything) {
       << "[ComPort1]\r\nOpenStart=1\r\nPort=" << port.toStdString() << "\r\n";
 
   QProcess window;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  window.setProcessEnvironment(env);
-  window.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", tmp.path()});
+  startWindow(window, tmp.path());
   ASSERT_TRUE(window.waitForStarted(30000));
   // None of them saved yet (every 10 minutes): the signal's closing save writes them.
   ASSERT_TRUE(sim.waitForFinished(60000)) << "the window did not read the readings";
