@@ -5,8 +5,10 @@
 // port's adapter fail that way; the last one lets memory really run out.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <map>
@@ -429,6 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Chart, HandlerFaultTest, ::testing::ValuesIn(kChartFaul
 
 constexpr int kReadingsHeld = 60000;  // about 5 MB of text
 
+#ifndef _WIN32
 // Address space in use now, in bytes.
 [[maybe_unused]] rlim_t addressSpaceInUse() {
   unsigned long pages = 0;
@@ -438,6 +441,7 @@ constexpr int kReadingsHeld = 60000;  // about 5 MB of text
   }
   return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 struct MemoryRunsOut {
   const char* name;
@@ -516,6 +520,8 @@ class MemoryRunsOutTest : public ::testing::TestWithParam<MemoryRunsOut> {};
 TEST_P(MemoryRunsOutTest, HandlerReportsAndLosesNothing) {
 #if INCUBATOR_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "Windows has no limit on a process's address space to make an allocation fail";
 #else
   // The child starts afresh from the program's start: freed memory of earlier tests could
   // otherwise serve the allocation that has to fail.
