@@ -70,7 +70,7 @@ package-arm64: deps-arm64 $(ARM64_BUILD)/build.ninja
 	cd $(ARM64_BUILD) && cpack -G DEB
 
 test-arm64: build package-arm64
-	cmake --build $(ARM64_BUILD) --target core_tests
+	cmake --build $(ARM64_BUILD) --target core_tests platform_tests
 	./scripts/run-arm64-checks.sh $(ARM64_BUILD) $(BUILD)
 
 deps-windows:
@@ -83,7 +83,7 @@ $(WINDOWS_BUILD)/build.ninja:
 	  -DINCUBATOR_GTEST_SOURCE_DIR=/usr/src/googletest $(CMAKE_FLAGS)
 
 test-windows: deps-windows $(WINDOWS_BUILD)/build.ninja
-	cmake --build $(WINDOWS_BUILD) --target core_tests
+	cmake --build $(WINDOWS_BUILD) --target core_tests platform_tests
 	./scripts/run-windows-checks.sh $(WINDOWS_BUILD)
 
 clean:
