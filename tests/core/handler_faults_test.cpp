@@ -441,6 +441,21 @@ constexpr int kReadingsHeld = 60000;  // about 5 MB of text
   }
   return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
+
+// Whether a limit on the address space takes effect here. User-mode emulation (QEMU, as the
+// arm64 build is checked on an amd64 machine) accepts the limit and ignores it: it needs the
+// address space for itself.
+[[maybe_unused]] bool addressSpaceLimitHolds() {
+  rlimit old{};
+  if (getrlimit(RLIMIT_AS, &old) != 0) return false;
+  rlimit probe = old;
+  probe.rlim_cur = old.rlim_cur == RLIM_INFINITY ? (rlim_t{1} << 46) : old.rlim_cur - 1;
+  if (setrlimit(RLIMIT_AS, &probe) != 0) return false;
+  rlimit now{};
+  const bool read = getrlimit(RLIMIT_AS, &now) == 0;
+  setrlimit(RLIMIT_AS, &old);
+  return read && now.rlim_cur == probe.rlim_cur;
+}
 #endif
 
 struct MemoryRunsOut {
@@ -523,6 +538,7 @@ TEST_P(MemoryRunsOutTest, HandlerReportsAndLosesNothing) {
 #elif defined(_WIN32)
   GTEST_SKIP() << "Windows has no limit on a process's address space to make an allocation fail";
 #else
+  if (!addressSpaceLimitHolds()) GTEST_SKIP() << "a limit on the address space does not hold here (an emulator)";
   // The child starts afresh from the program's start: freed memory of earlier tests could
   // otherwise serve the allocation that has to fail.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
