@@ -37,9 +37,18 @@ file -b "$packaged" | grep -q 'ELF 64-bit LSB .*ARM aarch64' || fail "not an aar
 version=$("${qemu[@]}" "$packaged" --version) || fail "--version"
 [ "$version" = "$("$amd" --version)" ] && pass "--version: $version" || fail "--version says '$version'"
 
-# same NAME ARGS...: the packaged arm64 program and the amd64 one print the same bytes and
-# end the same way.
+# A reading line carries the moment it was received ("16.12.26 05:06:44"): two runs differ
+# there and only there.
+unstamped() { sed -E 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2,4}/dd.mm.yy/g; s/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$@"; }
+
+# same [--unstamped] NAME ARGS...: the packaged arm64 program and the amd64 one print the same
+# bytes (the reception stamps aside with --unstamped) and end the same way.
 same() {
+  local filter=cat
+  if [ "$1" = --unstamped ]; then
+    filter=unstamped
+    shift
+  fi
   local name=$1
   shift
   local arm_status=0 amd_status=0
@@ -47,23 +56,26 @@ same() {
   (cd "$work" && "$amd" "$@" >"amd-$name.out" 2>"amd-$name.err") || amd_status=$?
   if [ "$arm_status" -ne "$amd_status" ]; then
     fail "$name: exit $arm_status on arm64, $amd_status on amd64: $(cat "$work/arm-$name.err")"
-  elif ! cmp -s "$work/arm-$name.out" "$work/amd-$name.out"; then
+  elif ! cmp -s <($filter "$work/arm-$name.out") <($filter "$work/amd-$name.out"); then
     fail "$name: arm64 prints other bytes than amd64"
     diff "$work/amd-$name.out" "$work/arm-$name.out" | head -5 >&2 || true
-  elif [ ! -s "$work/amd-$name.out" ]; then
+  elif ! cmp -s "$work/arm-$name.err" "$work/amd-$name.err"; then
+    fail "$name: arm64 tells other things on stderr than amd64: $(cat "$work/arm-$name.err")"
+  elif [ ! -s "$work/amd-$name.out" ] && [ ! -s "$work/amd-$name.err" ]; then
     fail "$name: printed nothing"
   else
-    pass "$name: $(wc -l <"$work/amd-$name.out") lines, the same bytes"
+    pass "$name: exit $amd_status, $(wc -l <"$work/amd-$name.out") lines, the same bytes"
   fi
 }
 
 echo "== replay, analyze and export: arm64 against amd64"
 # A capture with damaged frames, so that the frame search and the checks have work to do.
 "$amd" simulate --output "$work/capture.bin" --count 400 --seed 11 --faults 0.05
-same replay replay capture.bin
-same replay-batch replay capture.bin --batch 7 --no-round
-same replay-json replay capture.bin --json --humidity-output
-# A log file as the window saves it: Windows-1251, CR LF.
+same --unstamped replay replay capture.bin
+same --unstamped replay-batch replay capture.bin --batch 7 --no-round
+same --unstamped replay-json replay capture.bin --json --humidity-output
+# A log file as the window saves it (Windows-1251, CR LF): its stamps are fixed, so from here on
+# every byte must agree.
 iconv -f UTF-8 -t CP1251 "$work/amd-replay.out" | sed 's/$/\r/' >"$work/readings.txt"
 for kind in L H D N Z O A; do
   same "analyze-$kind" analyze readings.txt --kind "$kind"
@@ -72,19 +84,19 @@ same export export readings.txt
 same analyze-missing analyze no-such-file.txt --kind L
 
 echo "== monitor on a pseudo-terminal fed by the amd64 simulator"
-frames=60
-# monitor_run NAME PROGRAM...: a simulator on a fresh pty, a monitor on it until every frame is
-# in; then the stop signal's closing save. Leaves NAME's data directory with its daily file.
+readings=60
+# monitor_run NAME PROGRAM...: a simulator on a fresh pty and a monitor on it until it has
+# printed READINGS readings; then the stop signal's closing save. Leaves NAME's data directory.
 monitor_run() {
   local name=$1
   shift
   local data=$work/$name-data
   mkdir -p "$data"
-  "$amd" simulate --pty --count "$frames" --interval 40 --seed 5 >"$work/$name-sim.out" &
+  "$amd" simulate --pty --interval 40 --seed 5 >"$work/$name-sim.out" &
   local sim=$!
   pids+=("$sim")
   local port=""
-  for _ in $(seq 200); do
+  for _ in $(seq 300); do
     port=$(head -n1 "$work/$name-sim.out" 2>/dev/null || true)
     [ -n "$port" ] && break
     sleep 0.1
@@ -93,33 +105,34 @@ monitor_run() {
   "$@" --data-dir "$data" --decimal , monitor --port "$port" >"$work/$name-mon.out" 2>"$work/$name-mon.err" &
   local mon=$!
   pids+=("$mon")
-  # Every frame sent (the simulator ends once all are delivered), then every reading printed.
   for _ in $(seq 1200); do
-    kill -0 "$sim" 2>/dev/null || break
+    [ "$(wc -l <"$work/$name-mon.out")" -ge "$readings" ] && break
+    kill -0 "$mon" 2>/dev/null || break
     sleep 0.1
   done
-  for _ in $(seq 600); do
-    [ "$(wc -l <"$work/$name-mon.out")" -ge "$frames" ] && break
-    sleep 0.1
-  done
-  kill -TERM "$mon"
+  kill -TERM "$mon" 2>/dev/null || true
   local status=0
   wait "$mon" || status=$?
+  kill "$sim" 2>/dev/null || true
   [ "$status" -eq 0 ] || fail "$name monitor ended with $status: $(cat "$work/$name-mon.err")"
-  [ "$(wc -l <"$work/$name-mon.out")" -eq "$frames" ] \
-    || fail "$name monitor printed $(wc -l <"$work/$name-mon.out") readings of $frames"
+  # Every reading printed is in the day's file, once and in order.
+  local printed saved
+  printed=$(iconv -f UTF-8 -t CP1251 "$work/$name-mon.out" | sed 's/^/\r\n/' | tr -d '\n' | od -An -c)
+  saved=$(cat "$data"/log/*.txt | tr -d '\n' | od -An -c)
+  [ "$printed" = "$saved" ] || fail "$name monitor: the daily file is not the readings printed"
 }
 monitor_run arm "${qemu[@]}" "$packaged"
 monitor_run amd "$amd"
-# The reading lines carry the time each frame came in: the two runs differ there only.
-daily() { cat "$work/$1-data"/log/*.txt | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g; s/[0-9]{2}\.[0-9]{2}\.[0-9]{4}/dd.mm.yyyy/g'; }
-if [ "$(daily arm | wc -l)" -lt "$frames" ]; then
-  fail "the arm64 monitor's daily file holds $(daily arm | wc -l) lines"
+# The same readings from the same simulated controller: the first READINGS lines of each day's
+# file agree (a monitor may take one more before the stop signal lands).
+daily() { cat "$work/$1-data"/log/*.txt | tr -d '\r' | sed '/^$/d' | unstamped | head -n "$readings"; }
+if [ "$(daily arm | wc -l)" -lt "$readings" ]; then
+  fail "the arm64 monitor's daily file holds $(daily arm | wc -l) readings of $readings"
 elif [ "$(daily arm)" != "$(daily amd)" ]; then
   fail "the arm64 monitor's daily file differs from amd64's"
   diff <(daily amd) <(daily arm) | head -5 >&2 || true
 else
-  pass "monitor: the same daily file, $(daily arm | wc -l) lines"
+  pass "monitor: the same daily file, $readings readings"
 fi
 
 [ "$failed" -eq 0 ] && echo "arm64 checks: all passed"
