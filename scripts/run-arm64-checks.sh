@@ -33,7 +33,8 @@ echo "== the package's binary"
 deb=$(ls "$arm_build"/incubator_*_arm64.deb)
 dpkg-deb -x "$deb" "$work/root"
 packaged=$work/root/usr/bin/incubator
-file -b "$packaged" | grep -q 'ELF 64-bit LSB .*ARM aarch64' || fail "not an aarch64 executable: $(file -b "$packaged")"
+kind=$(file -b "$packaged")
+grep -q 'ELF 64-bit LSB .*ARM aarch64' <<<"$kind" && pass "${kind%%, BuildID*}" || fail "not an aarch64 executable: $kind"
 version=$("${qemu[@]}" "$packaged" --version) || fail "--version"
 [ "$version" = "$("$amd" --version)" ] && pass "--version: $version" || fail "--version says '$version'"
 
