@@ -341,6 +341,9 @@ INSTANTIATE_TEST_SUITE_P(Saving, ClosingSaveTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the state directory is %LOCALAPPDATA% on Windows, not XDG_STATE_HOME";
+#endif
   TempDir tmp;
   const LocalDateTime t{2024, 12, 14, 9, 5, 7};
   const auto env = [&](const char* name) -> std::optional<std::string> {
@@ -356,6 +359,9 @@ TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
 }
 
 TEST(RescueFile, DirectoryFollowsTheEnvironment) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the state directory is %LOCALAPPDATA% on Windows, not XDG_STATE_HOME or HOME";
+#endif
   const auto lookup = [](std::optional<std::string> xdg, std::optional<std::string> home) {
     return rescueDirectory([=](const char* name) -> std::optional<std::string> {
       return std::string_view(name) == "XDG_STATE_HOME" ? xdg

@@ -179,6 +179,9 @@ struct SoakRig : test::StationRig {
 // Saving every ten minutes: a full disk for an hour on day 7, the log folder gone for the last
 // hour of the run (its readings go to the rescue file).
 TEST(Soak, ThreeWeeksWithPeriodicSavesLoseNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its faults are a link to /dev/full and POSIX modes, which Windows does not have";
+#endif
   SoakRig rig(10);
   const std::string unwritten = rig.run({{6 * kDay + 13 * 3600 + 17, diskFullBegins, diskFullEnds},
                                          {kReadings - 3600, folderGoneBegins, folderGoneEnds}});
