@@ -5,6 +5,9 @@
 # make asan : the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)
 # make fuzz : build the fuzz targets (clang, build-fuzz) and run each for FUZZ_SECONDS (default 60)
 # make format: lay out every C++ file as .clang-format says
+# make package-arm64: cross-build for arm64 (build-arm64) and make its Debian package there
+# make test-arm64: the arm64 build's core tests and program under QEMU, checked against amd64
+# make test-windows: the Qt-free half built with mingw-w64 (build-windows), core tests under wine
 BUILD ?= build
 BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
@@ -12,8 +15,11 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 # What only the tests need: the browser that loads the dashboard page (DashboardInBrowser).
 TEST_ONLY_PACKAGES = chromium
+ARM64_BUILD ?= build-arm64
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all deps build test demo bench screenshot package asan fuzz format clean
+.PHONY: all deps build test demo bench screenshot package asan fuzz format clean \
+	deps-arm64 package-arm64 test-arm64 deps-windows test-windows
 
 all: build
 
@@ -55,5 +61,35 @@ format:
 	./scripts/install-deps.sh clang-format
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
+deps-arm64: deps
+	./scripts/install-cross-deps.sh arm64
+
+# Only what the package and the checks need: the program, its manual page, the core tests.
+$(ARM64_BUILD)/build.ninja:
+	cmake -S . -B $(ARM64_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm64-linux-gnu.cmake \
+	  -DINCUBATOR_BENCHMARKS=OFF $(CMAKE_FLAGS)
+
+package-arm64: deps-arm64 $(ARM64_BUILD)/build.ninja
+	cmake --build $(ARM64_BUILD) --target incubator incubator_manual
+	cd $(ARM64_BUILD) && cpack -G DEB
+
+test-arm64: build package-arm64
+	cmake --build $(ARM64_BUILD) --target core_tests platform_tests
+	./scripts/run-arm64-checks.sh $(ARM64_BUILD) $(BUILD)
+
+deps-windows:
+	./scripts/install-cross-deps.sh windows
+
+$(WINDOWS_BUILD)/build.ninja:
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DINCUBATOR_BUILD_GUI=OFF -DINCUBATOR_BENCHMARKS=OFF \
+	  -DINCUBATOR_GTEST_SOURCE_DIR=/usr/src/googletest $(CMAKE_FLAGS)
+
+test-windows: deps-windows $(WINDOWS_BUILD)/build.ninja
+	cmake --build $(WINDOWS_BUILD) --target core_tests platform_tests
+	./scripts/run-windows-checks.sh $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(ARM64_BUILD) $(WINDOWS_BUILD)

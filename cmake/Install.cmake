@@ -3,10 +3,12 @@
 # unit of the monitor.
 set(INCUBATOR_SYSTEMD_USER_UNIT_DIR lib/systemd/user CACHE STRING
     "Where the monitor's systemd user unit goes, relative to the install prefix")
-set(INCUBATOR_HOMEPAGE https://eggincubator.github.io/incubator CACHE STRING
-    "The project's web page, named in the AppStream metainfo")
-set(INCUBATOR_SCREENSHOT_URL ${INCUBATOR_HOMEPAGE}/screenshot.png CACHE STRING
-    "Where the metainfo's screenshot is published (a copy of docs/screenshot.png)")
+# No web page yet: empty leaves the homepage and the published screenshot out of the metainfo
+# and the package, rather than naming a site the project does not own.
+set(INCUBATOR_HOMEPAGE "" CACHE STRING
+    "The project's web page, named in the AppStream metainfo and the package (empty: none)")
+set(INCUBATOR_SCREENSHOT_URL "" CACHE STRING
+    "Where the metainfo's screenshot is published, a copy of docs/screenshot.png (empty: none)")
 
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
 
@@ -24,6 +26,22 @@ add_custom_target(incubator_manual ALL DEPENDS ${packaging_out}/incubator.1.gz)
 install(FILES ${packaging_out}/incubator.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(INCUBATOR_BUILD_GUI)
+  # The metainfo's web links, each only when there is one to name.
+  set(INCUBATOR_METAINFO_LINKS "")
+  if(INCUBATOR_HOMEPAGE)
+    string(APPEND INCUBATOR_METAINFO_LINKS
+           "  <url type=\"homepage\">${INCUBATOR_HOMEPAGE}</url>\n")
+  endif()
+  set(INCUBATOR_METAINFO_SCREENSHOTS "")
+  if(INCUBATOR_SCREENSHOT_URL)
+    string(CONCAT INCUBATOR_METAINFO_SCREENSHOTS
+           "  <screenshots>\n"
+           "    <screenshot type=\"default\">\n"
+           "      <caption>The window receiving from the built-in simulated controller</caption>\n"
+           "      <image>${INCUBATOR_SCREENSHOT_URL}</image>\n"
+           "    </screenshot>\n"
+           "  </screenshots>\n")
+  endif()
   configure_file(packaging/incubator.desktop.in ${packaging_out}/${INCUBATOR_APP_ID}.desktop @ONLY)
   configure_file(packaging/incubator.metainfo.xml.in
                  ${packaging_out}/${INCUBATOR_APP_ID}.metainfo.xml @ONLY)

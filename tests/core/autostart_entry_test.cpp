@@ -94,7 +94,7 @@ class DesktopExec : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(DesktopExec, PathIsOneQuotedArgumentThatComesBackUnchanged) {
   const PathCase& c = GetParam();
-  const std::string exec = desktopExecCommand(fs::path(c.path));
+  const std::string exec = desktopExecCommand(pathFromUtf8(c.path));
   EXPECT_EQ(exec, c.exec);
   EXPECT_EQ(desktopArguments(exec), std::vector<std::string>{c.path});
 }
@@ -146,7 +146,9 @@ TEST(AutostartCommand, RepeatsTheOptionsOfTheRunAsQuotedArguments) {
 }
 
 TEST(RunValueCommand, ThePathUnchangedInDoubleQuotes) {
-  EXPECT_EQ(runValueCommand(fs::path("C:\\Program Files\\Инкубатор\\incubator.exe")),
+  // The path made from UTF-8 as the program makes its paths: a narrow literal would be read in
+  // the ANSI code page on Windows.
+  EXPECT_EQ(runValueCommand(pathFromUtf8("C:\\Program Files\\Инкубатор\\incubator.exe")),
             "\"C:\\Program Files\\Инкубатор\\incubator.exe\"");
 #ifndef _WIN32
   EXPECT_EQ(autostartCommand(fs::path("/a b/c")), desktopExecCommand(fs::path("/a b/c")));
@@ -195,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XdgAutostartDirectory, ConfigHomeWhenAbsoluteElseHomeConfig) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the XDG autostart directory is a Linux desktop matter; Windows starts programs from the registry";
+#endif
   const struct {
     std::map<std::string, std::string> env;
     std::optional<fs::path> expected;

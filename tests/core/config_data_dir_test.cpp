@@ -52,6 +52,9 @@ struct UserDirCase {
 };
 
 TEST(DataDirectory, PerUserDirectoryWhenTheExecutableDirectoryIsNotWritable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the per-user directory is %APPDATA% on Windows, and a directory is not made unwritable by POSIX modes there";
+#endif
   const UserDirCase cases[] = {
       {"xdg", {{"XDG_DATA_HOME", "@/xdg"}, {"HOME", "@/home"}}, "xdg/incubator"},
       {"relative xdg is ignored",
@@ -84,7 +87,7 @@ TEST(DataDirectory, OwnExecutablePath) {
   const fs::path self = currentExecutablePath(nullptr);
   EXPECT_TRUE(self.is_absolute());
   EXPECT_TRUE(fs::is_regular_file(self)) << self;
-  EXPECT_EQ(self.filename(), "core_tests");
+  EXPECT_EQ(self.stem(), "core_tests");  // core_tests.exe on Windows
 }
 
 }  // namespace

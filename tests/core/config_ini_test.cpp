@@ -304,6 +304,9 @@ TEST(IniWriting, LineBreaksInsideAValueCannotInjectKeys) {
 }
 
 TEST(IniWriting, ReplacesTheFileAtomicallyKeepingPermissionsAndLinks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows, and permissions are not POSIX modes there";
+#endif
   TempDir dir;
   const fs::path target = dir / "real.ini";
   const fs::path link = dir / "incubator.ini";

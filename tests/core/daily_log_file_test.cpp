@@ -5,9 +5,11 @@
 #include <csignal>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "core/log/log_files.h"
 #include "core/log/rescue_file.h"
@@ -173,6 +175,9 @@ TEST(DailyLogFile, LogDirectoryIsCreatedWithItsParents) {
 // An append that stops part-way (here the file-size limit; a full disk alike) leaves the file as
 // it was, so the retry neither tears a line nor writes one twice.
 TEST(DailyLogFile, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has neither fork() nor a file-size limit to make a write stop part-way";
+#else
   TempDir tmp;
   const fs::path file = tmp / "day.txt";
   const std::string before = "\r\nT1=37,5  T2=37,4";
@@ -191,6 +196,7 @@ TEST(DailyLogFile, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was expected to fail";
   EXPECT_EQ(readBytes(file), before);
+#endif
 }
 
 TEST(DailyLogFile, WithoutADirectoryNothingIsWritten) {
@@ -335,6 +341,9 @@ INSTANTIATE_TEST_SUITE_P(Saving, ClosingSaveTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the state directory is %LOCALAPPDATA% on Windows, not XDG_STATE_HOME";
+#endif
   TempDir tmp;
   const LocalDateTime t{2024, 12, 14, 9, 5, 7};
   const auto env = [&](const char* name) -> std::optional<std::string> {
@@ -350,6 +359,9 @@ TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
 }
 
 TEST(RescueFile, DirectoryFollowsTheEnvironment) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the state directory is %LOCALAPPDATA% on Windows, not XDG_STATE_HOME or HOME";
+#endif
   const auto lookup = [](std::optional<std::string> xdg, std::optional<std::string> home) {
     return rescueDirectory([=](const char* name) -> std::optional<std::string> {
       return std::string_view(name) == "XDG_STATE_HOME" ? xdg

@@ -5,8 +5,10 @@
 // port's adapter fail that way; the last one lets memory really run out.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <map>
@@ -429,6 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Chart, HandlerFaultTest, ::testing::ValuesIn(kChartFaul
 
 constexpr int kReadingsHeld = 60000;  // about 5 MB of text
 
+#ifndef _WIN32
 // Address space in use now, in bytes.
 [[maybe_unused]] rlim_t addressSpaceInUse() {
   unsigned long pages = 0;
@@ -438,6 +441,22 @@ constexpr int kReadingsHeld = 60000;  // about 5 MB of text
   }
   return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
+
+// Whether a limit on the address space takes effect here. User-mode emulation (QEMU, as the
+// arm64 build is checked on an amd64 machine) accepts the limit and ignores it: it needs the
+// address space for itself.
+[[maybe_unused]] bool addressSpaceLimitHolds() {
+  rlimit old{};
+  if (getrlimit(RLIMIT_AS, &old) != 0) return false;
+  rlimit probe = old;
+  probe.rlim_cur = old.rlim_cur == RLIM_INFINITY ? (rlim_t{1} << 46) : old.rlim_cur - 1;
+  if (setrlimit(RLIMIT_AS, &probe) != 0) return false;
+  rlimit now{};
+  const bool read = getrlimit(RLIMIT_AS, &now) == 0;
+  setrlimit(RLIMIT_AS, &old);
+  return read && now.rlim_cur == probe.rlim_cur;
+}
+#endif
 
 struct MemoryRunsOut {
   const char* name;
@@ -516,7 +535,10 @@ class MemoryRunsOutTest : public ::testing::TestWithParam<MemoryRunsOut> {};
 TEST_P(MemoryRunsOutTest, HandlerReportsAndLosesNothing) {
 #if INCUBATOR_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "Windows has no limit on a process's address space to make an allocation fail";
 #else
+  if (!addressSpaceLimitHolds()) GTEST_SKIP() << "a limit on the address space does not hold here (an emulator)";
   // The child starts afresh from the program's start: freed memory of earlier tests could
   // otherwise serve the allocation that has to fail.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

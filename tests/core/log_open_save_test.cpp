@@ -378,7 +378,11 @@ TEST(Open, UnreadableFileLeavesTheLogAndArraysAsTheyWere) {
   const Case cases[] = {
       {"Missing", [](const TempDir& t) { return t / "missing.txt"; }, "Нет такого файла или каталога"},
       {"Directory", [](const TempDir& t) { fs::create_directory(t / "d.txt"); return t / "d.txt"; },
+#ifdef _WIN32
+       "Отказано в доступе"},  // what Windows answers for a directory opened as a file
+#else
        "Это каталог"},
+#endif
   };
   // clang-format on
   for (const auto& c : cases) {

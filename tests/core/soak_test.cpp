@@ -4,7 +4,13 @@
 // once, in order, with no torn line, and the memory in use must stay flat.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
 #include <malloc.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +54,19 @@ std::string stampOf(const LocalDateTime& t) {
   return text;
 }
 
+#ifdef _WIN32
+// Windows' C library has no mallinfo: the process's private memory stands in for the heap.
+std::size_t bytesInUse() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                               sizeof counters))
+    return 0;
+  return counters.PrivateUsage;
+}
+#else
 std::size_t bytesInUse() { return mallinfo2().uordblks; }
+#endif
 
 // A fault that lasts an hour, from `start` (seconds since the beginning).
 struct Fault {
@@ -161,6 +179,9 @@ struct SoakRig : test::StationRig {
 // Saving every ten minutes: a full disk for an hour on day 7, the log folder gone for the last
 // hour of the run (its readings go to the rescue file).
 TEST(Soak, ThreeWeeksWithPeriodicSavesLoseNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its faults are a link to /dev/full and POSIX modes, which Windows does not have";
+#endif
   SoakRig rig(10);
   const std::string unwritten = rig.run({{6 * kDay + 13 * 3600 + 17, diskFullBegins, diskFullEnds},
                                          {kReadings - 3600, folderGoneBegins, folderGoneEnds}});

@@ -48,7 +48,11 @@ check_tree() {
   if [ -f "$metainfo" ]; then
     local said
     said=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $said"
-    grep -qE '^[EWI]: ' <<<"$said" && fail "appstreamcli validate is not clean: $said"
+    # An id under "local" is unregistrable on purpose; the validator notes only that it cannot
+    # tell it for reverse DNS. Everything else it says is a fault.
+    local noted
+    noted=$(grep -vxF "I: $id:3: cid-maybe-not-rdns $id" <<<"$said" || true)
+    grep -qE '^[EWI]: ' <<<"$noted" && fail "appstreamcli validate is not clean: $said"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo's release is not $version"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
       || fail "metainfo does not launch $id.desktop"

@@ -29,7 +29,9 @@ constexpr ErrorText kTexts[] = {
     {EMFILE, "Слишком много открытых файлов"},
     {ENFILE, "Слишком много открытых файлов в системе"},
     {EFBIG, "Файл слишком велик"},
+#ifdef EDQUOT  // Windows' C library has no disk quota error
     {EDQUOT, "Превышена дисковая квота"},
+#endif
     {ELOOP, "Слишком много уровней символьных ссылок"},
     {ETXTBSY, "Текстовый файл занят"},
     {EINVAL, "Недопустимый аргумент"},
