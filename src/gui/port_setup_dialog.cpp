@@ -3,10 +3,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 #include "gui/qt_text.h"
+#include "platform/serial_port_list.h"
 
 namespace inc::gui {
 namespace {
@@ -73,7 +73,12 @@ PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
   setWindowTitle(QStringLiteral("Setup"));
 
   port_->setEditable(true);
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) port_->addItem(info.systemLocation());
+  // Stable /dev/serial/by-id names first: an adapter that comes back as another ttyUSBn is
+  // found again by them.
+  for (const SerialPortChoice& choice : platform::availableSerialPorts()) {
+    port_->addItem(QString::fromStdString(choice.name));
+    port_->setItemData(port_->count() - 1, QString::fromStdString(choice.description), Qt::ToolTipRole);
+  }
   port_->setEditText(QString::fromStdString(s.port));
   port_->setMinimumContentsLength(16);
 

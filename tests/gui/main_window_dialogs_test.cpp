@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -82,6 +83,23 @@ TEST(PortSetup, CancelChangesNothing) {
                                 d->reject();
                               });
   EXPECT_EQ(w.serialPort().settings(), before);
+}
+
+// The ports offered lead with their stable names, described by the device they stand for.
+TEST(PortSetup, OffersTheStableNamesOfTheAdapters) {
+  QTemporaryDir byId;
+  test::Pty pty;
+  const QString link = byId.filePath("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+  ASSERT_TRUE(QFile::link(pty.path(), link));
+  qputenv("INCUBATOR_SERIAL_BY_ID_DIR", byId.path().toLocal8Bit());
+  PortSetupDialog d(ComPortSettings{});
+  qunsetenv("INCUBATOR_SERIAL_BY_ID_DIR");
+  auto* port = d.findChild<QComboBox*>("port");
+  ASSERT_NE(port, nullptr);
+  ASSERT_GE(port->count(), 1);
+  EXPECT_EQ(port->itemText(0), link);
+  EXPECT_EQ(port->itemData(0, Qt::ToolTipRole).toString(),
+            "serial port (" + QFileInfo(pty.path()).canonicalFilePath() + ")");
 }
 
 TEST(PortSetup, FieldsShowAndReturnEverySetting) {
