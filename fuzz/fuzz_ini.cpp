@@ -19,12 +19,12 @@ std::string name(FuzzedDataProvider& in) {
   return n;
 }
 
-// A value: any bytes but the line breaks, which end a line in the file, and NUL, which the
-// writer turns into a blank like them.
+// A value: any bytes but the control characters other than the tab (line breaks end a line in
+// the file, and the writer turns every control character into a blank).
 std::string value(FuzzedDataProvider& in) {
   std::string v = in.ConsumeRandomLengthString(40);
   for (char& c : v)
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
   return v;
 }
 
