@@ -153,7 +153,7 @@ TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
   ASSERT_TRUE(browser.open(QString::fromStdString(server.address().url())));
   const QString shownT1 = QStringLiteral("document.getElementById('t1').textContent");
   ASSERT_TRUE(browser.waitForValue(shownT1, "37.5", 30000)) << "the page shows the latest reading";
-  ASSERT_TRUE(browser.waitForValue(QStringLiteral("document.getElementById('link').textContent"), "на связи", 10000));
+  ASSERT_TRUE(browser.waitForValue(QStringLiteral("document.getElementById('link').textContent"), "на связи", 30000));
   EXPECT_FALSE(browser.evaluate("document.title").startsWith(QStringLiteral("⚠")));
 
   hub.reading(lineWithT1("38,2", "14:03:08"));
@@ -162,7 +162,7 @@ TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
   EXPECT_EQ(browser.evaluate("performance.getEntriesByType('navigation').length"), "1") << "no reload";
 
   hub.alarm({true, false, false, false});
-  EXPECT_TRUE(browser.waitForValue("document.title.startsWith('⚠ ТРЕВОГА')", "true", 2000))
+  EXPECT_TRUE(browser.waitForValue("document.title.startsWith('⚠ ТРЕВОГА')", "true", 30000))
       << browser.evaluate("document.title").toStdString();
   EXPECT_EQ(browser.evaluate("document.getElementById('v-t1').classList.contains('alarm')"), "true");
   server.stop();

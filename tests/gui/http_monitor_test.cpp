@@ -21,27 +21,15 @@
 
 #include "core/text/cp1251.h"
 #include "event_wait.h"
+#include "simulator_process.h"
 #include "http_client.h"
 
 namespace {
 
 using inc::test::exchange;
 using inc::test::RawHttp;
+using inc::test::Simulator;
 using inc::test::waitFor;
-
-struct Simulator {
-  QProcess process;
-  QString port;
-  explicit Simulator(int intervalMs) {
-    process.start(QStringLiteral(INCUBATOR_EXE), {"simulate", "--pty", "--interval", QString::number(intervalMs)});
-    EXPECT_TRUE(process.waitForReadyRead(5000));
-    port = QString::fromUtf8(process.readLine()).trimmed();
-  }
-  ~Simulator() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
 
 struct Monitor {
   QProcess process;

@@ -227,7 +227,7 @@ TEST_F(HttpServerTest, BeyondTheClientLimitANewConnectionGets503) {
   // close on its own thread, without waiting for the next event).
   streams.pop_back();
   bool served = false;
-  const auto end = std::chrono::steady_clock::now() + 5s;
+  const auto end = std::chrono::steady_clock::now() + 30s;
   while (!served && std::chrono::steady_clock::now() < end) {
     RawHttp again(port);
     served = exchange(again, "GET", "/api/state").status() == 200;

@@ -24,9 +24,11 @@
 
 #include "core/text/cp1251.h"
 #include "event_wait.h"
+#include "simulator_process.h"
 
 namespace {
 
+using inc::test::Simulator;
 using inc::test::waitFor;
 
 std::string readFile(const QString& path) {
@@ -35,22 +37,6 @@ std::string readFile(const QString& path) {
   s << f.rdbuf();
   return s.str();
 }
-
-// A simulated controller on a pseudo-terminal.
-struct Simulator {
-  QProcess process;
-  QString port;
-  explicit Simulator(int intervalMs = 30) {
-    process.start(QStringLiteral(INCUBATOR_EXE),
-                  {"simulate", "--pty", "--interval", QString::number(intervalMs)});
-    EXPECT_TRUE(process.waitForReadyRead(30000));
-    port = QString::fromUtf8(process.readLine()).trimmed();
-  }
-  ~Simulator() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
 
 // A monitor process with its stdout and stderr collected as they come.
 struct MonitorRun {
