@@ -20,8 +20,10 @@ set(QT_HOST_PATH /usr CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 
 # The tests run at build time (to list them) and under ctest through user-mode QEMU, with the
-# arm64 loader and libraries of the multiarch root.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# arm64 loader and libraries of the multiarch root. INCUBATOR_USER_MODE_QEMU tells a test that
+# it runs there: Debian 12's qemu-user never runs a forked child (it spins before its first
+# instruction), so a test that needs fork() skips itself.
+set(CMAKE_CROSSCOMPILING_EMULATOR env INCUBATOR_USER_MODE_QEMU=1 qemu-aarch64-static -L /usr/aarch64-linux-gnu)
 
 # The package is for arm64, whatever machine builds it.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

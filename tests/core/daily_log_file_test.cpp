@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #ifndef _WIN32
@@ -178,6 +179,8 @@ TEST(DailyLogFile, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has neither fork() nor a file-size limit to make a write stop part-way";
 #else
+  if (std::getenv("INCUBATOR_USER_MODE_QEMU") != nullptr)
+    GTEST_SKIP() << "user-mode QEMU never runs a forked child";
   TempDir tmp;
   const fs::path file = tmp / "day.txt";
   const std::string before = "\r\nT1=37,5  T2=37,4";
