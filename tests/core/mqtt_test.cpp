@@ -238,6 +238,7 @@ TEST(MqttPayloads, UtcOffsetOfTheComputersZone) {
   EXPECT_LT(std::abs(offset), 86400);
 }
 
+#ifndef _WIN32
 // The process runs in another time zone while it lives (TZ, as a user's session sets it).
 class InTimeZone {
  public:
@@ -272,6 +273,7 @@ bool offsetFits(const LocalDateTime& t, int offset) {
   return local.tm_year == t.year - 1900 && local.tm_mon == t.month - 1 && local.tm_mday == t.day &&
          local.tm_hour == t.hour && local.tm_min == t.minute && local.tm_sec == t.second;
 }
+#endif
 
 struct ClockChangeCase {
   const char* name;
@@ -293,6 +295,9 @@ class ClockChange : public ::testing::TestWithParam<ClockChangeCase> {};
 // Every minute of the day of a clock change gets an offset the zone has at that time, though
 // the system is asked once per hour, and the readings' JSON shows the offsets either side.
 TEST_P(ClockChange, CachedOffsetFitsEveryMinuteOfTheDay) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows reads no IANA zone name from TZ";
+#else
   const ClockChangeCase& c = GetParam();
   const InTimeZone zone(c.zone);
   static int asked = 0;
@@ -326,6 +331,7 @@ TEST_P(ClockChange, CachedOffsetFitsEveryMinuteOfTheDay) {
   };
   EXPECT_NE(line(0, 30).find(iso(c.before)), std::string::npos) << line(0, 30);
   EXPECT_NE(line(3, 0).find(iso(c.after)), std::string::npos) << line(3, 0);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ClockChange, ::testing::ValuesIn(kClockChanges),
