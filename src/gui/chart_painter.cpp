@@ -86,6 +86,9 @@ namespace {
 
 bool isFinite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
+// std::lround(x) for a coordinate near the plot, without a call into the maths library.
+int nearestPixel(double x) { return x >= 0 ? static_cast<int>(x + 0.5) : static_cast<int>(std::lround(x)); }
+
 // floor(x) for a pixel coordinate, without a call into the maths library per point.
 double pixelColumn(double x) {
   if (x >= 0 && x < 1e15) return static_cast<double>(static_cast<long long>(x));
@@ -148,6 +151,10 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   if (reduce_ && c.size() > static_cast<std::size_t>(a.width)) {
     reduceToColumns(pixels_, scratch_);
   }
+  strokePolyline(p, box);
+}
+
+void ChartPainter::strokePolyline(QPainter& p, const ClipRect& box) {
   run_.clear();
   for (std::size_t k = 1; k < pixels_.size(); ++k) {
     double x0 = pixels_[k - 1].x(), y0 = pixels_[k - 1].y(), x1 = pixels_[k].x(), y1 = pixels_[k].y();
@@ -156,7 +163,8 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
       continue;
     }
     // A segment that starts where the last one ended continues its polyline.
-    if (run_.empty() || run_.back() != QPointF(x0, y0)) {
+    // (Exactly: QPointF's own comparison is fuzzy, and slow for a test made per segment.)
+    if (run_.empty() || run_.back().x() != x0 || run_.back().y() != y0) {
       flushRun(p);
       run_.emplace_back(x0, y0);
     }
@@ -168,18 +176,18 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
 // Markers are 3 x 3 squares of one colour: the squares of one pixel column whose centres lie
 // at most three rows apart touch or overlap, so they are filled as one rectangle. The pixels
 // are the same as square by square; the fills are at most a few per column.
-void ChartPainter::flushMarkerColumn(QPainter& p, const QColor& color) {
+void ChartPainter::flushMarkerColumn() {
   if (markerRows_.empty()) return;
   std::sort(markerRows_.begin(), markerRows_.end());
   int top = markerRows_.front(), bottom = top;
   for (int row : markerRows_) {
     if (row - bottom > 3) {
-      p.fillRect(markerColumn_ - 1, top - 1, 3, bottom - top + 3, color);
+      markerRects_.emplace_back(markerColumn_ - 1, top - 1, 3, bottom - top + 3);
       top = row;
     }
     bottom = row;
   }
-  p.fillRect(markerColumn_ - 1, top - 1, 3, bottom - top + 3, color);
+  markerRects_.emplace_back(markerColumn_ - 1, top - 1, 3, bottom - top + 3);
   markerRows_.clear();
 }
 
@@ -192,20 +200,27 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   const double sx = a.width / vx.span(), sy = a.height / vy.span();
   const QColor color = toQColor(c.color);
   markerRows_.clear();
+  markerRects_.clear();
   for (std::size_t k = 0; k < c.size(); ++k) {
     const double x = a.left + (c.x[k] - vx.min) * sx, y = a.top + (vy.max - c.y[k]) * sy;
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
-    const int column = static_cast<int>(std::lround(x));
+    const int column = nearestPixel(x);
     if (!reduce_) {
-      p.fillRect(column - 1, static_cast<int>(std::lround(y)) - 1, 3, 3, color);
+      p.fillRect(column - 1, nearestPixel(y) - 1, 3, 3, color);
       continue;
     }
-    if (column != markerColumn_) flushMarkerColumn(p, color);
+    if (column != markerColumn_) flushMarkerColumn();
     markerColumn_ = column;
-    markerRows_.push_back(static_cast<int>(std::lround(y)));
+    markerRows_.push_back(nearestPixel(y));
   }
-  flushMarkerColumn(p, color);
+  flushMarkerColumn();
+  // One call for all the curve's squares: a fill a call costs more than the pixels it fills.
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawRects(markerRects_.data(), static_cast<int>(markerRects_.size()));
+  p.restore();
 }
 
 }  // namespace inc::gui

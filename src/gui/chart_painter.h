@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/graph/chart_model.h"
+#include "core/graph/clip.h"
 
 namespace inc::gui {
 
@@ -35,14 +36,16 @@ class ChartPainter {
   void paintLabels(QPainter& p, const ChartModel& model, const QColor& textColor);
   void paintCurve(QPainter& p, const ChartModel& model, int index);
   void paintMarkers(QPainter& p, const ChartModel& model, int index);
+  void strokePolyline(QPainter& p, const ClipRect& box);
   void flushRun(QPainter& p);
-  void flushMarkerColumn(QPainter& p, const QColor& color);
+  void flushMarkerColumn();
 
   // Reused on every paint: a curve's points in pixels (reduced to what each pixel column
-  // shows when there are more points than columns), one polyline of it at a time, and the
-  // marker centres of one pixel column.
+  // shows when there are more points than columns), one polyline of it at a time,
+  // the marker centres of one pixel column and the curve's marker squares.
   std::vector<QPointF> pixels_, scratch_, run_;
   std::vector<int> markerRows_;
+  std::vector<QRect> markerRects_;
   int markerColumn_ = 0;
   std::string label_;
   bool reduce_ = true;
