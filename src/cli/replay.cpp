@@ -6,10 +6,10 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
-#include "cli/json.h"
 #include "cli/station_setup.h"
 #include "core/log/log_files.h"
 #include "core/station.h"
+#include "core/text/json.h"
 #include "core/text/paths.h"
 
 namespace inc::cli {
@@ -59,7 +59,8 @@ class ReplayPrinter final : public StationObserver {
       return;
     }
     const Station& s = *station_;
-    out_ << "{\"type\":\"reading\",\"index\":" << index << ",\"line\":" << jsonString(line);
+    out_ << "{\"type\":\"reading\",\"index\":" << index
+         << ",\"line\":" << jsonString(line, JsonControls::ShortForms);
     if (index < ValueArrays::kSlots) {
       const auto& v = s.values();
       out_ << ",\"t1\":" << jsonNumber(v.T1Values[index]) << ",\"t2\":" << jsonNumber(v.T2Values[index])
@@ -68,7 +69,7 @@ class ReplayPrinter final : public StationObserver {
     } else {
       out_ << ",\"t1\":null,\"t2\":null,\"t3\":null,\"hm\":null";
     }
-    out_ << ",\"outs\":" << jsonString(get_outs(line));
+    out_ << ",\"outs\":" << jsonString(get_outs(line), JsonControls::ShortForms);
     if (index < ValueArrays::kSlots)
       out_ << ",\"flag\":" << static_cast<int>(s.values().OutFlagValues[index]);
     else out_ << ",\"flag\":null";
@@ -82,7 +83,7 @@ class ReplayPrinter final : public StationObserver {
     const Station& s = *station_;
     out_ << "{\"type\":\"params\",\"ok\":" << (ok ? "true" : "false") << ",\"words\":[";
     for (std::size_t i = 0; i < s.params().words.size(); ++i) out_ << (i ? "," : "") << s.params().words[i];
-    out_ << "],\"lread\":" << jsonString(s.params().Lread) << "}\n";
+    out_ << "],\"lread\":" << jsonString(s.params().Lread, JsonControls::ShortForms) << "}\n";
   }
 
   void crcMismatch() override {
