@@ -15,33 +15,28 @@ struct ExportOptions {
   std::string output;  // empty: stdout
 };
 
-bool parseExport(const CommandLine& cl, ExportOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--output") {
-      const auto v = r.value(a);
-      if (!v) error = v.error();
-      else if (v->empty()) error = "export: --output needs a file name";
-      else o.output = *v;
-    } else if (!a.empty() && a[0] == '-') {
-      error = "export: unknown option " + a;
-    } else if (o.logFile.empty()) {
-      o.logFile = a;
-    } else {
-      error = "export: only one log file, got '" + a + "' too";
-    }
-  }
-  if (error.empty() && o.logFile.empty()) error = "export: name the log file";
-  return error.empty();
+Result<ExportOptions> parseExport(const CommandLine& cl) {
+  ExportOptions o;
+  const OptionTable table{"export",
+                          {{"--output", true,
+                            [&](const std::string& v) -> Status {
+                              if (v.empty()) return Failure{"export: --output needs a file name"};
+                              o.output = v;
+                              return {};
+                            }}},
+                          oneOperand(o.logFile, "export", "log file")};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  if (o.logFile.empty()) return Failure{"export: name the log file"};
+  return o;
 }
 
 }  // namespace
 
 int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  ExportOptions o;
+  const auto parsed = parseExport(cl);
+  if (!parsed) return failWith(err, parsed.error());
+  const ExportOptions& o = *parsed;
   std::string error;
-  if (!parseExport(cl, o, error)) return failWith(err, error);
   OutputFile file;
   if (!o.output.empty() && !file.open(o.output, error)) {
     err << "incubator: cannot write CSV file: " << error << "\n";

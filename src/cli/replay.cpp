@@ -23,28 +23,23 @@ struct ReplayOptions {
   bool json = false;
 };
 
-bool parseReplay(const CommandLine& cl, ReplayOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--batch") {
-      const auto v = r.value(a);
-      if (!v) {
-        error = v.error();
-      } else {
-        auto n = parseWholeNumber(*v);
-        if (!n || *n < 1) error = "--batch takes a whole number of at least 1, not '" + *v + "'";
-        else o.batch = static_cast<std::size_t>(*n);
-      }
-    } else if (a == "--no-round") o.noRound = true;
-    else if (a == "--humidity-output") o.humidityOutput = true;
-    else if (a == "--json") o.json = true;
-    else if (!a.empty() && a[0] == '-') error = "replay: unknown option " + a;
-    else if (o.capture.empty()) o.capture = a;
-    else error = "replay: only one capture file, got '" + a + "' too";
-  }
-  if (error.empty() && o.capture.empty()) error = "replay: name the capture file";
-  return error.empty();
+Result<ReplayOptions> parseReplay(const CommandLine& cl) {
+  ReplayOptions o;
+  const OptionTable table{"replay",
+                          {{"--batch", true,
+                            [&](const std::string& v) -> Status {
+                              const auto n = wholeNumberValue("--batch", v, 1);
+                              if (!n) return Failure{n.error()};
+                              o.batch = static_cast<std::size_t>(*n);
+                              return {};
+                            }},
+                           flagOption("--no-round", o.noRound),
+                           flagOption("--humidity-output", o.humidityOutput),
+                           flagOption("--json", o.json)},
+                          oneOperand(o.capture, "replay", "capture file")};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  if (o.capture.empty()) return Failure{"replay: name the capture file"};
+  return o;
 }
 
 // The real clock: reading lines carry the moment they are decoded, as in live operation.
@@ -132,9 +127,10 @@ bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostr
 }  // namespace
 
 int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  ReplayOptions o;
+  const auto parsed = parseReplay(cl);
+  if (!parsed) return failWith(err, parsed.error());
+  const ReplayOptions& o = *parsed;
   std::string error;
-  if (!parseReplay(cl, o, error)) return failWith(err, error);
   InputFile capture;
   if (!capture.open(o.capture, err, error)) {
     err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";

@@ -82,22 +82,20 @@ struct MonitorOptions {
   bool listPorts = false;
 };
 
-bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--port") {
-      const auto v = r.value(a);
-      if (!v) error = v.error();
-      else if (v->empty()) error = "monitor: --port needs a port name, not an empty one";
-      else o.port = *v;
-    } else if (a == "--list-ports") {
-      o.listPorts = true;
-    } else {
-      error = "monitor: unknown argument " + a;
-    }
-  }
-  return error.empty();
+Result<MonitorOptions> parseMonitor(const CommandLine& cl) {
+  MonitorOptions o;
+  const OptionTable table{"monitor",
+                          {{"--port", true,
+                            [&o](const std::string& v) -> Status {
+                              if (v.empty())
+                                return Failure{"monitor: --port needs a port name, not an empty one"};
+                              o.port = v;
+                              return {};
+                            }},
+                           flagOption("--list-ports", o.listPorts)},
+                          nullptr};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  return o;
 }
 
 // The data directory a monitor may run with: a --data-dir that does not exist yet is created
@@ -145,12 +143,9 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
 #endif
   platform::catchSignals(signalsToWatch);
 
-  MonitorOptions o;
-  std::string error;
-  if (!parseMonitor(cl, o, error)) {
-    std::cerr << "incubator: " << error << "\n";
-    return 2;
-  }
+  const auto parsed = parseMonitor(cl);
+  if (!parsed) return failWith(std::cerr, parsed.error());
+  const MonitorOptions& o = *parsed;
   if (o.listPorts) return listPorts();
   const auto dataDir = monitorDataDirectory(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) {
