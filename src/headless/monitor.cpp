@@ -6,7 +6,6 @@
 #include <csignal>
 #include <iostream>
 #include <map>
-#include <new>
 
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
@@ -220,16 +219,12 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
 #endif
     (void)signalNumber;
     display.reportDropped();
-    if (!host.finish()) {
+    const platform::RunHost::Ending ending = host.finishAndRescue();
+    if (!ending.allWritten) {
       status = 1;
-      std::optional<std::filesystem::path> file;
-      try {
-        file = host.rescueUnwritten(station.unwrittenReadings());
-      } catch (const std::bad_alloc&) {
-        // no memory left for the text: told below like any rescue that failed
-      }
-      report(file ? "readings the daily log file could not take are in " + pathText(*file)
-                  : std::string("readings the daily log file could not take could not be rescued either"));
+      report(ending.rescueFile
+                 ? "readings the daily log file could not take are in " + pathText(*ending.rescueFile)
+                 : std::string("readings the daily log file could not take could not be rescued either"));
     }
     QCoreApplication::quit();
   });
