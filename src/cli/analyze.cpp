@@ -37,7 +37,6 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   const auto parsed = parseAnalyze(cl);
   if (!parsed) return failWith(err, parsed.error());
   const AnalyzeOptions& o = *parsed;
-  std::string error;
   // The event lines go out as the log is read, a block at a time: a log of any length takes
   // the same memory.
   constexpr std::size_t kOutputBlock = 1 << 16;
@@ -47,15 +46,12 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     analysis.clearText();
     return static_cast<bool>(out);
   };
-  const bool read = forEachLogLine(
-      o.logFile, err,
-      [&](std::string_view line) {
-        analysis.feed(line);
-        return analysis.text().size() < kOutputBlock || passOn();
-      },
-      error);
+  const Status read = forEachLogLine(o.logFile, err, [&](std::string_view line) {
+    analysis.feed(line);
+    return analysis.text().size() < kOutputBlock || passOn();
+  });
   // What a failed reading leaves is not written on: the command fails as a whole.
-  if (!read) return failWith(err, "cannot read log file: " + error);
+  if (!read) return failWith(err, "cannot read log file: " + read.error());
   passOn();
   out.flush();
   if (!out) return failWith(err, "cannot write the analysis to standard output");

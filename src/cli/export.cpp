@@ -36,11 +36,10 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   const auto parsed = parseExport(cl);
   if (!parsed) return failWith(err, parsed.error());
   const ExportOptions& o = *parsed;
-  std::string error;
   OutputFile file;
-  if (!o.output.empty() && !file.open(o.output, error)) {
-    err << "incubator: cannot write CSV file: " << error << "\n";
-    return 2;
+  if (!o.output.empty()) {
+    if (const Status opened = file.open(o.output); !opened)
+      return failWith(err, "cannot write CSV file: " + opened.error());
   }
   // The rows go out as the log is read, a block at a time: a log of any length takes the same
   // memory.
@@ -53,15 +52,12 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   };
   appendCsvHeader(csv);
   std::size_t index = 0;
-  const bool read = forEachLogLine(
-      o.logFile, err,
-      [&](std::string_view line) {
-        appendReadingCsvRow(csv, index++, line);
-        return csv.size() < kOutputBlock || passOn();
-      },
-      error);
+  const Status read = forEachLogLine(o.logFile, err, [&](std::string_view line) {
+    appendReadingCsvRow(csv, index++, line);
+    return csv.size() < kOutputBlock || passOn();
+  });
   // What a failed reading leaves is not written on: the command fails as a whole.
-  if (!read) return failWith(err, "cannot read log file: " + error);
+  if (!read) return failWith(err, "cannot read log file: " + read.error());
   passOn();
   if (o.output.empty()) {
     out.flush();
@@ -71,9 +67,9 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  if (file.commit(error)) return 0;
-  err << "incubator: cannot write CSV file: " << error << "\n";
-  return 2;
+  if (const Status written = file.commit(); !written)
+    return failWith(err, "cannot write CSV file: " + written.error());
+  return 0;
 }
 
 }  // namespace inc::cli

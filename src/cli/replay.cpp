@@ -98,8 +98,7 @@ class ReplayPrinter final : public StationObserver {
 // Feeds the file through the station in batches of `batch` bytes, as they arrive; only one
 // buffer is held. A batch larger than the buffer goes in the buffer's pieces: the receive path
 // tests every byte as it is stored, so the pieces decode exactly as the whole batch would.
-bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostream& out,
-                   std::string& error) {
+Status feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostream& out) {
   constexpr std::size_t kBuffer = 1 << 16;
   const std::size_t piece = std::min(batch, kBuffer);
   std::vector<std::uint8_t> buffer(kBuffer - kBuffer % piece);
@@ -109,19 +108,20 @@ bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostr
       station.ComPort1RxChar(std::span(buffer).subspan(at, std::min(piece, count - at)));
   };
   for (;;) {
-    const long long n = in.read({reinterpret_cast<char*>(buffer.data()) + have, buffer.size() - have}, error);
-    if (n < 0) return false;
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
+    const Result<std::size_t> n =
+        in.read({reinterpret_cast<char*>(buffer.data()) + have, buffer.size() - have});
+    if (!n) return Failure{n.error()};
+    if (*n == 0) break;
+    have += *n;
     const std::size_t whole = have - have % piece;
     feed(whole);
     std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(whole),
               buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.begin());
     have -= whole;
-    if (!out) return true;  // nobody takes the lines: reading on would be for nothing
+    if (!out) return {};  // nobody takes the lines: reading on would be for nothing
   }
   feed(have);  // the last batch may be shorter
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -130,12 +130,11 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   const auto parsed = parseReplay(cl);
   if (!parsed) return failWith(err, parsed.error());
   const ReplayOptions& o = *parsed;
-  std::string error;
+  const auto cannotRead = [&](const Status& why) {
+    return failWith(err, "cannot read capture file '" + o.capture + "': " + why.error());
+  };
   InputFile capture;
-  if (!capture.open(o.capture, err, error)) {
-    err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";
-    return 2;
-  }
+  if (const Status opened = capture.open(o.capture, err); !opened) return cannotRead(opened);
 
   VectorReadingLog log;
   SystemClock clock;
@@ -152,10 +151,7 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (o.humidityOutput) station.graph().PmenuHumidityClick();  // as the chart's menu would
   // Replay writes no file: the station is given no daily log directory.
 
-  if (!feedInBatches(capture, o.batch, station, out, error)) {
-    err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";
-    return 2;
-  }
+  if (const Status fed = feedInBatches(capture, o.batch, station, out); !fed) return cannotRead(fed);
   out.flush();
   if (!out) return failWith(err, "cannot write the replay to standard output");
   return 0;

@@ -89,9 +89,8 @@ Result<SimulateOptions> parseSimulate(const CommandLine& cl) {
 
 int writeCapture(const SimulateOptions& o, std::ostream& err) {
   OutputFile file;
-  std::string error;
-  if (!file.open(o.path, error)) {
-    err << "incubator: cannot write capture file '" << o.path << "': " << error << "\n";
+  if (const Status opened = file.open(o.path); !opened) {
+    err << "incubator: cannot write capture file '" << o.path << "': " << opened.error() << "\n";
     return 2;
   }
   auto put = [&file](const std::vector<std::uint8_t>& bytes) {
@@ -101,8 +100,8 @@ int writeCapture(const SimulateOptions& o, std::ostream& err) {
   bool writing = put(sim.parameterPacket());
   const long long count = o.count < 0 ? 3600 : o.count;
   for (long long i = 0; i < count && writing; ++i) writing = put(sim.nextTelemetry());
-  if (!file.commit(error)) {
-    err << "incubator: error while writing capture file '" << o.path << "': " << error << "\n";
+  if (const Status written = file.commit(); !written) {
+    err << "incubator: error while writing capture file '" << o.path << "': " << written.error() << "\n";
     return 2;
   }
   return 0;
@@ -124,12 +123,11 @@ int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   const auto parsed = parseSimulate(cl);
   if (!parsed) return failWith(err, parsed.error());
   const SimulateOptions& o = *parsed;
-  std::string error;
   if (o.target == SimulateOptions::Target::Output) return writeCapture(o, err);
 #ifndef _WIN32
   if (o.target == SimulateOptions::Target::Pty) {
     simulator::PtyPair pty;
-    if (!simulator::openRawPty(pty, error)) return failWith(err, error);
+    if (const Status opened = simulator::openRawPty(pty); !opened) return failWith(err, opened.error());
     out << pty.portPath << std::endl;
     const int rc = streamFrames(o, pty.master);
     // The last frames may still wait for the reader: closing now would throw them away.
@@ -137,10 +135,10 @@ int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     simulator::closePty(pty);
     return rc;
   }
-  const int fd = simulator::openSerialForWriting(o.path, error);
-  if (fd < 0) return failWith(err, error);
-  const int rc = streamFrames(o, fd);
-  close(fd);
+  const Result<int> fd = simulator::openSerialForWriting(o.path);
+  if (!fd) return failWith(err, fd.error());
+  const int rc = streamFrames(o, *fd);
+  close(*fd);
   return rc;
 #else
   (void)out;
