@@ -22,7 +22,7 @@ foreach(size ${INCUBATOR_ICON_SIZES})
 endforeach()
 
 # Inside the program as :/icon/<size>x<size>/apps/<id>.png.
-qt_add_resources(incubator_qt program_icon
+qt_add_resources(incubator_gui program_icon
   PREFIX /icon
   BASE ${INCUBATOR_ICON_DIR}
   FILES ${icon_pngs})

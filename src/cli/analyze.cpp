@@ -14,36 +14,29 @@ struct AnalyzeOptions {
   std::string kind;
 };
 
-bool parseAnalyze(const CommandLine& cl, AnalyzeOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--kind") {
-      const auto v = r.value(a);
-      if (v) o.kind = *v;
-      else error = v.error();
-    } else if (!a.empty() && a[0] == '-') {
-      error = "analyze: unknown option " + a;
-    } else if (o.logFile.empty()) {
-      o.logFile = a;
-    } else {
-      error = "analyze: only one log file, got '" + a + "' too";
-    }
-  }
-  if (!error.empty()) return false;
-  if (o.logFile.empty()) error = "analyze: name the log file";
-  else if (o.kind.empty()) error = "analyze: choose the analysis with --kind L|H|D|N|Z|O|A";
-  else if (o.kind.size() != 1 || findAnalysis(o.kind[0]) == nullptr)
-    error = "analyze: unknown kind '" + o.kind + "' (use one of L, H, D, N, Z, O, A)";
-  return error.empty();
+Result<AnalyzeOptions> parseAnalyze(const CommandLine& cl) {
+  AnalyzeOptions o;
+  const OptionTable table{"analyze",
+                          {{"--kind", true,
+                            [&](const std::string& v) -> Status {
+                              o.kind = v;
+                              return {};
+                            }}},
+                          oneOperand(o.logFile, "analyze", "log file")};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  if (o.logFile.empty()) return Failure{"analyze: name the log file"};
+  if (o.kind.empty()) return Failure{"analyze: choose the analysis with --kind L|H|D|N|Z|O|A"};
+  if (o.kind.size() != 1 || findAnalysis(o.kind[0]) == nullptr)
+    return Failure{"analyze: unknown kind '" + o.kind + "' (use one of L, H, D, N, Z, O, A)"};
+  return o;
 }
 
 }  // namespace
 
 int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  AnalyzeOptions o;
-  std::string error;
-  if (!parseAnalyze(cl, o, error)) return failWith(err, error);
+  const auto parsed = parseAnalyze(cl);
+  if (!parsed) return failWith(err, parsed.error());
+  const AnalyzeOptions& o = *parsed;
   // The event lines go out as the log is read, a block at a time: a log of any length takes
   // the same memory.
   constexpr std::size_t kOutputBlock = 1 << 16;
@@ -53,15 +46,12 @@ int runAnalyze(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     analysis.clearText();
     return static_cast<bool>(out);
   };
-  const bool read = forEachLogLine(
-      o.logFile, err,
-      [&](std::string_view line) {
-        analysis.feed(line);
-        return analysis.text().size() < kOutputBlock || passOn();
-      },
-      error);
+  const Status read = forEachLogLine(o.logFile, err, [&](std::string_view line) {
+    analysis.feed(line);
+    return analysis.text().size() < kOutputBlock || passOn();
+  });
   // What a failed reading leaves is not written on: the command fails as a whole.
-  if (!read) return failWith(err, "cannot read log file: " + error);
+  if (!read) return failWith(err, "cannot read log file: " + read.error());
   passOn();
   out.flush();
   if (!out) return failWith(err, "cannot write the analysis to standard output");

@@ -15,37 +15,31 @@ struct ExportOptions {
   std::string output;  // empty: stdout
 };
 
-bool parseExport(const CommandLine& cl, ExportOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--output") {
-      const auto v = r.value(a);
-      if (!v) error = v.error();
-      else if (v->empty()) error = "export: --output needs a file name";
-      else o.output = *v;
-    } else if (!a.empty() && a[0] == '-') {
-      error = "export: unknown option " + a;
-    } else if (o.logFile.empty()) {
-      o.logFile = a;
-    } else {
-      error = "export: only one log file, got '" + a + "' too";
-    }
-  }
-  if (error.empty() && o.logFile.empty()) error = "export: name the log file";
-  return error.empty();
+Result<ExportOptions> parseExport(const CommandLine& cl) {
+  ExportOptions o;
+  const OptionTable table{"export",
+                          {{"--output", true,
+                            [&](const std::string& v) -> Status {
+                              if (v.empty()) return Failure{"export: --output needs a file name"};
+                              o.output = v;
+                              return {};
+                            }}},
+                          oneOperand(o.logFile, "export", "log file")};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  if (o.logFile.empty()) return Failure{"export: name the log file"};
+  return o;
 }
 
 }  // namespace
 
 int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  ExportOptions o;
-  std::string error;
-  if (!parseExport(cl, o, error)) return failWith(err, error);
+  const auto parsed = parseExport(cl);
+  if (!parsed) return failWith(err, parsed.error());
+  const ExportOptions& o = *parsed;
   OutputFile file;
-  if (!o.output.empty() && !file.open(o.output, error)) {
-    err << "incubator: cannot write CSV file: " << error << "\n";
-    return 2;
+  if (!o.output.empty()) {
+    if (const Status opened = file.open(o.output); !opened)
+      return failWith(err, "cannot write CSV file: " + opened.error());
   }
   // The rows go out as the log is read, a block at a time: a log of any length takes the same
   // memory.
@@ -58,15 +52,12 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   };
   appendCsvHeader(csv);
   std::size_t index = 0;
-  const bool read = forEachLogLine(
-      o.logFile, err,
-      [&](std::string_view line) {
-        appendReadingCsvRow(csv, index++, line);
-        return csv.size() < kOutputBlock || passOn();
-      },
-      error);
+  const Status read = forEachLogLine(o.logFile, err, [&](std::string_view line) {
+    appendReadingCsvRow(csv, index++, line);
+    return csv.size() < kOutputBlock || passOn();
+  });
   // What a failed reading leaves is not written on: the command fails as a whole.
-  if (!read) return failWith(err, "cannot read log file: " + error);
+  if (!read) return failWith(err, "cannot read log file: " + read.error());
   passOn();
   if (o.output.empty()) {
     out.flush();
@@ -76,9 +67,9 @@ int runExport(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  if (file.commit(error)) return 0;
-  err << "incubator: cannot write CSV file: " << error << "\n";
-  return 2;
+  if (const Status written = file.commit(); !written)
+    return failWith(err, "cannot write CSV file: " + written.error());
+  return 0;
 }
 
 }  // namespace inc::cli

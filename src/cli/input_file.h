@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
+
 namespace inc::cli {
 
 class InputFile {
@@ -15,11 +17,11 @@ class InputFile {
   ~InputFile();
 
   // Opens without waiting for a FIFO's writer; when a FIFO stays silent, says on `err` that it
-  // waits for one, then waits. False with the error (the operator's words) when it cannot open.
-  bool open(const std::string& path, std::ostream& err, std::string& error);
-  // What one read gives (a pipe gives what its writer has written so far); 0 at the end, -1
-  // with the error when reading fails.
-  long long read(std::span<char> buffer, std::string& error);
+  // waits for one, then waits. Fails with the operator's words when it cannot open.
+  Status open(const std::string& path, std::ostream& err);
+  // How many bytes one read gives (a pipe gives what its writer has written so far); 0 at the
+  // end.
+  Result<std::size_t> read(std::span<char> buffer);
   // Back to where the first read began; false for a pipe, a FIFO or a device, which cannot go
   // back.
   bool rewind();
@@ -40,9 +42,8 @@ namespace inc::cli {
 // Hands the lines of a log file, decoded exactly as Open decodes them, one by one to `each`
 // (which may stop the reading by returning false). Only the line being read is held, whatever
 // the file's length; a file that begins with the UTF-8 byte order mark is read twice to judge
-// its encoding first (a pipe's bytes are kept in a temporary file for the second reading). False
-// with the error when the file cannot be read or holds a line longer than any log's.
-bool forEachLogLine(const std::string& path, std::ostream& err, const LogLineSplitter::Each& each,
-                    std::string& error);
+// its encoding first (a pipe's bytes are kept in a temporary file for the second reading). Fails
+// when the file cannot be read or holds a line longer than any log's.
+Status forEachLogLine(const std::string& path, std::ostream& err, const LogLineSplitter::Each& each);
 
 }  // namespace inc::cli

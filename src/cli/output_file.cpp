@@ -13,10 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileError(const char* what, const std::string& path, int error) {
-  return std::string(what) + " \"" + pathText(pathFromUtf8(path)) + "\". " + systemErrorText(error);
-}
-
 mode_t newFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -45,7 +41,7 @@ void OutputFile::discard() {
   temporary_.clear();
 }
 
-bool OutputFile::open(const std::string& path, std::string& error) {
+Status OutputFile::open(const std::string& path) {
   shownPath_ = path;
   target_ = pathFromUtf8(path);
   struct stat st {};
@@ -72,12 +68,13 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   }
   if (fd >= 0) file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
-    error = fileError("Не удаётся создать файл", shownPath_, errno);
+    const int error = errno;
+    Failure failure{fileErrorText("Не удаётся создать файл", pathFromUtf8(shownPath_), error)};
     if (fd >= 0) ::close(fd);
     discard();
-    return false;
+    return failure;
   }
-  return true;
+  return {};
 }
 
 bool OutputFile::write(std::string_view bytes) {
@@ -86,7 +83,7 @@ bool OutputFile::write(std::string_view bytes) {
   return error_ == 0;
 }
 
-bool OutputFile::commit(std::string& error) {
+Status OutputFile::commit() {
   if (error_ == 0 && std::fflush(file_) != 0) error_ = errno ? errno : EIO;
   // A file system may take the bytes and find no room only when they go to the disk.
   if (error_ == 0 && !temporary_.empty() && ::fsync(fileno(file_)) != 0) error_ = errno;
@@ -96,12 +93,11 @@ bool OutputFile::commit(std::string& error) {
   if (error_ == 0 && !temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0)
     error_ = errno;
   if (error_ != 0) {
-    error = fileError("Ошибка записи в файл", shownPath_, error_);
     discard();
-    return false;
+    return Failure{fileErrorText("Ошибка записи в файл", pathFromUtf8(shownPath_), error_)};
   }
   temporary_.clear();
-  return true;
+  return {};
 }
 
 }  // namespace inc::cli

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace inc::cli {
 
 class OutputFile {
@@ -16,12 +18,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // an uncommitted temporary file is removed
 
-  // False with the error (the operator's words, naming the file) when it cannot be created.
-  bool open(const std::string& path, std::string& error);
+  // Fails with the operator's words, naming the file, when it cannot be created.
+  Status open(const std::string& path);
   // Errors are kept for commit(); false once a write has failed.
   bool write(std::string_view bytes);
-  // Flushes, syncs and puts the file in place. False with the error when any write failed.
-  bool commit(std::string& error);
+  // Flushes, syncs and puts the file in place; fails when any write failed.
+  Status commit();
 
  private:
   void discard();

@@ -6,10 +6,10 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
-#include "cli/json.h"
 #include "cli/station_setup.h"
 #include "core/log/log_files.h"
 #include "core/station.h"
+#include "core/text/json.h"
 #include "core/text/paths.h"
 
 namespace inc::cli {
@@ -23,28 +23,23 @@ struct ReplayOptions {
   bool json = false;
 };
 
-bool parseReplay(const CommandLine& cl, ReplayOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--batch") {
-      const auto v = r.value(a);
-      if (!v) {
-        error = v.error();
-      } else {
-        auto n = parseWholeNumber(*v);
-        if (!n || *n < 1) error = "--batch takes a whole number of at least 1, not '" + *v + "'";
-        else o.batch = static_cast<std::size_t>(*n);
-      }
-    } else if (a == "--no-round") o.noRound = true;
-    else if (a == "--humidity-output") o.humidityOutput = true;
-    else if (a == "--json") o.json = true;
-    else if (!a.empty() && a[0] == '-') error = "replay: unknown option " + a;
-    else if (o.capture.empty()) o.capture = a;
-    else error = "replay: only one capture file, got '" + a + "' too";
-  }
-  if (error.empty() && o.capture.empty()) error = "replay: name the capture file";
-  return error.empty();
+Result<ReplayOptions> parseReplay(const CommandLine& cl) {
+  ReplayOptions o;
+  const OptionTable table{"replay",
+                          {{"--batch", true,
+                            [&](const std::string& v) -> Status {
+                              const auto n = wholeNumberValue("--batch", v, 1);
+                              if (!n) return Failure{n.error()};
+                              o.batch = static_cast<std::size_t>(*n);
+                              return {};
+                            }},
+                           flagOption("--no-round", o.noRound),
+                           flagOption("--humidity-output", o.humidityOutput),
+                           flagOption("--json", o.json)},
+                          oneOperand(o.capture, "replay", "capture file")};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  if (o.capture.empty()) return Failure{"replay: name the capture file"};
+  return o;
 }
 
 // The real clock: reading lines carry the moment they are decoded, as in live operation.
@@ -59,7 +54,8 @@ class ReplayPrinter final : public StationObserver {
       return;
     }
     const Station& s = *station_;
-    out_ << "{\"type\":\"reading\",\"index\":" << index << ",\"line\":" << jsonString(line);
+    out_ << "{\"type\":\"reading\",\"index\":" << index
+         << ",\"line\":" << jsonString(line, JsonControls::ShortForms);
     if (index < ValueArrays::kSlots) {
       const auto& v = s.values();
       out_ << ",\"t1\":" << jsonNumber(v.T1Values[index]) << ",\"t2\":" << jsonNumber(v.T2Values[index])
@@ -68,7 +64,7 @@ class ReplayPrinter final : public StationObserver {
     } else {
       out_ << ",\"t1\":null,\"t2\":null,\"t3\":null,\"hm\":null";
     }
-    out_ << ",\"outs\":" << jsonString(get_outs(line));
+    out_ << ",\"outs\":" << jsonString(get_outs(line), JsonControls::ShortForms);
     if (index < ValueArrays::kSlots)
       out_ << ",\"flag\":" << static_cast<int>(s.values().OutFlagValues[index]);
     else out_ << ",\"flag\":null";
@@ -82,7 +78,7 @@ class ReplayPrinter final : public StationObserver {
     const Station& s = *station_;
     out_ << "{\"type\":\"params\",\"ok\":" << (ok ? "true" : "false") << ",\"words\":[";
     for (std::size_t i = 0; i < s.params().words.size(); ++i) out_ << (i ? "," : "") << s.params().words[i];
-    out_ << "],\"lread\":" << jsonString(s.params().Lread) << "}\n";
+    out_ << "],\"lread\":" << jsonString(s.params().Lread, JsonControls::ShortForms) << "}\n";
   }
 
   void crcMismatch() override {
@@ -102,8 +98,7 @@ class ReplayPrinter final : public StationObserver {
 // Feeds the file through the station in batches of `batch` bytes, as they arrive; only one
 // buffer is held. A batch larger than the buffer goes in the buffer's pieces: the receive path
 // tests every byte as it is stored, so the pieces decode exactly as the whole batch would.
-bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostream& out,
-                   std::string& error) {
+Status feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostream& out) {
   constexpr std::size_t kBuffer = 1 << 16;
   const std::size_t piece = std::min(batch, kBuffer);
   std::vector<std::uint8_t> buffer(kBuffer - kBuffer % piece);
@@ -113,32 +108,33 @@ bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostr
       station.ComPort1RxChar(std::span(buffer).subspan(at, std::min(piece, count - at)));
   };
   for (;;) {
-    const long long n = in.read({reinterpret_cast<char*>(buffer.data()) + have, buffer.size() - have}, error);
-    if (n < 0) return false;
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
+    const Result<std::size_t> n =
+        in.read({reinterpret_cast<char*>(buffer.data()) + have, buffer.size() - have});
+    if (!n) return Failure{n.error()};
+    if (*n == 0) break;
+    have += *n;
     const std::size_t whole = have - have % piece;
     feed(whole);
     std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(whole),
               buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.begin());
     have -= whole;
-    if (!out) return true;  // nobody takes the lines: reading on would be for nothing
+    if (!out) return {};  // nobody takes the lines: reading on would be for nothing
   }
   feed(have);  // the last batch may be shorter
-  return true;
+  return {};
 }
 
 }  // namespace
 
 int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  ReplayOptions o;
-  std::string error;
-  if (!parseReplay(cl, o, error)) return failWith(err, error);
+  const auto parsed = parseReplay(cl);
+  if (!parsed) return failWith(err, parsed.error());
+  const ReplayOptions& o = *parsed;
+  const auto cannotRead = [&](const Status& why) {
+    return failWith(err, "cannot read capture file '" + o.capture + "': " + why.error());
+  };
   InputFile capture;
-  if (!capture.open(o.capture, err, error)) {
-    err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";
-    return 2;
-  }
+  if (const Status opened = capture.open(o.capture, err); !opened) return cannotRead(opened);
 
   VectorReadingLog log;
   SystemClock clock;
@@ -155,10 +151,7 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (o.humidityOutput) station.graph().PmenuHumidityClick();  // as the chart's menu would
   // Replay writes no file: the station is given no daily log directory.
 
-  if (!feedInBatches(capture, o.batch, station, out, error)) {
-    err << "incubator: cannot read capture file '" << o.capture << "': " << error << "\n";
-    return 2;
-  }
+  if (const Status fed = feedInBatches(capture, o.batch, station, out); !fed) return cannotRead(fed);
   out.flush();
   if (!out) return failWith(err, "cannot write the replay to standard output");
   return 0;

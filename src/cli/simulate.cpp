@@ -45,58 +45,52 @@ std::optional<double> parseFraction(const std::string& text) {
   return value;
 }
 
-bool parseSimulate(const CommandLine& cl, SimulateOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  auto setTarget = [&](SimulateOptions::Target t) {
-    if (o.target != SimulateOptions::Target::None)
-      error = "simulate: choose one of --pty, --port and --output";
-    o.target = t;
+Result<SimulateOptions> parseSimulate(const CommandLine& cl) {
+  using Target = SimulateOptions::Target;
+  SimulateOptions o;
+  const auto target = [&](const char* name, Target t) {
+    return OptionRule{name, t != Target::Pty, [&o, t](const std::string& path) -> Status {
+                        if (o.target != Target::None)
+                          return Failure{"simulate: choose one of --pty, --port and --output"};
+                        o.target = t;
+                        o.path = path;
+                        return {};
+                      }};
   };
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--pty") {
-      setTarget(SimulateOptions::Target::Pty);
-    } else if (a == "--port" || a == "--output") {
-      setTarget(a == "--port" ? SimulateOptions::Target::Port : SimulateOptions::Target::Output);
-      const auto v = r.value(a);
-      if (v) o.path = *v;
-      else error = v.error();
-    } else if (a == "--interval" || a == "--count" || a == "--seed") {
-      const auto v = r.value(a);
-      if (!v) {
-        error = v.error();
-        break;
-      }
-      auto n = parseWholeNumber(*v);
-      if (!n || *n < 0 || (a == "--interval" && *n < 1))
-        error =
-            a + " takes a whole number" + (a == "--interval" ? " of at least 1" : "") + ", not '" + *v + "'";
-      else if (a == "--interval") o.intervalMs = static_cast<int>(*n);
-      else if (a == "--count") o.count = *n;
-      else o.seed = static_cast<unsigned long long>(*n);
-    } else if (a == "--faults") {
-      const auto v = r.value(a);
-      if (!v) {
-        error = v.error();
-        break;
-      }
-      const auto fraction = parseFraction(*v);
-      if (fraction) o.faults = *fraction;
-      else error = "--faults takes a fraction from 0 to 1, not '" + *v + "'";
-    } else {
-      error = "simulate: unknown argument " + a;
-    }
-  }
-  if (error.empty() && o.target == SimulateOptions::Target::None)
-    error = "simulate: choose one of --pty, --port NAME and --output FILE";
-  return error.empty();
+  const auto number = [](const char* name, long long least, auto set) {
+    return OptionRule{name, true, [name, least, set](const std::string& v) -> Status {
+                        const auto n = wholeNumberValue(name, v, least);
+                        if (!n) return Failure{n.error()};
+                        set(*n);
+                        return {};
+                      }};
+  };
+  const OptionTable table{
+      "simulate",
+      {target("--pty", Target::Pty),
+       target("--port", Target::Port),
+       target("--output", Target::Output),
+       number("--interval", 1, [&o](long long n) { o.intervalMs = static_cast<int>(n); }),
+       number("--count", 0, [&o](long long n) { o.count = n; }),
+       number("--seed", 0, [&o](long long n) { o.seed = static_cast<unsigned long long>(n); }),
+       {"--faults", true,
+        [&o](const std::string& v) -> Status {
+          const auto fraction = parseFraction(v);
+          if (!fraction) return Failure{"--faults takes a fraction from 0 to 1, not '" + v + "'"};
+          o.faults = *fraction;
+          return {};
+        }}},
+      nullptr};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  if (o.target == Target::None)
+    return Failure{"simulate: choose one of --pty, --port NAME and --output FILE"};
+  return o;
 }
 
 int writeCapture(const SimulateOptions& o, std::ostream& err) {
   OutputFile file;
-  std::string error;
-  if (!file.open(o.path, error)) {
-    err << "incubator: cannot write capture file '" << o.path << "': " << error << "\n";
+  if (const Status opened = file.open(o.path); !opened) {
+    err << "incubator: cannot write capture file '" << o.path << "': " << opened.error() << "\n";
     return 2;
   }
   auto put = [&file](const std::vector<std::uint8_t>& bytes) {
@@ -106,8 +100,8 @@ int writeCapture(const SimulateOptions& o, std::ostream& err) {
   bool writing = put(sim.parameterPacket());
   const long long count = o.count < 0 ? 3600 : o.count;
   for (long long i = 0; i < count && writing; ++i) writing = put(sim.nextTelemetry());
-  if (!file.commit(error)) {
-    err << "incubator: error while writing capture file '" << o.path << "': " << error << "\n";
+  if (const Status written = file.commit(); !written) {
+    err << "incubator: error while writing capture file '" << o.path << "': " << written.error() << "\n";
     return 2;
   }
   return 0;
@@ -126,14 +120,14 @@ int streamFrames(const SimulateOptions& o, int fd) {
 }  // namespace
 
 int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  SimulateOptions o;
-  std::string error;
-  if (!parseSimulate(cl, o, error)) return failWith(err, error);
+  const auto parsed = parseSimulate(cl);
+  if (!parsed) return failWith(err, parsed.error());
+  const SimulateOptions& o = *parsed;
   if (o.target == SimulateOptions::Target::Output) return writeCapture(o, err);
 #ifndef _WIN32
   if (o.target == SimulateOptions::Target::Pty) {
     simulator::PtyPair pty;
-    if (!simulator::openRawPty(pty, error)) return failWith(err, error);
+    if (const Status opened = simulator::openRawPty(pty); !opened) return failWith(err, opened.error());
     out << pty.portPath << std::endl;
     const int rc = streamFrames(o, pty.master);
     // The last frames may still wait for the reader: closing now would throw them away.
@@ -141,10 +135,10 @@ int runSimulate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     simulator::closePty(pty);
     return rc;
   }
-  const int fd = simulator::openSerialForWriting(o.path, error);
-  if (fd < 0) return failWith(err, error);
-  const int rc = streamFrames(o, fd);
-  close(fd);
+  const Result<int> fd = simulator::openSerialForWriting(o.path);
+  if (!fd) return failWith(err, fd.error());
+  const int rc = streamFrames(o, *fd);
+  close(*fd);
   return rc;
 #else
   (void)out;

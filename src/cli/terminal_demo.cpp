@@ -34,10 +34,7 @@ class LinePrinter final : public StationObserver {
 int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #ifndef _WIN32
   simulator::PtyPair pty;
-  std::string error;
-  if (!simulator::openRawPty(pty, error)) {
-    return failWith(err, error);
-  }
+  if (const Status opened = simulator::openRawPty(pty); !opened) return failWith(err, opened.error());
   const std::atomic<bool>& stop = simulator::stopRequested();
   err << "incubator: no display found; the demo prints its readings here (Ctrl+C ends it).\n"
       << "Simulated controller on " << pty.portPath << "\n";

@@ -81,11 +81,10 @@ int runGui(const CommandLine& cl, int& argc, char** argv) {
   std::unique_ptr<platform::DemoController> demo;
   if (cl.demo) {
     demo = std::make_unique<platform::DemoController>();
-    QString error;
-    if (demo->start(&error)) {
+    if (const Status started = demo->start()) {
       window.useDemoPort(demo->portPath());
     } else {
-      QMessageBox::warning(&window, kProgramTitle, error);
+      QMessageBox::warning(&window, kProgramTitle, QString::fromStdString(started.error()));
     }
   }
   // The program ends with its closing sequence, not when its last window disappears: a window

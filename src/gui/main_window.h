@@ -170,6 +170,7 @@ class MainWindow final : public QMainWindow, private Display {
   void showClosingMessage(const QString& text);
   WindowState currentWindowState() const;
   void rescue(const std::string& readings);
+  void tellRescue(const std::optional<std::filesystem::path>& file);
 
   BandTexts bandTexts() const;
   void setLogFont(const QFont& font);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
-#include <new>
 
 #include "core/config/station_settings.h"
 #include "gui/log_menus.h"
@@ -16,6 +15,8 @@
 
 namespace inc::gui {
 namespace {
+
+const QString kNotRescued = QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
 
 QString dataDirectoryNote(const DataDirectory& dir) {
   QString where;
@@ -147,30 +148,34 @@ bool MainWindow::closeWithoutQuestion() {
     return true;
   }
   closingUnasked_ = true;
-  const bool allWritten = host_->finish();
-  try {
-    if (!allWritten) rescue(station_->unwrittenReadings());
-  } catch (const std::bad_alloc&) {
-    qWarning().noquote() << QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+  const platform::RunHost::Ending ending = host_->finishAndRescue();
+  if (ending.outOfMemory) {
+    exitStatus_ = 1;
+    // No memory for a message box either: stderr only.
+    qWarning().noquote() << kNotRescued;
+  } else if (!ending.allWritten) {
+    tellRescue(ending.rescueFile);
   }
   FormClose(Closing::Unattended);
   closed_ = true;
   floating_->hide();
   emit closed();
-  return allWritten;
+  return ending.allWritten;
 }
 
-// Readings the daily file could not take at the end go to a rescue file, named on stderr and in
-// a message that closes by itself (nobody may be there to answer it).
+// Readings the daily file could not take at the end go to a rescue file.
 void MainWindow::rescue(const std::string& readings) {
   if (readings.empty()) return;
+  tellRescue(host_->rescueUnwritten(readings));
+}
+
+// The rescue file is named on stderr and in a message that closes by itself (nobody may be
+// there to answer it).
+void MainWindow::tellRescue(const std::optional<std::filesystem::path>& file) {
   exitStatus_ = 1;
-  const auto file = host_->rescueUnwritten(readings);
-  const QString text =
-      file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
-                 .arg(qPathText(*file))
-           : QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
-  showClosingMessage(text);
+  showClosingMessage(file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
+                                .arg(qPathText(*file))
+                          : kNotRescued);
 }
 
 // On stderr, and in a box that closes by itself: the program is ending, and nobody may be

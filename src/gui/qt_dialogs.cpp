@@ -13,6 +13,24 @@
 #include <QPushButton>
 
 namespace inc::gui {
+namespace {
+
+// The file the operator chose, or empty when the dialog was cancelled.
+QString chosenFile(QFileDialog& d) {
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().constFirst();
+}
+
+// A dialog for an existing file that `filter` admits.
+void setUpOpenDialog(QFileDialog& d, const QString& filter) {
+  d.setAcceptMode(QFileDialog::AcceptOpen);
+  d.setFileMode(QFileDialog::ExistingFile);
+  d.setOptions(kFileDialogOptions);
+  prepareFileDialog(d);
+  d.setNameFilter(filter);
+}
+
+}  // namespace
 
 bool QtDialogs::askYesNo(std::string_view text, std::string_view caption) {
   return QMessageBox::question(parent_, displayText(caption), displayText(text),
@@ -46,31 +64,20 @@ QString QtDialogs::chooseSaveFile(const QString& proposedName) {
   d.setOptions(kFileDialogOptions | QFileDialog::DontConfirmOverwrite);
   prepareFileDialog(d);
   d.selectFile(proposedName);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-  return d.selectedFiles().constFirst();
+  return chosenFile(d);
 }
 
 QString QtDialogs::chooseOpenFile() {
   QFileDialog d(parent_);
-  d.setAcceptMode(QFileDialog::AcceptOpen);
-  d.setFileMode(QFileDialog::ExistingFile);
-  d.setOptions(kFileDialogOptions);
-  prepareFileDialog(d);
-  d.setNameFilter(QStringLiteral("txt (*.txt)"));
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-  return d.selectedFiles().constFirst();
+  setUpOpenDialog(d, QStringLiteral("txt (*.txt)"));
+  return chosenFile(d);
 }
 
 QString QtDialogs::chooseSoundFile(const QString& currentName) {
   QFileDialog d(parent_);
-  d.setAcceptMode(QFileDialog::AcceptOpen);
-  d.setFileMode(QFileDialog::ExistingFile);
-  d.setOptions(kFileDialogOptions);
-  prepareFileDialog(d);
-  d.setNameFilter(QStringLiteral("wav (*.wav)"));
+  setUpOpenDialog(d, QStringLiteral("wav (*.wav)"));
   d.selectFile(currentName);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-  return d.selectedFiles().constFirst();
+  return chosenFile(d);
 }
 
 std::optional<QFont> QtDialogs::chooseFont(const QFont& initial, const FontApply& apply) {

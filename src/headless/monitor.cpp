@@ -6,7 +6,6 @@
 #include <csignal>
 #include <iostream>
 #include <map>
-#include <new>
 
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
@@ -82,22 +81,20 @@ struct MonitorOptions {
   bool listPorts = false;
 };
 
-bool parseMonitor(const CommandLine& cl, MonitorOptions& o, std::string& error) {
-  ArgReader r(cl.args);
-  while (!r.done() && error.empty()) {
-    const std::string a = r.take();
-    if (a == "--port") {
-      const auto v = r.value(a);
-      if (!v) error = v.error();
-      else if (v->empty()) error = "monitor: --port needs a port name, not an empty one";
-      else o.port = *v;
-    } else if (a == "--list-ports") {
-      o.listPorts = true;
-    } else {
-      error = "monitor: unknown argument " + a;
-    }
-  }
-  return error.empty();
+Result<MonitorOptions> parseMonitor(const CommandLine& cl) {
+  MonitorOptions o;
+  const OptionTable table{"monitor",
+                          {{"--port", true,
+                            [&o](const std::string& v) -> Status {
+                              if (v.empty())
+                                return Failure{"monitor: --port needs a port name, not an empty one"};
+                              o.port = v;
+                              return {};
+                            }},
+                           flagOption("--list-ports", o.listPorts)},
+                          nullptr};
+  if (Status read = readOptions(cl.args, table); !read) return Failure{read.error()};
+  return o;
 }
 
 // The data directory a monitor may run with: a --data-dir that does not exist yet is created
@@ -134,6 +131,105 @@ std::string lockRefusal(const std::filesystem::path& dir, const platform::DataDi
          "; each monitor needs a data directory of its own (--data-dir)";
 }
 
+// One monitoring run: the run host with the terminal for its face, until a stop signal.
+class Monitor final : public QObject {
+ public:
+  Monitor(NumberFormat format, const DataDirectory& dataDir, const Settings& settings,
+          const std::optional<std::string>& port);
+  // Publishing, the dashboard, the timers and the port, then the event loop until a stop
+  // signal. The exit status: 0, or 1 when readings had to go to a rescue file.
+  int run(const GlobalOptions& global, const std::vector<int>& signalsToWatch);
+
+ private:
+  static platform::RunHost::Face face(ReadingLog& log, TerminalDisplay& display);
+  void portLost(const QString& reason) { report("Порт " + portName_ + " потерян: " + reason.toStdString()); }
+  void brokerLost(const QString& text, const QString& reason) {
+    report(text.toStdString() + " (" + reason.toStdString() + ")");
+  }
+  void tell(const QString& text) { report(text.toStdString()); }
+  void signalReceived(int signalNumber);
+  void stop();
+
+  VectorReadingLog log_;
+  TerminalDisplay display_;
+  platform::RunHost host_;
+  std::string portName_;
+  QTimer dropReport_;
+  int status_ = 0;
+};
+
+platform::RunHost::Face Monitor::face(ReadingLog& log, TerminalDisplay& display) {
+  platform::RunHost::Face face;
+  face.log = &log;
+  face.display = &display;
+  face.observer = &display;
+  return face;
+}
+
+Monitor::Monitor(NumberFormat format, const DataDirectory& dataDir, const Settings& settings,
+                 const std::optional<std::string>& port)
+    : host_(face(log_, display_), format, dataDir) {
+  applySettings(settings, host_.station());
+  ComPortSettings portSettings = settings.ComPort1.port;
+  if (port) portSettings.port = *port;
+  host_.serial().setSettings(portSettings);
+  portName_ = portSettings.port;
+  report("monitoring " + portName_ + ", data in " + pathText(dataDir.path));
+
+  connect(&host_, &platform::RunHost::portLost, this, &Monitor::portLost);
+  connect(&host_, &platform::RunHost::brokerLost, this, &Monitor::brokerLost);
+  connect(&host_, &platform::RunHost::brokerBack, this, &Monitor::tell);
+  connect(&host_, &platform::RunHost::readingsDropped, this, &Monitor::tell);
+  connect(&dropReport_, &QTimer::timeout, this, [this] { display_.reportDropped(); });
+}
+
+int Monitor::run(const GlobalOptions& global, const std::vector<int>& signalsToWatch) {
+  host_.startPublishing(platform::loadMqttConfig(host_.configFile(), global.mqtt));
+  // The dashboard's address in use, or why there is none; the monitor goes on either way.
+  const platform::ServingOutcome serving =
+      host_.startServing(platform::loadHttpConfig(host_.configFile(), global.http));
+  if (!serving.text.isEmpty()) report(serving.text.toStdString());
+  host_.startTimers();
+
+  // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
+  // (a USB adapter pulled out), is tried again every few seconds.
+  Station& station = host_.station();
+  station.SpBtnOpenComClick();
+  if (!host_.serial().isOpen()) station.keepReopening();
+
+  dropReport_.start(kDropReportMs);
+  platform::SignalWatcher signalWatcher(signalsToWatch);
+  connect(&signalWatcher, &platform::SignalWatcher::received, this, &Monitor::signalReceived);
+  QCoreApplication::exec();
+  return status_;
+}
+
+void Monitor::signalReceived(int signalNumber) {
+#ifdef SIGUSR1
+  if (signalNumber == SIGUSR1) {  // the operator's "Сброс тревоги"
+    host_.station().N21Click();
+    display_.forgetShown();  // a new alarm after the reset is told at once
+    report("Сброс тревоги");
+    return;
+  }
+#endif
+  (void)signalNumber;
+  stop();
+}
+
+// The closing save; what the daily file could not take goes to a rescue file, named here.
+void Monitor::stop() {
+  display_.reportDropped();
+  const platform::RunHost::Ending ending = host_.finishAndRescue();
+  if (!ending.allWritten) {
+    status_ = 1;
+    report(ending.rescueFile
+               ? "readings the daily log file could not take are in " + pathText(*ending.rescueFile)
+               : std::string("readings the daily log file could not take could not be rescued either"));
+  }
+  QCoreApplication::quit();
+}
+
 }  // namespace
 
 int runMonitor(const CommandLine& cl, int& argc, char** argv) {
@@ -145,23 +241,14 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
 #endif
   platform::catchSignals(signalsToWatch);
 
-  MonitorOptions o;
-  std::string error;
-  if (!parseMonitor(cl, o, error)) {
-    std::cerr << "incubator: " << error << "\n";
-    return 2;
-  }
+  const auto parsed = parseMonitor(cl);
+  if (!parsed) return failWith(std::cerr, parsed.error());
+  const MonitorOptions& o = *parsed;
   if (o.listPorts) return listPorts();
   const auto dataDir = monitorDataDirectory(cl, argc > 0 ? argv[0] : nullptr);
-  if (!dataDir) {
-    std::cerr << "incubator: monitor: " << dataDir.error() << "\n";
-    return 2;
-  }
+  if (!dataDir) return failWith(std::cerr, "monitor: " + dataDir.error());
   const platform::DataDirLock lock = platform::DataDirLock::take(dataDir->path, "incubator monitor");
-  if (lock.refused()) {
-    std::cerr << "incubator: monitor: " << lockRefusal(dataDir->path, lock) << "\n";
-    return 2;
-  }
+  if (lock.refused()) return failWith(std::cerr, "monitor: " + lockRefusal(dataDir->path, lock));
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed stdout ends the lines, not the monitor
 #endif
@@ -169,77 +256,8 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   const std::filesystem::path iniPath = configFilePath(dataDir->path);
   const LoadedSettings loaded = loadSettingsChecked(iniPath);
   for (const SettingProblem& p : loaded.problems) report(describeSettingProblem(p, iniPath));
-  const Settings& settings = loaded.settings;
-
-  VectorReadingLog log;
-  TerminalDisplay display;
-  platform::RunHost::Face face;
-  face.log = &log;
-  face.display = &display;
-  face.observer = &display;
-  platform::RunHost host(face, NumberFormat(cl.global.decimal), *dataDir);
-  Station& station = host.station();
-  applySettings(settings, station);
-
-  ComPortSettings port = settings.ComPort1.port;
-  if (o.port) port.port = *o.port;
-  host.serial().setSettings(port);
-  report("monitoring " + port.port + ", data in " + pathText(dataDir->path));
-
-  QObject::connect(&host, &platform::RunHost::portLost, [&](const QString& reason) {
-    report("Порт " + port.port + " потерян: " + reason.toStdString());
-  });
-  QObject::connect(&host, &platform::RunHost::brokerLost, [&](const QString& text, const QString& reason) {
-    report(text.toStdString() + " (" + reason.toStdString() + ")");
-  });
-  QObject::connect(&host, &platform::RunHost::brokerBack,
-                   [&](const QString& text) { report(text.toStdString()); });
-  QObject::connect(&host, &platform::RunHost::readingsDropped,
-                   [&](const QString& text) { report(text.toStdString()); });
-  host.startPublishing(platform::loadMqttConfig(host.configFile(), cl.global.mqtt));
-  // The dashboard's address in use, or why there is none; the monitor goes on either way.
-  const platform::ServingOutcome serving =
-      host.startServing(platform::loadHttpConfig(host.configFile(), cl.global.http));
-  if (!serving.text.isEmpty()) report(serving.text.toStdString());
-  host.startTimers();
-
-  // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
-  // (a USB adapter pulled out), is tried again every few seconds.
-  station.SpBtnOpenComClick();
-  if (!host.serial().isOpen()) station.keepReopening();
-
-  QTimer dropReport;
-  QObject::connect(&dropReport, &QTimer::timeout, [&] { display.reportDropped(); });
-  dropReport.start(kDropReportMs);
-
-  int status = 0;
-  platform::SignalWatcher signalWatcher(signalsToWatch);
-  QObject::connect(&signalWatcher, &platform::SignalWatcher::received, [&](int signalNumber) {
-#ifdef SIGUSR1
-    if (signalNumber == SIGUSR1) {  // the operator's "Сброс тревоги"
-      station.N21Click();
-      display.forgetShown();  // a new alarm after the reset is told at once
-      report("Сброс тревоги");
-      return;
-    }
-#endif
-    (void)signalNumber;
-    display.reportDropped();
-    if (!host.finish()) {
-      status = 1;
-      std::optional<std::filesystem::path> file;
-      try {
-        file = host.rescueUnwritten(station.unwrittenReadings());
-      } catch (const std::bad_alloc&) {
-        // no memory left for the text: told below like any rescue that failed
-      }
-      report(file ? "readings the daily log file could not take are in " + pathText(*file)
-                  : std::string("readings the daily log file could not take could not be rescued either"));
-    }
-    QCoreApplication::quit();
-  });
-  QCoreApplication::exec();
-  return status;
+  Monitor monitor(NumberFormat(cl.global.decimal), *dataDir, loaded.settings, o.port);
+  return monitor.run(cl.global, signalsToWatch);
 }
 
 }  // namespace inc::headless

@@ -11,16 +11,12 @@ DemoController::DemoController(int intervalMs, QObject* parent) : QObject(parent
 
 DemoController::~DemoController() { simulator::closePty(pty_); }
 
-bool DemoController::start(QString* error) {
-  std::string err;
-  if (!simulator::openRawPty(pty_, err)) {
-    if (error) *error = QString::fromStdString(err);
-    return false;
-  }
+Status DemoController::start() {
+  if (Status opened = simulator::openRawPty(pty_); !opened) return opened;
   const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   controller_ = std::make_unique<simulator::LineController>(pty_.master, SimOptions{seed, 0.0, intervalMs_});
   timer_.start();
-  return true;
+  return {};
 }
 
 // The Qt event loop paces this controller (the window has no thread to spare for it).

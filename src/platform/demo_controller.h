@@ -18,7 +18,7 @@ class DemoController : public QObject {
   ~DemoController() override;
 
   // Creates the pair; the port's path is then portPath().
-  bool start(QString* error);
+  Status start();
   QString portPath() const { return QString::fromStdString(pty_.portPath); }
 
  private:

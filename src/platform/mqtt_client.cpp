@@ -90,9 +90,8 @@ void MqttClient::stop() {
 }
 
 void MqttClient::run() {
-  std::string error;
-  if (!setUp(error)) {
-    if (auto text = notices_.failed(config_.brokerName())) emit brokerLost(qt(*text), qt(error));
+  if (const Status setUpDone = setUp(); !setUpDone) {
+    if (auto text = notices_.failed(config_.brokerName())) emit brokerLost(qt(*text), qt(setUpDone.error()));
     if (mosq_ != nullptr) mosquitto_destroy(mosq_);
     mosq_ = nullptr;
     return;
@@ -127,13 +126,10 @@ void MqttClient::run() {
   mosq_ = nullptr;
 }
 
-bool MqttClient::setUp(std::string& error) {
+Status MqttClient::setUp() {
   initLibraryOnce();
   mosq_ = mosquitto_new(config_.ClientId.empty() ? nullptr : config_.ClientId.c_str(), true, this);
-  if (mosq_ == nullptr) {
-    error = "cannot create the MQTT client";
-    return false;
-  }
+  if (mosq_ == nullptr) return Failure{"cannot create the MQTT client"};
   mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
   mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
   mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
@@ -144,10 +140,7 @@ bool MqttClient::setUp(std::string& error) {
     std::optional<std::string> password;
     if (!config_.PasswordFile.empty()) {
       auto read = readPasswordFile(config_.PasswordFile);
-      if (!read) {
-        error = read.error();
-        return false;
-      }
+      if (!read) return Failure{read.error()};
       password = std::move(*read);
     }
     mosquitto_username_pw_set(mosq_, config_.Username.c_str(), password ? password->c_str() : nullptr);
@@ -156,12 +149,10 @@ bool MqttClient::setUp(std::string& error) {
     int rc = mosquitto_tls_set(mosq_, config_.CAFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, 1 /* verify the peer */, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, false);  // host name checked
-    if (rc != MOSQ_ERR_SUCCESS) {
-      error = "cannot use the CA file " + config_.CAFile + ": " + errorText(rc);
-      return false;
-    }
+    if (rc != MOSQ_ERR_SUCCESS)
+      return Failure{"cannot use the CA file " + config_.CAFile + ": " + errorText(rc)};
   }
-  return true;
+  return {};
 }
 
 bool MqttClient::tryConnect() {

@@ -63,7 +63,7 @@ class MqttClient final : public QObject {
 
  private:
   void run();
-  bool setUp(std::string& error);
+  Status setUp();
   bool tryConnect();
   std::optional<std::string> connectionAttemptFailed() const;
   std::string failureReason(int rc) const;

@@ -1,5 +1,7 @@
 #include "platform/run_host.h"
 
+#include <new>
+
 #include "core/config/station_settings.h"
 #include "core/log/rescue_file.h"
 #include "core/mqtt/mqtt_publisher.h"
@@ -105,7 +107,9 @@ void RunHost::stopPublishing() {
   if (client_) client_->stop();
 }
 
-ServingOutcome RunHost::startServing(const HttpConfig& config) { return startServing(config, HttpServerOptions{}); }
+ServingOutcome RunHost::startServing(const HttpConfig& config) {
+  return startServing(config, HttpServerOptions{});
+}
 
 ServingOutcome RunHost::startServing(const HttpConfig& config, const HttpServerOptions& tuning) {
   if (!config.enabled()) return {};
@@ -152,6 +156,18 @@ std::optional<std::filesystem::path> RunHost::rescueUnwritten(const std::string&
   auto file = writeRescueFile(readings, clock_.now());
   if (!file) return std::nullopt;
   return std::move(*file);
+}
+
+RunHost::Ending RunHost::finishAndRescue() {
+  Ending ending;
+  ending.allWritten = finish();
+  if (ending.allWritten) return ending;
+  try {
+    ending.rescueFile = rescueUnwritten(station_->unwrittenReadings());
+  } catch (const std::bad_alloc&) {
+    ending.outOfMemory = true;  // told by the face like any rescue that failed
+  }
+  return ending;
 }
 
 void RunHost::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }

@@ -67,6 +67,16 @@ class RunHost final : public QObject, private Timers {
   // or nullopt when no place took it. Nothing to rescue: nullopt as well.
   std::optional<std::filesystem::path> rescueUnwritten(const std::string& readings);
 
+  // How a run ended that nobody was asked about (a stop signal).
+  struct Ending {
+    bool allWritten = true;  // the daily file took every reading
+    // Where the readings the daily file could not take went; nullopt when no place took them.
+    std::optional<std::filesystem::path> rescueFile;
+    bool outOfMemory = false;  // the readings could not even be gathered for the rescue file
+  };
+  // finish(), and what it could not write into a rescue file; for the face to tell.
+  Ending finishAndRescue();
+
   // Publishing to an MQTT broker, when the configuration names one: from now on every reading,
   // latch change and accepted parameter block also goes to the broker, through a network thread
   // of its own. finish() and the end of the host close the connection cleanly.

@@ -89,7 +89,7 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
 }
 
-bool SerialPort::open(const SerialSettings& s, QString* error) {
+Status SerialPort::open(const SerialSettings& s) {
   close();
   port_.setPortName(s.port);
   port_.setBaudRate(s.baudRate);
@@ -97,21 +97,14 @@ bool SerialPort::open(const SerialSettings& s, QString* error) {
   port_.setStopBits(s.stopBits);
   port_.setParity(s.parity);
   port_.setFlowControl(s.flowControl);
-  if (!port_.open(QIODevice::ReadOnly)) {
-    if (error) *error = openFailureReason(probePort(port_));
-    return false;
-  }
+  if (!port_.open(QIODevice::ReadOnly)) return Failure{openFailureReason(probePort(port_)).toStdString()};
   port_.setDataTerminalReady(true);
   port_.setRequestToSend(false);
   emit connectionChanged(true);
-  return true;
+  return {};
 }
 
-Status SerialPort::open() {
-  QString why;
-  if (open(toSerialSettings(settings_), &why)) return {};
-  return Failure{why.toStdString()};
-}
+Status SerialPort::open() { return open(toSerialSettings(settings_)); }
 
 void SerialPort::close() {
   if (!port_.isOpen()) return;

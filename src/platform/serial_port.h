@@ -62,8 +62,9 @@ class SerialPort : public QObject, public SerialLink {
   std::string portName() const override { return settings_.port; }
 
   // Opens with the settings, asserts DTR and clears RTS. A device without modem lines (a
-  // pseudo-terminal, some adapters) is still a working port: those two may fail quietly.
-  bool open(const SerialSettings& settings, QString* error);
+  // pseudo-terminal, some adapters) is still a working port: those two may fail quietly. A
+  // failure says why in the operator's words.
+  Status open(const SerialSettings& settings);
 
  signals:
   // The port went away while open (cable pulled, the other side closed).

@@ -39,18 +39,16 @@ int waitingForTheReader(int slave) {
 }
 }  // namespace
 
-bool openRawPty(PtyPair& pty, std::string& error) {
+Status openRawPty(PtyPair& pty) {
   char name[256] = {};
-  if (openpty(&pty.master, &pty.slave, name, nullptr, nullptr) != 0) {
-    error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-    return false;
-  }
+  if (openpty(&pty.master, &pty.slave, name, nullptr, nullptr) != 0)
+    return Failure{std::string("cannot create a pseudo-terminal: ") + std::strerror(errno)};
   makeRaw(pty.slave);
   makeRaw(pty.master);
   // A controller's line does not wait for a listener: with nobody reading, frames are lost.
   fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
   pty.portPath = name;
-  return true;
+  return {};
 }
 
 void closePty(PtyPair& pty) {
@@ -75,25 +73,18 @@ bool drainPty(const PtyPair& pty, std::chrono::milliseconds patience, const std:
   return waiting == 0;
 }
 
-int openSerialForWriting(const std::string& path, std::string& error) {
+Result<int> openSerialForWriting(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-  if (fd < 0) {
-    error = "cannot open port '" + path + "': " + std::strerror(errno);
-    return -1;
-  }
+  if (fd < 0) return Failure{"cannot open port '" + path + "': " + std::strerror(errno)};
   makeRaw(fd);
   return fd;
 }
 #else
-bool openRawPty(PtyPair&, std::string& error) {
-  error = "pseudo-terminals are not available on this system";
-  return false;
-}
+Status openRawPty(PtyPair&) { return Failure{"pseudo-terminals are not available on this system"}; }
 void closePty(PtyPair&) {}
 bool drainPty(const PtyPair&, std::chrono::milliseconds, const std::atomic<bool>&) { return true; }
-int openSerialForWriting(const std::string&, std::string& error) {
-  error = "writing to a serial port is not available on this system";
-  return -1;
+Result<int> openSerialForWriting(const std::string&) {
+  return Failure{"writing to a serial port is not available on this system"};
 }
 #endif
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "core/result.h"
+
 namespace inc::simulator {
 
 struct PtyPair {
@@ -12,8 +14,8 @@ struct PtyPair {
   std::string portPath;  // the port side, as the program opens it (/dev/pts/N)
 };
 
-// Creates a raw (no echo, no line editing) pair; false with `error` set on failure.
-bool openRawPty(PtyPair& pty, std::string& error);
+// Creates a raw (no echo, no line editing) pair in `pty`.
+Status openRawPty(PtyPair& pty);
 void closePty(PtyPair& pty);
 
 // Waits until the port side has taken every byte written to the controller's side, so that
@@ -22,7 +24,7 @@ void closePty(PtyPair& pty);
 // `patience` (nobody reads the port, or the reader stopped) or when `stop` is set.
 bool drainPty(const PtyPair& pty, std::chrono::milliseconds patience, const std::atomic<bool>& stop);
 
-// Opens a serial device for writing, raw 4800 8N1.
-int openSerialForWriting(const std::string& path, std::string& error);
+// Opens a serial device for writing, raw 4800 8N1: its file descriptor.
+Result<int> openSerialForWriting(const std::string& path);
 
 }  // namespace inc::simulator

@@ -138,8 +138,8 @@ struct WindowRig {
 struct Pty {
   simulator::PtyPair pair;
   Pty() {
-    std::string error;
-    EXPECT_TRUE(simulator::openRawPty(pair, error)) << error;
+    const Status opened = simulator::openRawPty(pair);
+    EXPECT_TRUE(opened) << opened.error();
   }
   ~Pty() { close(); }
   // The controller side goes away (the adapter is unplugged).

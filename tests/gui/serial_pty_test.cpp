@@ -26,8 +26,8 @@ using test::waitFor;
 
 struct PtyRig : ::testing::Test {
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(simulator::openRawPty(pty, error)) << error;
+    const Status opened = simulator::openRawPty(pty);
+    ASSERT_TRUE(opened) << opened.error();
     serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
   }
   void TearDown() override {
@@ -48,8 +48,8 @@ struct PtyRig : ::testing::Test {
 TEST_F(PtyRig, FramesFromTheControllerBecomeReadingLines) {
   platform::SerialSettings s;
   s.port = QString::fromStdString(pty.portPath);
-  QString error;
-  ASSERT_TRUE(serial.open(s, &error)) << error.toStdString();  // DTR/RTS fail on a pty: still open
+  const Status opened = serial.open(s);
+  ASSERT_TRUE(opened) << opened.error();  // DTR/RTS fail on a pty: still open
 
   ControllerSimulator sim({11, 0.0, 1000});
   write(sim.parameterPacket());
@@ -70,7 +70,7 @@ TEST_F(PtyRig, PortsThatCannotBeOpenedSayWhy) {
   platform::SerialPort holder;  // keeps the pseudo-terminal busy for the busy case
   platform::SerialSettings busy;
   busy.port = QString::fromStdString(pty.portPath);
-  ASSERT_TRUE(holder.open(busy, nullptr));
+  ASSERT_TRUE(holder.open(busy));
   struct Case {
     const char* name;
     QString port;
@@ -86,10 +86,10 @@ TEST_F(PtyRig, PortsThatCannotBeOpenedSayWhy) {
     SCOPED_TRACE(c.name);
     platform::SerialSettings s;
     s.port = c.port;
-    QString error;
-    EXPECT_FALSE(serial.open(s, &error));
+    const Status opened = serial.open(s);
+    EXPECT_FALSE(opened);
     EXPECT_FALSE(serial.isOpen());
-    EXPECT_TRUE(error.startsWith(c.reasonStart)) << error.toStdString();
+    EXPECT_TRUE(QString::fromStdString(opened.error()).startsWith(c.reasonStart)) << opened.error();
   }
 }
 
@@ -120,7 +120,7 @@ TEST(PortOpenFailure, ReasonFollowsWhatThePortAndTheFileSay) {
 TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
   platform::SerialSettings s;
   s.port = QString::fromStdString(pty.portPath);
-  ASSERT_TRUE(serial.open(s, nullptr));
+  ASSERT_TRUE(serial.open(s));
   QSignalSpy lost(&serial, &platform::SerialPort::lost);
   ::close(pty.slave);
   ::close(pty.master);

@@ -26,8 +26,8 @@ TEST(SimulatePty, PrintsItsPortAndSendsFramesAtTheInterval) {
   serial.setBytesHandler([&](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
   platform::SerialSettings s;
   s.port = port;
-  QString error;
-  ASSERT_TRUE(serial.open(s, &error)) << error.toStdString();
+  const Status opened = serial.open(s);
+  ASSERT_TRUE(opened) << opened.error();
 
   QElapsedTimer t;
   t.start();

@@ -1,5 +1,6 @@
 #include "core/config/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -54,9 +55,49 @@ int failWith(std::ostream& err, const std::string& message) {
   return 2;
 }
 
-Result<std::string> ArgReader::value(const std::string& option) {
-  if (done()) return Failure{"option " + option + " needs a value"};
-  return take();
+OptionRule flagOption(std::string name, bool& set) {
+  return {std::move(name), false, [&set](const std::string&) -> Status {
+            set = true;
+            return {};
+          }};
+}
+
+Status readOptions(const std::vector<std::string>& args, const OptionTable& table) {
+  for (std::size_t at = 0; at < args.size(); ++at) {
+    const std::string& word = args[at];
+    const auto rule = std::find_if(table.options.begin(), table.options.end(),
+                                   [&](const OptionRule& r) { return r.name == word; });
+    Status taken;
+    if (rule != table.options.end()) {
+      if (!rule->takesValue) taken = rule->apply({});
+      else if (++at == args.size()) taken = Failure{"option " + word + " needs a value"};
+      else taken = rule->apply(args[at]);
+    } else if (!table.operand) {
+      taken = Failure{table.command + ": unknown argument " + word};
+    } else if (!word.empty() && word[0] == '-') {
+      taken = Failure{table.command + ": unknown option " + word};
+    } else {
+      taken = table.operand(word);
+    }
+    if (!taken) return taken;
+  }
+  return {};
+}
+
+std::function<Status(const std::string&)> oneOperand(std::string& into, const std::string& command,
+                                                     const std::string& what) {
+  return [&into, command, what](const std::string& word) -> Status {
+    if (!into.empty()) return Failure{command + ": only one " + what + ", got '" + word + "' too"};
+    into = word;
+    return {};
+  };
+}
+
+Result<long long> wholeNumberValue(const std::string& option, const std::string& value, long long least) {
+  const auto n = parseWholeNumber(value);
+  if (n && *n >= least) return *n;
+  const std::string bound = least > 0 ? " of at least " + std::to_string(least) : "";
+  return Failure{option + " takes a whole number" + bound + ", not '" + value + "'"};
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // Parsing of the command line shared by the window, the monitor and the commands.
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -31,20 +32,38 @@ struct CommandLine {
 // The command line, or a failure telling what was not understood.
 Result<CommandLine> parseCommandLine(int argc, const char* const* argv);
 
-// Option reader for one subcommand's arguments.
-class ArgReader {
- public:
-  explicit ArgReader(std::vector<std::string> args) : args_(std::move(args)) {}
-  bool done() const { return pos_ >= args_.size(); }
-  const std::string& peek() const { return args_[pos_]; }
-  std::string take() { return args_[pos_++]; }
-  // Takes the value after an option; a failure naming the option when there is none.
-  Result<std::string> value(const std::string& option);
-
- private:
-  std::vector<std::string> args_;
-  std::size_t pos_ = 0;
+// One option of a subcommand. `apply` is given the option's value, or "" for an option that
+// takes none; its failure is the command's.
+struct OptionRule {
+  std::string name;  // "--batch"
+  bool takesValue = false;
+  std::function<Status(const std::string& value)> apply;
 };
+
+// What one subcommand takes: its options, and the plain words between them.
+struct OptionTable {
+  std::string command;  // names the command in the messages ("analyze: unknown option -x")
+  std::vector<OptionRule> options;
+  // Takes a word that is no option (a log file's name). Left out, a command refuses every such
+  // word as an unknown argument; given, only a word that begins with '-' is an unknown option.
+  std::function<Status(const std::string& word)> operand;
+};
+
+// An option without a value that sets `set`.
+OptionRule flagOption(std::string name, bool& set);
+
+// Reads a subcommand's arguments in order against its table; the first failure ends the reading.
+// An option whose value is missing fails with "option NAME needs a value".
+Status readOptions(const std::vector<std::string>& args, const OptionTable& table);
+
+// The operand taker of a command that takes one word: the first fills `into`, a second is refused
+// ("analyze: only one log file, got 'b' too").
+std::function<Status(const std::string&)> oneOperand(std::string& into, const std::string& command,
+                                                     const std::string& what);
+
+// An option's whole-number value of at least `least` (0 or 1), or the failure that says so:
+// "--batch takes a whole number of at least 1, not 'x'".
+Result<long long> wholeNumberValue(const std::string& option, const std::string& value, long long least);
 
 std::optional<long long> parseWholeNumber(const std::string& text);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/json.h"
+
 namespace inc {
 namespace {
 

@@ -30,10 +30,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-std::string fileError(const char* what, const fs::path& p, int error) {
-  return std::string(what) + " \"" + pathText(p) + "\". " + systemErrorText(error);
-}
-
 // The line ending at the first CR or LF from `begin` (or at the end): [begin, end), and where
 // the next line begins.
 struct LineSpan {
@@ -119,7 +115,7 @@ Result<std::string> readFileBytes(const fs::path& file) {
   // Closed however the read ends: a file too large for memory ends it with bad_alloc.
   const std::unique_ptr<std::FILE, FileCloser> owned(openFile(file, "rb"));
   std::FILE* f = owned.get();
-  if (f == nullptr) return Failure{fileError("Не удаётся открыть файл", file, errno)};
+  if (f == nullptr) return Failure{fileErrorText("Не удаётся открыть файл", file, errno)};
   std::string bytes;
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
@@ -138,7 +134,7 @@ Result<std::string> readFileBytes(const fs::path& file) {
     }
     chunk = 1 << 16;
   }
-  if (readError != 0) return Failure{fileError("Ошибка чтения файла", file, readError)};
+  if (readError != 0) return Failure{fileErrorText("Ошибка чтения файла", file, readError)};
   return bytes;
 }
 
@@ -154,7 +150,7 @@ Status writeFileBytes(const fs::path& file, std::string_view bytes, bool append)
   std::error_code sizeError;
   const std::uintmax_t oldSize = append ? fs::file_size(file, sizeError) : 0;
   std::FILE* f = openFile(file, append ? "ab" : "wb");
-  if (f == nullptr) return Failure{fileError("Не удаётся создать файл", file, errno)};
+  if (f == nullptr) return Failure{fileErrorText("Не удаётся создать файл", file, errno)};
   int writeError = 0;
   errno = 0;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
@@ -165,7 +161,7 @@ Status writeFileBytes(const fs::path& file, std::string_view bytes, bool append)
       std::error_code ignored;
       fs::resize_file(file, oldSize, ignored);
     }
-    return Failure{fileError("Ошибка записи в файл", file, writeError)};
+    return Failure{fileErrorText("Ошибка записи в файл", file, writeError)};
   }
   return {};
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/mqtt/mqtt_payloads.h"
+#include "core/schedule.h"
 
 namespace inc {
 
@@ -83,8 +84,8 @@ class MqttOutbox {
 // connection.
 class ReconnectBackoff {
  public:
-  static constexpr int kFirstMs = 1000;
-  static constexpr int kMaxMs = 30000;
+  static constexpr int kFirstMs = schedule::kBrokerRetryFirstMs;
+  static constexpr int kMaxMs = schedule::kBrokerRetryMaxMs;
   int nextDelayMs();
   void reset() { next_ = kFirstMs; }
 
@@ -111,7 +112,7 @@ class BrokerNotices {
 // connection is back (then the count starts again).
 class DropNotices {
  public:
-  static constexpr std::int64_t kIntervalMs = 60'000;
+  static constexpr std::int64_t kIntervalMs = schedule::kDroppedReadingsNoticeMs;
   static constexpr std::string_view kGrowing = "Очередь MQTT переполнена: не опубликовано старых показаний: ";
   static constexpr std::string_view kTotal =
       "Связь с брокером MQTT восстановлена; за время обрыва не опубликовано старых показаний: ";

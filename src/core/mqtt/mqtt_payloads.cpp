@@ -5,6 +5,7 @@
 
 #include "core/station.h"
 #include "core/system.h"
+#include "core/text/json.h"
 #include "core/text/utf8.h"
 
 namespace inc {
@@ -179,25 +180,6 @@ MqttTopics::MqttTopics(const MqttConfig& c)
       state(c.Topic + "/state"),
       alarm(c.Topic + "/alarm"),
       params(c.Topic + "/params") {}
-
-void appendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 void appendReadingJson(std::string& out, std::string_view line, UtcOffsetFn utcOffset) {
   out += "{\"time\":";

@@ -84,7 +84,4 @@ inline constexpr std::string_view kDiscoveryManufacturer = "The incubator develo
 std::vector<DiscoveryMessage> discoveryMessages(const MqttConfig& config, const MqttTopics& topics,
                                                 std::string_view swVersion);
 
-// A JSON string literal of UTF-8 text (quotes included).
-void appendJsonString(std::string& out, std::string_view text);
-
 }  // namespace inc

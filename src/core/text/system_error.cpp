@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/text/paths.h"
+
 namespace inc {
 namespace {
 
@@ -45,6 +47,15 @@ std::string systemErrorText(int error) {
   for (const ErrorText& t : kTexts)
     if (t.error == error) return t.text;
   return std::generic_category().message(error);
+}
+
+std::string fileErrorText(std::string_view what, const std::filesystem::path& file, int error) {
+  std::string text(what);
+  text += " \"";
+  text += pathText(file);
+  text += "\". ";
+  text += systemErrorText(error);
+  return text;
 }
 
 }  // namespace inc

@@ -4,11 +4,17 @@
 // machines that run this program is English (or has no Russian messages installed): the common
 // errors of files and devices have Russian texts of the program's own; any other error keeps
 // the system's text.
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace inc {
 
 // The reason for the error number `error` (0 reads as an input/output error).
 std::string systemErrorText(int error);
+
+// What the operator reads when a file fails: `what` happened to the file, and why
+// ("Не удаётся открыть файл \"/a/b.txt\". Нет такого файла или каталога").
+std::string fileErrorText(std::string_view what, const std::filesystem::path& file, int error);
 
 }  // namespace inc
