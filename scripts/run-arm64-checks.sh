@@ -27,7 +27,7 @@ fail() {
 pass() { echo "ok: $*"; }
 
 echo "== core and platform tests under QEMU"
-(cd "$arm_build" && ctest -R '^(core|platform)_tests$' --output-on-failure --timeout 1200) || fail "core tests"
+(cd "$arm_build" && ctest -R '^(core|platform)_tests[.]' -j2 --no-tests=error --output-on-failure --timeout 1200) || fail "core tests"
 
 echo "== the package's binary"
 deb=$(ls "$arm_build"/incubator_*_arm64.deb)

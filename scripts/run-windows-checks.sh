@@ -12,4 +12,4 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # The prefix is made once here, so that no test's time limit pays for it.
 "$(dirname "$0")/wine-run.sh" cmd.exe /c exit >/dev/null 2>&1 || true
 cd "$build"
-ctest -R '^(core|platform)_tests$' --output-on-failure --timeout 1200
+ctest -R '^(core|platform)_tests[.]' -j2 --no-tests=error --output-on-failure --timeout 1200
