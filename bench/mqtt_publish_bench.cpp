@@ -41,7 +41,7 @@ void runReceive(benchmark::State& state) {
   FixedClock clock;
   Forward forward;
   Station station({&log, &clock, nullptr, nullptr, &forward}, NumberFormat(','));
-  GraphView& g = station.graph();
+  ChartPresenter& g = station.graph();
   g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;  // the chart's cost is measured elsewhere
   MqttOutbox outbox;
   MqttPublisher publisher(station, outbox);

@@ -22,7 +22,8 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   values_ = ports_.values;
   line_.reserve(160);
   caption_.reserve(64);
-  graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_, ports_.display}, format_);
+  graph_ =
+      std::make_unique<ChartPresenter>(ChartPresenter::Deps{ports_.log, values_, ports_.display}, format_);
   graph_->setFloatingWindowEnabled(options_.FloatingWindowEnabled);
 }
 

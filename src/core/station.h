@@ -31,7 +31,7 @@
 
 #include "core/alarm/alarm_bands.h"
 #include "core/config/settings.h"
-#include "core/graph/graph_view.h"
+#include "core/graph/chart_presenter.h"
 #include "core/link/frame_receiver.h"
 #include "core/log/reading_line.h"
 #include "core/log/reading_log.h"
@@ -197,8 +197,8 @@ class Station final : private FrameSink {
   const NumberFormat& numberFormat() const { return format_; }
   // The chart and everything around it (curve building, scroll bars, readout, colours, the
   // output choice): a part with handlers of its own, which the window drives directly.
-  GraphView& graph() { return *graph_; }
-  const GraphView& graph() const { return *graph_; }
+  ChartPresenter& graph() { return *graph_; }
+  const ChartPresenter& graph() const { return *graph_; }
 
  private:
   void frameAccepted() override;
@@ -248,7 +248,7 @@ class Station final : private FrameSink {
   std::optional<long long> capacityWriteFailedAt_;
   std::string line_;     // reused for every reading line
   std::string caption_;  // reused for the panel captions
-  std::unique_ptr<GraphView> graph_;
+  std::unique_ptr<ChartPresenter> graph_;
   // Alarm signalling: the panels' colours as last set, and TimeSound.
   std::array<PanelColor, 3> panelColors_{};
   int timeSound_ = 3;

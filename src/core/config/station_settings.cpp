@@ -19,7 +19,7 @@ void applySettings(const Settings& s, Station& station) {
   station.restoreParams(s.Eeprom);
 }
 
-void applyChartSettings(const Settings& s, GraphView& graph) {
+void applyChartSettings(const Settings& s, ChartPresenter& graph) {
   graph.ChBoxGrafNagrevClick(s.Form.ChBoxGrafNagrev);
 
   // Setting a bar's position runs its change handling only when the position changes; both
@@ -40,7 +40,7 @@ void collectClosingSettings(const Station& station, Settings& s) {
   s.Eeprom = station.params();
 }
 
-void collectChartSettings(const GraphView& graph, Settings& s) {
+void collectChartSettings(const ChartPresenter& graph, Settings& s) {
   s.Form.ChBoxGrafNagrev = graph.ChBoxGrafNagrev;
   s.ScrollBar.GainY = graph.gainYPosition();
   s.ScrollBar.PosY = graph.posYPosition();

@@ -1,7 +1,7 @@
 #pragma once
 // Between the configuration file's settings and the state the main window owns.
 #include "core/config/settings.h"
-#include "core/graph/graph_view.h"
+#include "core/graph/chart_presenter.h"
 #include "core/station.h"
 
 namespace inc {
@@ -15,7 +15,7 @@ void applySettings(const Settings& settings, Station& station);
 // ScrollBarPosY and ScrollBarXScale, each running its change handling when it differs from the
 // bar's current position; the colours; the output curve's texts; then the chart's X range and
 // Y band from the three positions.
-void applyChartSettings(const Settings& settings, GraphView& graph);
+void applyChartSettings(const Settings& settings, ChartPresenter& graph);
 
 // Closing: what the station changed during the run (alarm bands, the alarm sound name, the
 // controller parameter block) back into the settings that the closing sequence writes.
@@ -23,7 +23,7 @@ void collectClosingSettings(const Station& station, Settings& settings);
 
 // Closing, the chart's part: the output curve's check box, the three scroll bar positions and
 // the output curve's texts as they stand.
-void collectChartSettings(const GraphView& graph, Settings& settings);
+void collectChartSettings(const ChartPresenter& graph, Settings& settings);
 
 // The main window as closing finds it.
 struct WindowState {

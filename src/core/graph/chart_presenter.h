@@ -1,8 +1,9 @@
 #pragma once
-// Everything of the main window around its chart: the curves built from the reading log for a
-// window of lines, the scroll bars that choose the window and the value band, the readout under
-// the pointer with the floating window, the colours and the popup menus. Station owns one and
-// forwards the main window's chart handlers to it.
+// The presenter of the main window's chart: it draws nothing itself (the chart widget paints its
+// ChartModel) but holds and drives everything around it: the curves built from the reading log
+// for a window of lines, the scroll bars that choose the window and the value band, the readout
+// under the pointer with the floating window, the colours and the popup menus. Station owns one
+// and forwards the main window's chart handlers to it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@
 
 namespace inc {
 
-class GraphView {
+class ChartPresenter {
  public:
   // Curve numbers on the chart; the order is also the drawing order.
   enum Curve : int {
@@ -53,7 +54,7 @@ class GraphView {
     Display* display = nullptr;
   };
 
-  GraphView(Deps deps, NumberFormat format);
+  ChartPresenter(Deps deps, NumberFormat format);
 
   ChartModel& chart() { return chart_; }
   const ChartModel& chart() const { return chart_; }
