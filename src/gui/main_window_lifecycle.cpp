@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/config/station_settings.h"
+#include "core/station_config.h"
 #include "gui/log_menus.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"

@@ -11,7 +11,7 @@
 
 #include "core/config/setting_keys.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
+#include "core/station_config.h"
 #include "test_support.h"
 
 namespace inc {

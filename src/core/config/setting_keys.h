@@ -17,7 +17,7 @@
 #include <variant>
 
 #include "core/config/settings.h"
-#include "core/station.h"
+#include "core/station_state.h"
 
 namespace inc {
 

@@ -4,20 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/config/setting_keys.h"
-
 namespace inc {
-
-void applySettings(const Settings& s, Station& station) {
-  Options options = station.options();
-  applyToOptions(s, options);
-  station.applyOptions(options);
-  station.setTimeSound(s.Alarm.TimeSound);
-  AlarmBands bands = station.bands();
-  applyToBands(s, bands);
-  station.applyBands(bands);
-  station.restoreParams(s.Eeprom);
-}
 
 void applyChartSettings(const Settings& s, ChartPresenter& graph) {
   graph.ChBoxGrafNagrevClick(s.Form.ChBoxGrafNagrev);
@@ -33,11 +20,6 @@ void applyChartSettings(const Settings& s, ChartPresenter& graph) {
   graph.EdOfsetNagreCurve = bars.OfsetNagreCurve;
   graph.EdHeightNagreCurve = bars.HeightNagreCurve;
   graph.applyScrollBarsAtStart(graph.xScalePosition(), graph.posYPosition(), graph.gainYPosition());
-}
-
-void collectClosingSettings(const Station& station, Settings& s) {
-  collectFromStation(station.options(), station.bands(), s);
-  s.Eeprom = station.params();
 }
 
 void collectChartSettings(const ChartPresenter& graph, Settings& s) {

@@ -10,7 +10,7 @@
 #include "core/alarm/alarm_signals.h"
 #include "core/config/settings.h"
 #include "core/ports.h"
-#include "core/station.h"
+#include "core/station_state.h"
 
 namespace inc {
 
