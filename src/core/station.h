@@ -30,6 +30,7 @@
 #include <string>
 
 #include "core/alarm/alarm_bands.h"
+#include "core/config/settings.h"
 #include "core/graph/chart_presenter.h"
 #include "core/link/frame_receiver.h"
 #include "core/log/reading_line.h"

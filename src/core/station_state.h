@@ -6,24 +6,25 @@
 #include <cstdint>
 #include <string>
 
-#include "core/config/settings.h"
 #include "core/params/controller_params.h"
 #include "core/text/number_format.h"
 
 namespace inc {
 
 // Options held for the whole run (loaded at start-up, changed by the settings dialog).
-// A first start's options are the configuration file's defaults.
+// A first start's options are the configuration file's defaults: each starts as the default of
+// the key the key table ties it to (setting_keys.h).
 struct Options {
-  bool T1AlarmEnabled = AlarmSettings{}.T1_enable;
-  bool T2AlarmEnabled = AlarmSettings{}.T2_enable;
-  bool HmAlarmEnabled = AlarmSettings{}.HM_enable;
-  bool NoDataAlarmEnabled = ComPort1Settings{}.SignalOffData;
-  bool NoDataSoundEnabled = ComPort1Settings{}.SignalOffDataSound;
-  bool RoundTemperatures = TemperatureSettings{}.Okruglenie;
-  bool FloatingWindowEnabled = TemperatureSettings{}.ShowWindow;
-  std::string AlarmSoundName = AlarmSettings{}.Sound;
-  int SaveIntervalMinutes = LogFileSettings{}.Time;
+  Options();
+  bool T1AlarmEnabled{};
+  bool T2AlarmEnabled{};
+  bool HmAlarmEnabled{};
+  bool NoDataAlarmEnabled{};
+  bool NoDataSoundEnabled{};
+  bool RoundTemperatures{};
+  bool FloatingWindowEnabled{};  // also the check mark of the chart's "Окно Т"
+  std::string AlarmSoundName;
+  int SaveIntervalMinutes{};
 };
 
 // Set by the decoder and the watchdog, cleared by the alarm reset.

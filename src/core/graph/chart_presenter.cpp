@@ -267,13 +267,13 @@ void ChartPresenter::GraphM1MouseMove(int x, int y) {
       LbCurrentStr = text_;
       display_->setCurrentStr(LbCurrentStr);
       showLineInFloatingWindow(line);
-      if (floatingEnabled_) floating_->setShown(true);
+      if (*floatingEnabled_) floating_->setShown(true);
     } else {
       const long long w = roundHalfEven(chart_.MaxXValue());
       const long long line = WindowNewestLine - w + 1 + r;
       if (line >= 0) {
         showLineInFloatingWindow(line);
-        if (floatingEnabled_) floating_->setShown(true);
+        if (*floatingEnabled_) floating_->setShown(true);
       } else {
         floating_->setShown(false);
       }

@@ -103,11 +103,12 @@ class ChartPresenter {
   // ---- cursor readout ----
   // The pointer at (x, y) in the chart's pixels: crosshair, LbCurrentStr, floating window.
   void GraphM1MouseMove(int x, int y);
-  // "Окно Т" toggles FloatingWindowEnabled; its check mark is the option itself, which the
-  // settings dialog sets too (through the station's options).
-  void PMenuWindowClick() { floatingEnabled_ = !floatingEnabled_; }
-  bool PMenuWindow() const { return floatingEnabled_; }
-  void setFloatingWindowEnabled(bool on) { floatingEnabled_ = on; }
+  // "Окно Т" toggles the option FloatingWindowEnabled; its check mark is the option itself. The
+  // option lives in the station's options, which the settings dialog sets too: the station hands
+  // it over here for the presenter's lifetime.
+  void holdFloatingWindowOption(bool& option) { floatingEnabled_ = &option; }
+  void PMenuWindowClick() { *floatingEnabled_ = !*floatingEnabled_; }
+  bool PMenuWindow() const { return *floatingEnabled_; }
   // The pointer over the main window's own surface: the floating window hides.
   void FormMouseMove();
 
@@ -179,7 +180,8 @@ class ChartPresenter {
   FloatingWindowPort* floating_ = &nullFloating_;
   ColorDialogPort* colorDialog_ = &nullColorDialog_;
   ChartSettingsStore* settings_ = &nullSettings_;
-  bool floatingEnabled_ = false;  // the option FloatingWindowEnabled
+  bool ownFloatingOption_ = false;  // until the station hands its option over
+  bool* floatingEnabled_ = &ownFloatingOption_;
   OutputChoice outputChoice_ = OutputChoice::WaterHeating;
 
   int xScalePos_ = kXScaleInitial;
