@@ -29,8 +29,8 @@ void BM_BuildCurves(benchmark::State& state) {
     v.HmValues[k] = static_cast<std::uint8_t>(50 + k % 9);
     v.OutFlagValues[k] = static_cast<std::uint8_t>(k / 30 % 2);
   }
-  GraphView& g = station.graph();
-  g.ScrollBarXScaleChange(GraphView::kXScaleMax);
+  ChartPresenter& g = station.graph();
+  g.ScrollBarXScaleChange(ChartPresenter::kXScaleMax);
   g.ChBoxGrafNagrev = true;
   long a = lines - 1;
   g.BuildCurves(a);  // warm up

@@ -41,10 +41,10 @@ void runReceive(benchmark::State& state) {
   FixedClock clock;
   Forward forward;
   Station station({&log, &clock, nullptr, nullptr, &forward}, NumberFormat(','));
-  GraphView& g = station.graph();
+  ChartPresenter& g = station.graph();
   g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;  // the chart's cost is measured elsewhere
   MqttOutbox outbox;
-  MqttPublisher publisher(station, outbox);
+  MqttPublisher publisher(station.readout(), outbox);
   if (Publishing) forward.to = &publisher;
   const std::size_t warmUp = Publishing ? MqttOutbox::kCapacity + 1000 : 1000;
   for (std::size_t w = 0; w < warmUp; ++w) {
@@ -74,7 +74,7 @@ void BM_PublisherReadingWhileConnected(benchmark::State& state) {
   FixedClock clock;
   Station station({&log, &clock}, NumberFormat(','));
   MqttOutbox outbox;
-  MqttPublisher publisher(station, outbox);
+  MqttPublisher publisher(station.readout(), outbox);
   std::size_t allocs = 0;
   int mid = 0;
   for (auto _ : state) {

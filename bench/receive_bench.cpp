@@ -6,7 +6,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
-#include "core/graph/graph_view.h"
+#include "core/graph/chart_presenter.h"
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
 
@@ -25,7 +25,7 @@ void runReceive(benchmark::State& state) {
   FixedClock clock;
   Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
   if (!CurvesOn) {
-    GraphView& g = station.graph();
+    ChartPresenter& g = station.graph();
     g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;
   }
   std::size_t i = 0;

@@ -6,7 +6,7 @@
 #include "core/config/data_dir.h"
 #include "core/config/ini_file.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
+#include "core/station_config.h"
 
 namespace inc::cli {
 

@@ -22,20 +22,14 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   values_ = ports_.values;
   line_.reserve(160);
   caption_.reserve(64);
-  graph_ = std::make_unique<GraphView>(GraphView::Deps{ports_.log, values_, ports_.display}, format_);
-  graph_->setFloatingWindowEnabled(options_.FloatingWindowEnabled);
+  graph_ =
+      std::make_unique<ChartPresenter>(ChartPresenter::Deps{ports_.log, values_, ports_.display}, format_);
+  graph_->holdFloatingWindowOption(options_.FloatingWindowEnabled);  // "Окно Т" toggles it there
 }
 
-Options Station::options() const {
-  Options o = options_;
-  o.FloatingWindowEnabled = graph_->PMenuWindow();  // "Окно Т" toggles it on the chart
-  return o;
-}
+Options Station::options() const { return options_; }
 
-void Station::applyOptions(const Options& o) {
-  options_ = o;
-  graph_->setFloatingWindowEnabled(o.FloatingWindowEnabled);
-}
+void Station::applyOptions(const Options& o) { options_ = o; }
 
 void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
   ports_.timers->stopWatchdog();

@@ -31,7 +31,7 @@
 
 #include "core/alarm/alarm_bands.h"
 #include "core/config/settings.h"
-#include "core/graph/graph_view.h"
+#include "core/graph/chart_presenter.h"
 #include "core/link/frame_receiver.h"
 #include "core/log/reading_line.h"
 #include "core/log/reading_log.h"
@@ -39,31 +39,10 @@
 #include "core/ports.h"
 #include "core/result.h"
 #include "core/schedule.h"
+#include "core/station_state.h"
 #include "core/text/number_format.h"
 
 namespace inc {
-
-// Options held for the whole run (loaded at start-up, changed by the settings dialog).
-// A first start's options are the configuration file's defaults.
-struct Options {
-  bool T1AlarmEnabled = AlarmSettings{}.T1_enable;
-  bool T2AlarmEnabled = AlarmSettings{}.T2_enable;
-  bool HmAlarmEnabled = AlarmSettings{}.HM_enable;
-  bool NoDataAlarmEnabled = ComPort1Settings{}.SignalOffData;
-  bool NoDataSoundEnabled = ComPort1Settings{}.SignalOffDataSound;
-  bool RoundTemperatures = TemperatureSettings{}.Okruglenie;
-  bool FloatingWindowEnabled = TemperatureSettings{}.ShowWindow;
-  std::string AlarmSoundName = AlarmSettings{}.Sound;
-  int SaveIntervalMinutes = LogFileSettings{}.Time;
-};
-
-// Set by the decoder and the watchdog, cleared by the alarm reset.
-struct AlarmLatches {
-  std::uint8_t T1AlarmLatch = 0;
-  std::uint8_t T2AlarmLatch = 0;
-  std::uint8_t HmAlarmLatch = 0;
-  std::uint8_t NoDataLatch = 0;
-};
 
 class Station final : private FrameSink {
  public:
@@ -185,6 +164,8 @@ class Station final : private FrameSink {
   // The bands from the configuration file (the edits' own changes go through EditT1HChange).
   void applyBands(const AlarmBands& bands) { bands_ = bands; }
   const AlarmLatches& latches() const { return latches_; }
+  // What the event sinks read of the station besides its events.
+  StationReadout readout() const { return {latches_, params_, format_}; }
   // The controller's parameter block: the last one received, or the one the configuration
   // file kept from an earlier run.
   const ControllerParams& params() const { return params_; }
@@ -197,8 +178,8 @@ class Station final : private FrameSink {
   const NumberFormat& numberFormat() const { return format_; }
   // The chart and everything around it (curve building, scroll bars, readout, colours, the
   // output choice): a part with handlers of its own, which the window drives directly.
-  GraphView& graph() { return *graph_; }
-  const GraphView& graph() const { return *graph_; }
+  ChartPresenter& graph() { return *graph_; }
+  const ChartPresenter& graph() const { return *graph_; }
 
  private:
   void frameAccepted() override;
@@ -248,7 +229,7 @@ class Station final : private FrameSink {
   std::optional<long long> capacityWriteFailedAt_;
   std::string line_;     // reused for every reading line
   std::string caption_;  // reused for the panel captions
-  std::unique_ptr<GraphView> graph_;
+  std::unique_ptr<ChartPresenter> graph_;
   // Alarm signalling: the panels' colours as last set, and TimeSound.
   std::array<PanelColor, 3> panelColors_{};
   int timeSound_ = 3;

@@ -7,19 +7,19 @@
 
 namespace inc::gui {
 
-ChartMenus::ChartMenus(GraphView& graph, QWidget* parent)
+ChartMenus::ChartMenus(ChartPresenter& graph, QWidget* parent)
     : QObject(parent), graph_(graph), curves_(new QMenu(parent)), output_(new QMenu(parent)) {
-  addCheck(curves_, QStringLiteral("T1"), &GraphView::PMenuT1);
-  addCheck(curves_, QStringLiteral("T2"), &GraphView::PMenuT2);
-  addCheck(curves_, QStringLiteral("T3"), &GraphView::PMenuT3);
-  addCheck(curves_, QStringLiteral("Влажн."), &GraphView::PMenuHm);
+  addCheck(curves_, QStringLiteral("T1"), &ChartPresenter::PMenuT1);
+  addCheck(curves_, QStringLiteral("T2"), &ChartPresenter::PMenuT2);
+  addCheck(curves_, QStringLiteral("T3"), &ChartPresenter::PMenuT3);
+  addCheck(curves_, QStringLiteral("Влажн."), &ChartPresenter::PMenuHm);
   window_ = curves_->addAction(QStringLiteral("Окно Т"));
   window_->setCheckable(true);
   connect(window_, &QAction::triggered, this, [this] {
     graph_.PMenuWindowClick();
     window_->setChecked(graph_.PMenuWindow());
   });
-  addCheck(curves_, QStringLiteral("+"), &GraphView::PMenuPerekrestie);
+  addCheck(curves_, QStringLiteral("+"), &ChartPresenter::PMenuPerekrestie);
   connect(curves_, &QMenu::aboutToShow, this, [this] { syncCurvesMenu(); });
   syncCurvesMenu();
 
@@ -45,7 +45,7 @@ ChartMenus::ChartMenus(GraphView& graph, QWidget* parent)
   syncOutputMenu();
 }
 
-QAction* ChartMenus::addCheck(QMenu* menu, const QString& caption, bool GraphView::*flag) {
+QAction* ChartMenus::addCheck(QMenu* menu, const QString& caption, bool ChartPresenter::*flag) {
   QAction* a = menu->addAction(caption);
   a->setCheckable(true);
   connect(a, &QAction::toggled, this, [this, flag](bool on) { graph_.*flag = on; });

@@ -1,5 +1,5 @@
 #pragma once
-// The chart's popup menus over a GraphView, and the colour dialog for its colour choices.
+// The chart's popup menus over a ChartPresenter, and the colour dialog for its colour choices.
 // PopupMenuCurves (the legend panel's menu): check items T1, T2, T3, Влажн., Окно Т, "+".
 // PopupMenuColorCurveNagrev (the output curve controls' menu): "Цвет графика" and the radio
 // group that chooses the output the output curve shows. Check marks are taken from the view
@@ -9,15 +9,15 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/graph/chart_presenter.h"
 #include "core/graph/graph_ports.h"
-#include "core/graph/graph_view.h"
 
 namespace inc::gui {
 
 class ChartMenus final : public QObject {
   Q_OBJECT
  public:
-  ChartMenus(GraphView& graph, QWidget* parent);
+  ChartMenus(ChartPresenter& graph, QWidget* parent);
 
   QMenu* curvesMenu() const { return curves_; }
   QMenu* outputCurveMenu() const { return output_; }
@@ -27,17 +27,17 @@ class ChartMenus final : public QObject {
   static QPoint curvesMenuPoint(const QWidget* mainWindow, const QWidget* panel4, const QWidget* label1);
 
  private:
-  QAction* addCheck(QMenu* menu, const QString& caption, bool GraphView::*flag);
+  QAction* addCheck(QMenu* menu, const QString& caption, bool ChartPresenter::*flag);
   void syncCurvesMenu();
   void syncOutputMenu();
 
-  GraphView& graph_;
+  ChartPresenter& graph_;
   QMenu* curves_;
   QMenu* output_;
   QAction* window_ = nullptr;
   QAction* nagrev_ = nullptr;
   QAction* humidity_ = nullptr;
-  std::vector<std::pair<QAction*, bool GraphView::*>> checks_;
+  std::vector<std::pair<QAction*, bool ChartPresenter::*>> checks_;
 };
 
 // ColorDialog1 over QColorDialog.

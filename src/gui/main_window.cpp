@@ -45,7 +45,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   buildLayout();
   buildMainMenu();
 
-  GraphView& graph = station_->graph();
+  ChartPresenter& graph = station_->graph();
   floating_ = new FloatingWindow(this);
   graph.setFloatingWindow(floating_);
   colorDialog_ = std::make_unique<QtColorDialog>(this);

@@ -1,6 +1,6 @@
 #pragma once
 // TForm1, the main window: a thin skin over Station, one face of the run host that keeps the
-// Station running. Its slots forward to Station and its GraphView; the core calls back through
+// Station running. Its slots forward to Station and its ChartPresenter; the core calls back through
 // the Display port implemented here.
 //
 // The window's code is split by concern:

@@ -72,10 +72,10 @@ QWidget* MainWindow::buildChartArea(QWidget* parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(1);
   chart_ = named(new ChartWidget(station_->graph().chart(), area), "GraphM1");
-  scrollBarGainY_ =
-      scrollBar(Qt::Vertical, GraphView::kGainYMax, GraphView::kGainYInitial, area, "ScrollBarGainY");
+  scrollBarGainY_ = scrollBar(Qt::Vertical, ChartPresenter::kGainYMax, ChartPresenter::kGainYInitial, area,
+                              "ScrollBarGainY");
   scrollBarPosY_ =
-      scrollBar(Qt::Vertical, GraphView::kPosYMax, GraphView::kPosYInitial, area, "ScrollBarPosY");
+      scrollBar(Qt::Vertical, ChartPresenter::kPosYMax, ChartPresenter::kPosYInitial, area, "ScrollBarPosY");
   row->addWidget(chart_, 1);
   row->addWidget(scrollBarGainY_);
   row->addWidget(scrollBarPosY_);
@@ -94,8 +94,8 @@ QWidget* MainWindow::buildNavigationRow(QWidget* parent) {
     return l;
   };
   labelBeginPoint_ = timeLabel("LabelBeginPoint");
-  scrollBarXScale_ =
-      scrollBar(Qt::Horizontal, GraphView::kXScaleMax, GraphView::kXScaleInitial, w, "ScrollBarXScale");
+  scrollBarXScale_ = scrollBar(Qt::Horizontal, ChartPresenter::kXScaleMax, ChartPresenter::kXScaleInitial, w,
+                               "ScrollBarXScale");
   scrollBarXScale_->setPageStep(50);
   labelEndPoint_ = timeLabel("LabelEndPoint");
   spBtnDetails_ = named(new QToolButton(w), "SpBtnDetails");
@@ -249,11 +249,14 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
   label1_->setCursor(Qt::PointingHandCursor);
   row->addWidget(label1_);
 
-  GraphView& g = station_->graph();
-  const std::pair<ColorTarget, void (GraphView::*)()> clicks[] = {
-      {ColorTarget::T1, &GraphView::LbColorT1Click},   {ColorTarget::T2, &GraphView::LbColorT2Click},
-      {ColorTarget::T3, &GraphView::LbColorT3Click},   {ColorTarget::HM, &GraphView::LbHmColorClick},
-      {ColorTarget::Fon, &GraphView::LbColorFonClick}, {ColorTarget::Gird, &GraphView::LbGirdColorClick}};
+  ChartPresenter& g = station_->graph();
+  const std::pair<ColorTarget, void (ChartPresenter::*)()> clicks[] = {
+      {ColorTarget::T1, &ChartPresenter::LbColorT1Click},
+      {ColorTarget::T2, &ChartPresenter::LbColorT2Click},
+      {ColorTarget::T3, &ChartPresenter::LbColorT3Click},
+      {ColorTarget::HM, &ChartPresenter::LbHmColorClick},
+      {ColorTarget::Fon, &ChartPresenter::LbColorFonClick},
+      {ColorTarget::Gird, &ChartPresenter::LbGirdColorClick}};
   for (const auto& [target, handler] : clicks)
     connect(legendLabels_[target], &ClickableLabel::clicked, this, [&g, h = handler] { (g.*h)(); });
   connect(panel4_, &QWidget::customContextMenuRequested, this,
@@ -264,7 +267,7 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
 }
 
 void MainWindow::connectChart() {
-  GraphView& g = station_->graph();
+  ChartPresenter& g = station_->graph();
   connect(chart_, &ChartWidget::pointerMoved, this, [&g](int x, int y) { g.GraphM1MouseMove(x, y); });
   // The readout is about the point under the pointer: off the chart it shows old values.
   connect(chart_, &ChartWidget::pointerLeft, this, [&g] { g.FormMouseMove(); });
@@ -273,7 +276,7 @@ void MainWindow::connectChart() {
 }
 
 void MainWindow::connectScrollBars() {
-  GraphView& g = station_->graph();
+  ChartPresenter& g = station_->graph();
   const auto yBars = [this, &g] {
     g.ScrollBarGainYChange(scrollBarPosY_->value(), scrollBarGainY_->value());
   };
@@ -290,7 +293,7 @@ void MainWindow::connectScrollBars() {
 }
 
 void MainWindow::connectOutputCurveControls() {
-  GraphView& g = station_->graph();
+  ChartPresenter& g = station_->graph();
   connect(chBoxGrafNagrev_, &QCheckBox::clicked, this, [&g](bool on) { g.ChBoxGrafNagrevClick(on); });
   connect(edOfsetNagreCurve_, &QLineEdit::textChanged, this,
           [&g](const QString& t) { g.EdOfsetNagreCurve = t.toStdString(); });

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/config/station_settings.h"
+#include "core/station_config.h"
 #include "gui/log_menus.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
@@ -102,10 +103,10 @@ void MainWindow::startServing() {
   if (!outcome.listening && !outcome.text.isEmpty()) statusText_->setText(outcome.text);
 }
 
-// The chart's controls show what the chart's part of the start-up left in the GraphView; the
+// The chart's controls show what the chart's part of the start-up left in the ChartPresenter; the
 // handlers already ran there, so the widgets' own signals stay quiet while they follow.
 void MainWindow::showChartStateInWidgets() {
-  const GraphView& g = station_->graph();
+  const ChartPresenter& g = station_->graph();
   const QSignalBlocker b1(chBoxGrafNagrev_), b2(edOfsetNagreCurve_), b3(edHeightNagreCurve_),
       b4(scrollBarGainY_), b5(scrollBarPosY_), b6(scrollBarXScale_);
   chBoxGrafNagrev_->setChecked(g.ChBoxGrafNagrev);

@@ -6,7 +6,10 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <type_traits>
+#include <variant>
 
+#include "core/config/setting_keys.h"
 #include "gui/qt_text.h"
 #include "gui/widgets.h"
 
@@ -27,7 +30,28 @@ QSpinBox* numberField(int min, int max, const char* name, QWidget* parent) {
   return f;
 }
 
+// A control as the dialog shows a key's value, and the value it shows.
+void setControlValue(QCheckBox* box, bool checked) { box->setChecked(checked); }
+void setControlValue(QSpinBox* field, int value) { field->setValue(value); }
+bool controlValue(const QCheckBox* box) { return box->isChecked(); }
+int controlValue(const QSpinBox* field) { return field->value(); }
+
 }  // namespace
+
+template <typename Use>
+void TFormSettings::withControl(const SettingKey& k, Use use) const {
+  const QString name =
+      QString::fromUtf8(k.control.name.data(), static_cast<qsizetype>(k.control.name.size()));
+  std::visit(
+      [&](auto state) {
+        using State = decltype(state);
+        if constexpr (std::is_same_v<State, bool SettingsFormControls::*>)
+          use(findChild<QCheckBox*>(name), state);
+        else if constexpr (std::is_same_v<State, int SettingsFormControls::*>)
+          use(findChild<QSpinBox*>(name), state);
+      },
+      k.control.state);
+}
 
 TFormSettings::TFormSettings(SettingsForm::Deps deps, SoundPlayer& sound, QtDialogs& dialogs, QWidget* parent)
     : QDialog(parent), form_(deps), dialogs_(dialogs), testPlay_(sound, *this) {
@@ -50,19 +74,19 @@ void TFormSettings::buildControls() {
   col->setSpacing(4);
 
   chBoxAutorun_ = checkBox("Автозапуск программы", "ChBoxAutorun", this);
-  chBoxStartInTrey_ = checkBox("Скрывать в трей при запуске", "ChBoxStartInTrey", this);
-  chBoxMinToTrey_ = checkBox("Сворачивать в трей", "ChBoxMinToTrey", this);
-  chBoxOpenComStart_ = checkBox("Открывать порт при запуске", "ChBoxOpenComStart", this);
-  chBoxVerSHT10_ = checkBox("Программа", "ChBoxVerSHT10", this);
-  chBoxVerSHT10_->setToolTip(QStringLiteral("Программа используется для прошивки с датчиком SHT10"));
-  chBoxVerSHT10_->setVisible(false);  // kept in the file, never offered
-  chBxOkruglenie_ = checkBox("Округлять температуру до десятых", "ChBxOkruglenie", this);
-  chBoxShowWinTemper_ = checkBox("Показывать плавающее окно ", "ChBoxShowWinTemper", this);
+  QCheckBox* startInTrey = checkBox("Скрывать в трей при запуске", "ChBoxStartInTrey", this);
+  QCheckBox* minToTrey = checkBox("Сворачивать в трей", "ChBoxMinToTrey", this);
+  QCheckBox* openComStart = checkBox("Открывать порт при запуске", "ChBoxOpenComStart", this);
+  QCheckBox* sht10 = checkBox("Программа", "ChBoxVerSHT10", this);
+  sht10->setToolTip(QStringLiteral("Программа используется для прошивки с датчиком SHT10"));
+  sht10->setVisible(false);  // kept in the file, never offered
+  QCheckBox* round = checkBox("Округлять температуру до десятых", "ChBxOkruglenie", this);
+  QCheckBox* floating = checkBox("Показывать плавающее окно ", "ChBoxShowWinTemper", this);
   chBoxSignalOffData_ =
       checkBox("Сигнализировать при отсутствии данных от инкубатора", "ChBoxSignalOffData", this);
   signalOffDataSound_ = checkBox("Подавать звуковой сигнал", "SignalOffDataSound", this);
-  for (QCheckBox* b : {chBoxAutorun_, chBoxStartInTrey_, chBoxMinToTrey_, chBoxOpenComStart_, chBoxVerSHT10_,
-                       chBxOkruglenie_, chBoxShowWinTemper_, chBoxSignalOffData_})
+  for (QCheckBox* b :
+       {chBoxAutorun_, startInTrey, minToTrey, openComStart, sht10, round, floating, chBoxSignalOffData_})
     col->addWidget(b);
   auto* indented = new QHBoxLayout;
   indented->setContentsMargins(20, 0, 0, 0);
@@ -102,12 +126,9 @@ QWidget* TFormSettings::buildMinutesRow() {
 QWidget* TFormSettings::buildAlarmGroup() {
   auto* box = new QGroupBox(QStringLiteral("Разрешить тревогу от"), this);
   auto* row = new QHBoxLayout(box);
-  chBoxT1_en_ = checkBox("Т1", "ChBoxT1_en", box);
-  chBoxT2_en_ = checkBox("Т2", "ChBoxT2_en", box);
-  chBoxHM_en_ = checkBox("Влажности", "ChBoxHM_en", box);
-  row->addWidget(chBoxT1_en_);
-  row->addWidget(chBoxT2_en_);
-  row->addWidget(chBoxHM_en_);
+  row->addWidget(checkBox("Т1", "ChBoxT1_en", box));
+  row->addWidget(checkBox("Т2", "ChBoxT2_en", box));
+  row->addWidget(checkBox("Влажности", "ChBoxHM_en", box));
   row->addStretch(1);
   return box;
 }
@@ -143,20 +164,9 @@ QWidget* TFormSettings::buildSoundGroup() {
 void TFormSettings::FormCreate() {
   const SettingsFormControls c = form_.FormCreate();
   chBoxAutorun_->setChecked(c.ChBoxAutorun);
-  chBoxOpenComStart_->setChecked(c.ChBoxOpenComStart);
-  chBoxSignalOffData_->setChecked(c.ChBoxSignalOffData);
-  signalOffDataSound_->setChecked(c.SignalOffDataSound);
+  for (const SettingKey& k : settingKeys())
+    withControl(k, [&](auto* control, auto state) { setControlValue(control, c.*state); });
   signalOffDataSound_->setEnabled(c.SignalOffDataSoundEnabled);
-  chBoxMinToTrey_->setChecked(c.ChBoxMinToTrey);
-  chBoxStartInTrey_->setChecked(c.ChBoxStartInTrey);
-  chBxOkruglenie_->setChecked(c.ChBxOkruglenie);
-  chBoxShowWinTemper_->setChecked(c.ChBoxShowWinTemper);
-  chBoxVerSHT10_->setChecked(c.ChBoxVerSHT10);
-  chBoxT1_en_->setChecked(c.ChBoxT1_en);
-  chBoxT2_en_->setChecked(c.ChBoxT2_en);
-  chBoxHM_en_->setChecked(c.ChBoxHM_en);
-  editTimSound_->setValue(c.UpDown1);
-  edit2_->setValue(c.UpDwTimeSaveFile);
   editFileAlarmSound_->setText(qs(c.EditFileAlarmSound));
   Edit2Change();
 }
@@ -164,22 +174,11 @@ void TFormSettings::FormCreate() {
 SettingsFormControls TFormSettings::controls() const {
   SettingsFormControls c;
   c.ChBoxAutorun = chBoxAutorun_->isChecked();
-  c.ChBoxStartInTrey = chBoxStartInTrey_->isChecked();
-  c.ChBoxMinToTrey = chBoxMinToTrey_->isChecked();
-  c.ChBoxOpenComStart = chBoxOpenComStart_->isChecked();
-  c.ChBoxVerSHT10 = chBoxVerSHT10_->isChecked();
-  c.ChBxOkruglenie = chBxOkruglenie_->isChecked();
-  c.ChBoxShowWinTemper = chBoxShowWinTemper_->isChecked();
-  c.ChBoxSignalOffData = chBoxSignalOffData_->isChecked();
-  c.SignalOffDataSound = signalOffDataSound_->isChecked();
-  c.SignalOffDataSoundEnabled = signalOffDataSound_->isEnabled();
   // The up-downs' positions: what was last a valid number in their fields.
-  c.UpDwTimeSaveFile = edit2_->value();
-  c.ChBoxT1_en = chBoxT1_en_->isChecked();
-  c.ChBoxT2_en = chBoxT2_en_->isChecked();
-  c.ChBoxHM_en = chBoxHM_en_->isChecked();
+  for (const SettingKey& k : settingKeys())
+    withControl(k, [&](const auto* control, auto state) { c.*state = controlValue(control); });
+  c.SignalOffDataSoundEnabled = signalOffDataSound_->isEnabled();
   c.EditFileAlarmSound = editFileAlarmSound_->text().toStdString();
-  c.UpDown1 = editTimSound_->value();
   return c;
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/config/setting_keys.h"
 #include "core/settings/settings_form.h"
 #include "gui/qt_dialogs.h"
 
@@ -43,6 +44,10 @@ class TFormSettings final : public QDialog, private AlarmSoundTestPlay::Timer {
   QWidget* buildAlarmGroup();
   QWidget* buildSoundGroup();
   void FormCreate();
+  // Calls use(control, state) with the control that shows key `k` and the member of
+  // SettingsFormControls that holds its state, when the key has a control.
+  template <typename Use>
+  void withControl(const SettingKey& k, Use use) const;
   void ChBoxSignalOffDataClick();
   void Edit2Change();
 
@@ -51,20 +56,13 @@ class TFormSettings final : public QDialog, private AlarmSoundTestPlay::Timer {
   QTimer timer1_{this};  // Timer1: repeats the test play
   AlarmSoundTestPlay testPlay_;
 
+  // The controls this dialog handles itself; the others, each showing one key, are found by the
+  // names the key table gives them.
   QCheckBox* chBoxAutorun_ = nullptr;
-  QCheckBox* chBoxStartInTrey_ = nullptr;
-  QCheckBox* chBoxMinToTrey_ = nullptr;
-  QCheckBox* chBoxOpenComStart_ = nullptr;
-  QCheckBox* chBoxVerSHT10_ = nullptr;
-  QCheckBox* chBxOkruglenie_ = nullptr;
-  QCheckBox* chBoxShowWinTemper_ = nullptr;
   QCheckBox* chBoxSignalOffData_ = nullptr;
   QCheckBox* signalOffDataSound_ = nullptr;
   QSpinBox* edit2_ = nullptr;  // with its up-down UpDwTimeSaveFile
   QLabel* label3_ = nullptr;
-  QCheckBox* chBoxT1_en_ = nullptr;
-  QCheckBox* chBoxT2_en_ = nullptr;
-  QCheckBox* chBoxHM_en_ = nullptr;
   QLineEdit* editFileAlarmSound_ = nullptr;
   QToolButton* spBtnFileAlarmSound_ = nullptr;
   QToolButton* spBtnPlayAlarm_ = nullptr;

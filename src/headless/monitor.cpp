@@ -9,8 +9,8 @@
 
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
 #include "core/station.h"
+#include "core/station_config.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
 #include "platform/data_dir_lock.h"

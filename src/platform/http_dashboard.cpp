@@ -18,7 +18,8 @@ ServingOutcome notServing(const std::string& where, const std::string& reason) {
 
 }  // namespace
 
-HttpConfig loadHttpConfig(const std::filesystem::path& configFile, const std::optional<std::string>& httpOption) {
+HttpConfig loadHttpConfig(const std::filesystem::path& configFile,
+                          const std::optional<std::string>& httpOption) {
   HttpConfig config = readHttpConfig(IniReader(configFile));
   applyHttpOption(config, httpOption);
   return config;
@@ -31,7 +32,7 @@ std::string dashboardPage() {
   return page.readAll().toStdString();
 }
 
-Dashboard::Dashboard(const Station& station) : sink_(station, hub_) {}
+Dashboard::Dashboard(StationReadout station) : sink_(station, hub_) {}
 
 Dashboard::~Dashboard() { stop(); }
 
@@ -50,7 +51,8 @@ ServingOutcome Dashboard::start(const HttpConfig& config, HttpServerOptions tuni
   if (const Status started = server->start(); !started) return notServing(listen->text(), started.error());
   server_ = std::move(server);
   const QString url = qt(server_->address().url());
-  return {true, url, QStringLiteral("Панель наблюдения: %1 (адрес %2)").arg(url, qt(server_->address().text()))};
+  return {true, url,
+          QStringLiteral("Панель наблюдения: %1 (адрес %2)").arg(url, qt(server_->address().text()))};
 }
 
 void Dashboard::stop() {

@@ -13,10 +13,6 @@
 #include "core/http/http_config.h"
 #include "platform/http_server.h"
 
-namespace inc {
-class Station;
-}
-
 namespace inc::platform {
 
 // The "Http" section of the configuration file with `--http [ADDR:]PORT` over it.
@@ -34,7 +30,7 @@ struct ServingOutcome {
 
 class Dashboard {
  public:
-  explicit Dashboard(const Station& station);
+  explicit Dashboard(StationReadout station);
   ~Dashboard();
 
   // Binds and serves; `tuning` carries what tests shorten (timeouts), its address is replaced.

@@ -94,7 +94,7 @@ bool RunHost::finish() {
 void RunHost::startPublishing(const MqttConfig& config) {
   if (!config.enabled() || client_) return;
   client_ = std::make_unique<MqttClient>(config);
-  mqttPublisher_ = std::make_unique<MqttPublisher>(*station_, client_->outbox());
+  mqttPublisher_ = std::make_unique<MqttPublisher>(station_->readout(), client_->outbox());
   observers_.publisher = mqttPublisher_.get();
   connect(client_.get(), &MqttClient::brokerLost, this, &RunHost::brokerLost);
   connect(client_.get(), &MqttClient::brokerBack, this, &RunHost::brokerBack);
@@ -114,7 +114,7 @@ ServingOutcome RunHost::startServing(const HttpConfig& config) {
 ServingOutcome RunHost::startServing(const HttpConfig& config, const HttpServerOptions& tuning) {
   if (!config.enabled()) return {};
   if (!dashboard_) {
-    dashboard_ = std::make_unique<Dashboard>(*station_);
+    dashboard_ = std::make_unique<Dashboard>(station_->readout());
     dashboard_->portChanged(serial_.portName(), serial_.isOpen());
     connect(&serial_, &SerialPort::connectionChanged, this,
             [this](bool open) { dashboard_->portChanged(serial_.portName(), open); });

@@ -11,7 +11,7 @@
 
 #include "core/config/setting_keys.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
+#include "core/station_config.h"
 #include "test_support.h"
 
 namespace inc {
@@ -647,9 +647,7 @@ void changeValue(const SettingKey& k, Settings& s) {
 }
 
 bool sameValue(const SettingKey& k, const Settings& a, const Settings& b) {
-  return std::visit(
-      [&](auto field) { return field(const_cast<Settings&>(a)) == field(const_cast<Settings&>(b)); },
-      k.field);
+  return std::visit([&](auto field) { return field(a) == field(b); }, k.field);
 }
 
 Status saveAtItsMoment(const fs::path& ini, const SettingKey& k, const Settings& s) {
@@ -688,6 +686,37 @@ TEST(SettingKeyTable, EachKeyOnce) {
   std::set<std::pair<std::string_view, std::string_view>> seen;
   for (const SettingKey& k : settingKeys())
     EXPECT_TRUE(seen.emplace(k.section, k.key).second) << k.section << "/" << k.key;
+}
+
+// Whether a holder or a control (Place, a member pointer or none) keeps a value of type Value.
+template <typename Place>
+struct HeldValue {
+  using type = void;
+};
+template <typename Value, typename Holder>
+struct HeldValue<Value Holder::*> {
+  using type = Value;
+};
+template <typename Value, typename Place>
+constexpr bool keeps() {
+  return std::is_same_v<Place, std::monostate> || std::is_same_v<typename HeldValue<Place>::type, Value>;
+}
+
+// A place of another type than its key's value would be passed over by every copy without a
+// word, and a control on a key the dialog does not write would show a value "Да" never stores.
+TEST(SettingKeyTable, HoldersAndControlsKeepTheKeysTypeAndControlsShowDialogKeys) {
+  for (const SettingKey& k : settingKeys()) {
+    std::visit(
+        [&](auto field, auto inStation, auto control) {
+          using Value = std::remove_cvref_t<decltype(field(Settings{}))>;
+          EXPECT_TRUE((keeps<Value, decltype(inStation)>())) << k.section << "/" << k.key;
+          EXPECT_TRUE((keeps<Value, decltype(control)>())) << k.section << "/" << k.key;
+        },
+        k.field, k.inStation, k.control.state);
+    if (!std::holds_alternative<std::monostate>(k.control.state)) {
+      EXPECT_EQ(k.written, WrittenAt::Dialog) << k.section << "/" << k.key;
+    }
+  }
 }
 
 // --- into the station ---

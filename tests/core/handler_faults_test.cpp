@@ -232,13 +232,13 @@ struct FaultRig {
   std::string expected;   // what a case expects to find afterwards
 
   FaultRig() {
-    GraphView& g = station.graph();
+    ChartPresenter& g = station.graph();
     g.setFloatingWindow(&floating);
     g.setColorDialog(&colorDialog);
     g.setSettingsStore(&store);
     g.chart().setRepaintRequest([this] { fault.at(Failing::Repaint); });
   }
-  GraphView& graph() { return station.graph(); }
+  ChartPresenter& graph() { return station.graph(); }
   void feed(const std::vector<std::uint8_t>& frame) { station.ComPort1RxChar(frame); }
   void readings(int n) {
     for (int i = 0; i < n; ++i) feed(test::exampleFrame());
@@ -353,7 +353,7 @@ const HandlerFault kChartFaults[] = {
        r.display.status.clear();
        r.graph().BuildCurves(2);
        EXPECT_EQ(r.display.status, "");
-       EXPECT_EQ(r.graph().chart().curve(GraphView::kCurveT1).size(), 3u);
+       EXPECT_EQ(r.graph().chart().curve(ChartPresenter::kCurveT1).size(), 3u);
      }},
     {"WindowLengthWhoseStepCannotBeShown", Failing::LargeChange, nothingBefore,
      [](FaultRig& r) { r.graph().ScrollBarXScaleChange(200); },
@@ -538,7 +538,8 @@ TEST_P(MemoryRunsOutTest, HandlerReportsAndLosesNothing) {
 #elif defined(_WIN32)
   GTEST_SKIP() << "Windows has no limit on a process's address space to make an allocation fail";
 #else
-  if (!addressSpaceLimitHolds()) GTEST_SKIP() << "a limit on the address space does not hold here (an emulator)";
+  if (!addressSpaceLimitHolds())
+    GTEST_SKIP() << "a limit on the address space does not hold here (an emulator)";
   // The child starts afresh from the program's start: freed memory of earlier tests could
   // otherwise serve the allocation that has to fail.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

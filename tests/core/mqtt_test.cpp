@@ -593,7 +593,7 @@ struct PublishingRig {
   Forward forward{&publisher};
   Station station{{&log, &clock, nullptr, nullptr, &forward, nullptr, nullptr, nullptr, nullptr},
                   NumberFormat(',')};
-  PublishingRig() { publisher = std::make_unique<MqttPublisher>(station, outbox); }
+  PublishingRig() { publisher = std::make_unique<MqttPublisher>(station.readout(), outbox); }
 };
 
 TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {

@@ -123,7 +123,7 @@ TEST(CloseQuery, FirstSaveOfTheDayEmptiesTheLogSoNothingIsAsked) {
 
 TEST(ChartSettings, DefaultsChangeNoBarAndGiveTheInitialRanges) {
   ShellRig rig;
-  GraphView& g = rig.station.graph();
+  ChartPresenter& g = rig.station.graph();
   g.chart().SetScale(300);  // an operator's zoom, undone by the start-up
   applyChartSettings(Settings{}, g);
   EXPECT_EQ(rig.display.allGrafLargeChange, -1);  // XScale stayed 100: no change handling
@@ -140,7 +140,7 @@ TEST(ChartSettings, DefaultsChangeNoBarAndGiveTheInitialRanges) {
 
 TEST(ChartSettings, StoredValuesReachTheChartAndComeBackAtClosing) {
   ShellRig rig;
-  GraphView& g = rig.station.graph();
+  ChartPresenter& g = rig.station.graph();
   const Settings s = fromText(
       "[Form]\nChBoxGrafNagrev=1\n"
       "[ScrollBar]\nGainY=95\nPosY=120\nXScale=9999\nOfsetNagreCurve=36,5\nHeightNagreCurve=-1\n"
@@ -152,8 +152,8 @@ TEST(ChartSettings, StoredValuesReachTheChartAndComeBackAtClosing) {
   EXPECT_EQ(g.chart().MaxXValue(), 5050);
   EXPECT_EQ(g.chart().MinYValue(), -10);
   EXPECT_EQ(g.chart().MaxYValue(), 0);  // -10 + 5 is negative and stored as 0
-  EXPECT_EQ(g.chart().curve(GraphView::kCurveT1).color, 255u);
-  EXPECT_EQ(g.chart().curve(GraphView::kCurveOutput).color, 255u);  // low 24 bits only
+  EXPECT_EQ(g.chart().curve(ChartPresenter::kCurveT1).color, 255u);
+  EXPECT_EQ(g.chart().curve(ChartPresenter::kCurveOutput).color, 255u);  // low 24 bits only
   EXPECT_EQ(g.chart().backgroundColor(), 0u);
   EXPECT_EQ(g.chart().ColorGrid(), 65280u);
   EXPECT_EQ(rig.display.legend[ColorTarget::T1], 255u);
@@ -172,7 +172,7 @@ TEST(ChartSettings, StoredValuesReachTheChartAndComeBackAtClosing) {
 
 TEST(ChartSettings, OnlyTheVerticalBarThatMovedRunsTheHandlerWithTheOtherAsItStands) {
   ShellRig rig;
-  GraphView& g = rig.station.graph();
+  ChartPresenter& g = rig.station.graph();
   Settings s;
   s.ScrollBar.PosY = 60;  // GainY stays 80
   applyChartSettings(s, g);

@@ -268,7 +268,7 @@ TEST(FloatingWindow, BorderlessBlackHalfTransparentFiveWhiteRows) {
 TEST(ChartMenus, CheckAndRadioItemsDriveTheView) {
   VectorReadingLog log;
   auto values = ValueArrays::allocate();
-  GraphView g({&log, values.get(), nullptr}, NumberFormat(','));
+  ChartPresenter g({&log, values.get(), nullptr}, NumberFormat(','));
   QWidget parent;
   ChartMenus menus(g, &parent);
 

@@ -1,4 +1,4 @@
-// The chart's controls in the main window reach the GraphView: the pointer over the chart and
+// The chart's controls in the main window reach the ChartPresenter: the pointer over the chart and
 // over the window's own surface, the scroll bars, "Тчк", the output curve's edits, a click into
 // the log and a colour picked on the legend, stored at once.
 #include <QColorDialog>
@@ -34,7 +34,7 @@ struct ChartRig : WindowRig {
     // 200 readings, T1 rising by a sixteenth of a degree each.
     for (unsigned i = 0; i < 200; ++i) receive(test::frame(0x00, 590 + i % 20, 598, 251, 55));
   }
-  GraphView& graph() { return w->station().graph(); }
+  ChartPresenter& graph() { return w->station().graph(); }
 };
 
 TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesTheWindow) {
@@ -185,7 +185,7 @@ TEST(MainWindowChart, ColourPickedOnTheLegendIsShownAndStoredAtOnce) {
                                    d->setCurrentColor(QColor(255, 0, 0));
                                    d->accept();
                                  });
-  EXPECT_EQ(rig.graph().chart().curve(GraphView::kCurveT1).color, makeRgb(255, 0, 0));
+  EXPECT_EQ(rig.graph().chart().curve(ChartPresenter::kCurveT1).color, makeRgb(255, 0, 0));
   EXPECT_EQ(rig.find<QLabel>("LbColorT1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_EQ(rig.stored().Color.T1, 255);  // before any closing
 }

@@ -208,9 +208,9 @@ TEST(MainWindowReading, FramesThroughAPtyReachThePanelsTheLogAndTheChart) {
   EXPECT_TRUE(
       memo->toPlainText().startsWith(QStringLiteral("T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2______")));
   const ChartModel& chart = w.station().graph().chart();
-  EXPECT_EQ(chart.curve(GraphView::kCurveT1).size(), 2u);
-  EXPECT_EQ(chart.curve(GraphView::kCurveT1).x.back(), 149);
-  EXPECT_EQ(chart.curve(GraphView::kCurveHm).y.back(), 56);
+  EXPECT_EQ(chart.curve(ChartPresenter::kCurveT1).size(), 2u);
+  EXPECT_EQ(chart.curve(ChartPresenter::kCurveT1).x.back(), 149);
+  EXPECT_EQ(chart.curve(ChartPresenter::kCurveHm).y.back(), 56);
   EXPECT_EQ(rig.find<QLabel>("LabelEndPoint")->text().size(), 8);  // hh:mm:ss of the newest line
   EXPECT_EQ(rig.find<QScrollBar>("ScrollBarAllGraf")->maximum(), 1);
 

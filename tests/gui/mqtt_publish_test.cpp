@@ -49,7 +49,7 @@ class PublishingStation {
   explicit PublishingStation(MqttConfig config, std::size_t outboxCapacity = MqttOutbox::kCapacity,
                              std::int64_t dropNoticeIntervalMs = DropNotices::kIntervalMs)
       : client(std::move(config), outboxCapacity, dropNoticeIntervalMs) {
-    publisher = std::make_unique<MqttPublisher>(station, client.outbox());
+    publisher = std::make_unique<MqttPublisher>(station.readout(), client.outbox());
   }
   ~PublishingStation() { client.stop(); }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/autostart/autostart_entry.h"
+#include "core/config/setting_keys.h"
 #include "core/text/paths.h"
 #include "gui/settings_dialog.h"
 #include "main_window_rig.h"
@@ -133,6 +134,32 @@ TEST(SettingsDialog, CaptionsAndHintsLetterForLetter) {
     EXPECT_EQ(std::make_pair(seconds->minimum(), seconds->maximum()), std::make_pair(1, 99));
     // A dialog of fixed size.
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
+    d->close();
+  });
+}
+
+// The dialog finds the control of each key it shows by the name the key table gives it: a check
+// box for a yes/no key, a number field for a number.
+TEST(SettingsDialog, EveryKeyShownHasItsNamedControl) {
+  WindowRig rig;
+  rig.start();
+  withSettingsDialog(rig, [](TFormSettings* d) {
+    for (const SettingKey& k : settingKeys()) {
+      const QString name =
+          QString::fromUtf8(k.control.name.data(), static_cast<qsizetype>(k.control.name.size()));
+      std::visit(
+          [&](auto state) {
+            using State = decltype(state);
+            if constexpr (std::is_same_v<State, bool SettingsFormControls::*>) {
+              EXPECT_NE(d->findChild<QCheckBox*>(name), nullptr) << k.key;
+            } else if constexpr (std::is_same_v<State, int SettingsFormControls::*>) {
+              EXPECT_NE(d->findChild<QSpinBox*>(name), nullptr) << k.key;
+            } else {
+              EXPECT_TRUE(name.isEmpty()) << k.key;
+            }
+          },
+          k.control.state);
+    }
     d->close();
   });
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The configuration file's keys in one table: section, key, encoding (the type of the Settings
-// member it fills), the range a read integer is held in, when the key is written and, for a
-// value the running station holds, where it lives there. Reading, the write sequences and the
-// copies into and out of the station all go through this table.
-//
-// The default of a key is its Settings member's initialiser: every read passes the member's
-// current value of a fresh Settings as the default.
+// The configuration file's settings, one row per key: its section and key; the Settings member
+// it fills, whose initialiser is the key's default; the range a read integer is held in; when it
+// is written; where the running program holds it (the station's options or alarm bands), if it
+// does; and the settings dialog's control that shows it, if one does. Reading, the write
+// sequences, the copies into and out of the station and the settings dialog's controls all go
+// through this table, and the options and the dialog's controls start from the defaults through
+// it as well. Every read passes the member's value in a fresh Settings as the default.
 //
 // Two groups of keys keep their own code, because their encodings are not one value per key:
 // the serial component's keys of "ComPort1" (readComPortSettings, writeComPortSettings) and the
@@ -14,10 +14,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
+#include "core/alarm/alarm_bands.h"
 #include "core/config/settings.h"
-#include "core/station.h"
+#include "core/settings/settings_controls.h"
+#include "core/station_state.h"
 
 namespace inc {
 
@@ -39,13 +43,37 @@ enum class WrittenAt {
   AnalysisFontChosen,   // the analysis window's font dialog
 };
 
-// A Settings member, by a function that names it: INC_SETTING_FIELD(Alarm.T1_HI).
+// A member of Settings, named once (INC_SETTING_FIELD(Alarm.T1_HI)) and reached in a mutable
+// Settings to fill it as in a const one to read it.
 template <typename T>
-using SettingField = T& (*)(Settings&);
+class SettingField {
+ public:
+  // `name` is a lambda without captures that returns the member of the Settings it is given.
+  template <typename Name>
+  constexpr explicit SettingField(Name name) : fill_(name), read_(name) {}
+  T& operator()(Settings& s) const { return fill_(s); }
+  const T& operator()(const Settings& s) const { return read_(s); }
+
+ private:
+  T& (*fill_)(Settings&);
+  const T& (*read_)(const Settings&);
+};
+template <typename Name>
+constexpr auto settingField(Name name) {
+  return SettingField<std::remove_reference_t<decltype(name(std::declval<Settings&>()))>>(name);
+}
 // The formatter would read the lambda in this macro as a multiplication.
 // clang-format off
-#define INC_SETTING_FIELD(member) +[](Settings& s) -> auto& { return s.member; }
+#define INC_SETTING_FIELD(member) ::inc::settingField([](auto& s) -> auto& { return s.member; })
 // clang-format on
+
+// The settings dialog's control that shows a key: the member of SettingsFormControls that holds
+// its state, its name in the dialog and, for a number field, the range its up-down holds.
+struct DialogControl {
+  std::variant<std::monostate, bool SettingsFormControls::*, int SettingsFormControls::*> state{};
+  std::string_view name;
+  int min = 0, max = 0;
+};
 
 struct SettingKey {
   std::string_view section;
@@ -55,6 +83,8 @@ struct SettingKey {
   // Where the station holds the value during the run, if it does.
   std::variant<std::monostate, bool Options::*, int Options::*, std::string Options::*, int AlarmBands::*>
       inStation{};
+  // The settings dialog's control that shows it, if one does (only keys the dialog writes).
+  DialogControl control{};
   // The integers the program can use. One read outside is held at the nearer end (a scroll bar
   // position, the window's size) or, where no end means anything, takes the default.
   enum class Outside { NearestEnd, Default };
@@ -76,5 +106,10 @@ void applyDialogOptions(const Settings& settings, Options& options);
 void applyToBands(const Settings& settings, AlarmBands& bands);
 // The keys written at close that live in the station, from the station back into the settings.
 void collectFromStation(const Options& options, const AlarmBands& bands, Settings& settings);
+
+// The settings dialog's controls from the keys they show (a number field holds only its
+// up-down's range), and those keys from the controls.
+void showInControls(const Settings& settings, SettingsFormControls& controls);
+void takeFromControls(const SettingsFormControls& controls, Settings& settings);
 
 }  // namespace inc

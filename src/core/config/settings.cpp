@@ -95,11 +95,9 @@ void readKey(CheckedReader& in, const SettingKey& k, Settings& s) {
 }
 
 void writeKey(IniWriteSequence& ini, const SettingKey& k, const Settings& s) {
-  // The field functions name members of a mutable Settings; here they are only read.
-  Settings& fields = const_cast<Settings&>(s);
   std::visit(
       [&](auto field) {
-        const auto& value = field(fields);
+        const auto& value = field(s);
         using Value = std::remove_cvref_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, int>) ini.writeInteger(k.section, k.key, value);
         else if constexpr (std::is_same_v<Value, bool>) ini.writeBool(k.section, k.key, value);

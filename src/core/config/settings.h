@@ -16,7 +16,7 @@
 #include "core/config/com_port_settings.h"
 #include "core/config/ini_file.h"
 #include "core/graph/chart_colors.h"
-#include "core/graph/graph_view.h"
+#include "core/graph/chart_presenter.h"
 #include "core/params/controller_params.h"
 
 namespace inc {
@@ -37,14 +37,14 @@ struct FormSettings {
 
 // Positions outside a scroll bar's range are read as the nearest end of it.
 struct ScrollBarSettings {
-  static constexpr int kGainYMax = GraphView::kGainYMax, kPosYMax = GraphView::kPosYMax,
-                       kXScaleMax = GraphView::kXScaleMax;
-  int GainY = GraphView::kGainYInitial;
-  int PosY = GraphView::kPosYInitial;
-  int XScale = GraphView::kXScaleInitial;  // the chart window is XScale + 50 lines long
+  static constexpr int kGainYMax = ChartPresenter::kGainYMax, kPosYMax = ChartPresenter::kPosYMax,
+                       kXScaleMax = ChartPresenter::kXScaleMax;
+  int GainY = ChartPresenter::kGainYInitial;
+  int PosY = ChartPresenter::kPosYInitial;
+  int XScale = ChartPresenter::kXScaleInitial;  // the chart window is XScale + 50 lines long
   // The output curve's offset and height, as the operator typed them.
-  std::string OfsetNagreCurve{GraphView::kOfsetNagreCurveInitial};
-  std::string HeightNagreCurve{GraphView::kHeightNagreCurveInitial};
+  std::string OfsetNagreCurve{ChartPresenter::kOfsetNagreCurveInitial};
+  std::string HeightNagreCurve{ChartPresenter::kHeightNagreCurveInitial};
 };
 
 struct AlarmSettings {

@@ -4,22 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/config/setting_keys.h"
-
 namespace inc {
 
-void applySettings(const Settings& s, Station& station) {
-  Options options = station.options();
-  applyToOptions(s, options);
-  station.applyOptions(options);
-  station.setTimeSound(s.Alarm.TimeSound);
-  AlarmBands bands = station.bands();
-  applyToBands(s, bands);
-  station.applyBands(bands);
-  station.restoreParams(s.Eeprom);
-}
-
-void applyChartSettings(const Settings& s, GraphView& graph) {
+void applyChartSettings(const Settings& s, ChartPresenter& graph) {
   graph.ChBoxGrafNagrevClick(s.Form.ChBoxGrafNagrev);
 
   // Setting a bar's position runs its change handling only when the position changes; both
@@ -35,12 +22,7 @@ void applyChartSettings(const Settings& s, GraphView& graph) {
   graph.applyScrollBarsAtStart(graph.xScalePosition(), graph.posYPosition(), graph.gainYPosition());
 }
 
-void collectClosingSettings(const Station& station, Settings& s) {
-  collectFromStation(station.options(), station.bands(), s);
-  s.Eeprom = station.params();
-}
-
-void collectChartSettings(const GraphView& graph, Settings& s) {
+void collectChartSettings(const ChartPresenter& graph, Settings& s) {
   s.Form.ChBoxGrafNagrev = graph.ChBoxGrafNagrev;
   s.ScrollBar.GainY = graph.gainYPosition();
   s.ScrollBar.PosY = graph.posYPosition();

@@ -1,29 +1,22 @@
 #pragma once
-// Between the configuration file's settings and the state the main window owns.
+// Between the configuration file's settings and the state the main window owns besides the
+// station (whose part is in core/station_config.h): the chart, the window's place, the colours
+// and the periodic save's timer.
 #include "core/config/settings.h"
-#include "core/graph/graph_view.h"
-#include "core/station.h"
+#include "core/graph/chart_presenter.h"
 
 namespace inc {
-
-// Start-up: options (with TimeSound, the alarm sound timer's pace), alarm bands and the
-// controller parameter block from the settings.
-void applySettings(const Settings& settings, Station& station);
 
 // Start-up of the main window, the chart's part, in the order the start-up sequence takes it:
 // the output curve's check box (its edits enabled with it); the positions of ScrollBarGainY,
 // ScrollBarPosY and ScrollBarXScale, each running its change handling when it differs from the
 // bar's current position; the colours; the output curve's texts; then the chart's X range and
 // Y band from the three positions.
-void applyChartSettings(const Settings& settings, GraphView& graph);
-
-// Closing: what the station changed during the run (alarm bands, the alarm sound name, the
-// controller parameter block) back into the settings that the closing sequence writes.
-void collectClosingSettings(const Station& station, Settings& settings);
+void applyChartSettings(const Settings& settings, ChartPresenter& graph);
 
 // Closing, the chart's part: the output curve's check box, the three scroll bar positions and
 // the output curve's texts as they stand.
-void collectChartSettings(const GraphView& graph, Settings& settings);
+void collectChartSettings(const ChartPresenter& graph, Settings& settings);
 
 // The main window as closing finds it.
 struct WindowState {

@@ -1,12 +1,10 @@
 #include "core/http/dashboard_sink.h"
 
-#include "core/station.h"
-
 namespace inc {
 
-DashboardSink::DashboardSink(const Station& station, DashboardHub& hub) : station_(station), hub_(hub) {
-  hub_.alarm(alarmFlags(station.latches()));
-  if (!station.params().Lread.empty()) hub_.params(paramsJson(station.params(), station.numberFormat()));
+DashboardSink::DashboardSink(StationReadout station, DashboardHub& hub) : station_(station), hub_(hub) {
+  hub_.alarm(alarmFlags(station.latches));
+  if (!station.params.Lread.empty()) hub_.params(paramsJson(station.params, station.format));
 }
 
 void DashboardSink::readingAppended(std::size_t /*lineIndex*/, std::string_view line) { hub_.reading(line); }
@@ -14,7 +12,7 @@ void DashboardSink::readingAppended(std::size_t /*lineIndex*/, std::string_view 
 void DashboardSink::latchesChanged(const AlarmLatches& latches) { hub_.alarm(alarmFlags(latches)); }
 
 void DashboardSink::paramsReceived(bool ok) {
-  if (ok) hub_.params(paramsJson(station_.params(), station_.numberFormat()));
+  if (ok) hub_.params(paramsJson(station_.params, station_.format));
 }
 
 }  // namespace inc

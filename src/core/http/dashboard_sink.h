@@ -4,23 +4,22 @@
 // publisher beside it, it only copies into the hub.
 #include "core/http/dashboard_hub.h"
 #include "core/ports.h"
+#include "core/station_state.h"
 
 namespace inc {
-
-class Station;
 
 class DashboardSink final : public StationObserver {
  public:
   // The hub starts with the station's latches and, when the configuration kept one from an
   // earlier run, its parameter block.
-  DashboardSink(const Station& station, DashboardHub& hub);
+  DashboardSink(StationReadout station, DashboardHub& hub);
 
   void readingAppended(std::size_t lineIndex, std::string_view line) override;
   void latchesChanged(const AlarmLatches& latches) override;
   void paramsReceived(bool ok) override;
 
  private:
-  const Station& station_;
+  StationReadout station_;
   DashboardHub& hub_;
 };
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <utility>
 
-#include "core/station.h"
+#include "core/station_state.h"
 #include "core/system.h"
 #include "core/text/json.h"
 #include "core/text/utf8.h"

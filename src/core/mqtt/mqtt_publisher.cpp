@@ -1,11 +1,9 @@
 #include "core/mqtt/mqtt_publisher.h"
 
-#include "core/station.h"
-
 namespace inc {
 
-MqttPublisher::MqttPublisher(const Station& station, MqttOutbox& outbox)
-    : station_(station), outbox_(outbox), told_(alarmFlags(station.latches())) {
+MqttPublisher::MqttPublisher(StationReadout station, MqttOutbox& outbox)
+    : station_(station), outbox_(outbox), told_(alarmFlags(station.latches)) {
   // The flags as they stand now are what a connection publishes first.
   outbox_.pushAlarm(told_);
 }
@@ -22,7 +20,7 @@ void MqttPublisher::latchesChanged(const AlarmLatches& latches) {
 }
 
 void MqttPublisher::paramsReceived(bool ok) {
-  if (ok) outbox_.setParams(paramsJson(station_.params(), station_.numberFormat()));
+  if (ok) outbox_.setParams(paramsJson(station_.params, station_.format));
 }
 
 }  // namespace inc

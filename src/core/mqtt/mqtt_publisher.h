@@ -4,21 +4,20 @@
 // outbox; the JSON of readings is built by the network side when they go out.
 #include "core/mqtt/mqtt_outbox.h"
 #include "core/ports.h"
+#include "core/station_state.h"
 
 namespace inc {
 
-class Station;
-
 class MqttPublisher final : public StationObserver {
  public:
-  MqttPublisher(const Station& station, MqttOutbox& outbox);
+  MqttPublisher(StationReadout station, MqttOutbox& outbox);
 
   void readingAppended(std::size_t lineIndex, std::string_view line) override;
   void latchesChanged(const AlarmLatches& latches) override;
   void paramsReceived(bool ok) override;
 
  private:
-  const Station& station_;
+  StationReadout station_;
   MqttOutbox& outbox_;
   AlarmFlags told_;
 };

@@ -10,59 +10,17 @@
 namespace inc {
 namespace {
 
-// The dialog's number fields are tied to their up-downs, which hold only their range.
-int upDownPosition(int value, int min, int max) { return std::clamp(value, min, max); }
-
-// Each of the dialog's keys and the control that shows it; the two number fields are held in
-// their up-downs' ranges.
-struct BoolControl {
-  bool SettingsFormControls::*control;
-  SettingField<bool> field;
-};
-struct NumberControl {
-  int SettingsFormControls::*control;
-  SettingField<int> field;
-  int min, max;
-};
-
-const BoolControl kBoolControls[] = {
-    {&SettingsFormControls::ChBoxOpenComStart, INC_SETTING_FIELD(ComPort1.OpenStart)},
-    {&SettingsFormControls::ChBoxSignalOffData, INC_SETTING_FIELD(ComPort1.SignalOffData)},
-    {&SettingsFormControls::SignalOffDataSound, INC_SETTING_FIELD(ComPort1.SignalOffDataSound)},
-    {&SettingsFormControls::ChBoxStartInTrey, INC_SETTING_FIELD(Form.StartInTrey)},
-    {&SettingsFormControls::ChBoxMinToTrey, INC_SETTING_FIELD(Form.MinToTrey)},
-    {&SettingsFormControls::ChBoxT1_en, INC_SETTING_FIELD(Alarm.T1_enable)},
-    {&SettingsFormControls::ChBoxT2_en, INC_SETTING_FIELD(Alarm.T2_enable)},
-    {&SettingsFormControls::ChBoxHM_en, INC_SETTING_FIELD(Alarm.HM_enable)},
-    {&SettingsFormControls::ChBxOkruglenie, INC_SETTING_FIELD(Temperature.Okruglenie)},
-    {&SettingsFormControls::ChBoxShowWinTemper, INC_SETTING_FIELD(Temperature.ShowWindow)},
-    {&SettingsFormControls::ChBoxVerSHT10, INC_SETTING_FIELD(Programm.SHT10)},
-};
-const NumberControl kNumberControls[] = {
-    {&SettingsFormControls::UpDown1, INC_SETTING_FIELD(Alarm.TimeSound),
-     SettingsFormControls::kSoundSecondsMin, SettingsFormControls::kSoundSecondsMax},
-    {&SettingsFormControls::UpDwTimeSaveFile, INC_SETTING_FIELD(LogFile.Time),
-     SettingsFormControls::kMinutesMin, SettingsFormControls::kMinutesMax},
-};
-
-// The controls as FormCreate sets them from the file's keys.
-void showSettings(Settings& s, SettingsFormControls& c) {
-  for (const BoolControl& b : kBoolControls) c.*b.control = b.field(s);
-  for (const NumberControl& n : kNumberControls) c.*n.control = upDownPosition(n.field(s), n.min, n.max);
-}
-
 // The dialog's keys, from its controls; writeDialogSettings writes nothing else.
 Settings dialogSettings(const SettingsFormControls& c) {
   Settings s;
-  for (const BoolControl& b : kBoolControls) b.field(s) = c.*b.control;
-  for (const NumberControl& n : kNumberControls) n.field(s) = c.*n.control;
+  takeFromControls(c, s);
   return s;
 }
 
 // The seconds field offers 1 ... 99; a timer of 0 ms would play without a pause.
 int testIntervalMs(int seconds) {
-  return alarmSoundIntervalMs(upDownPosition(seconds, SettingsFormControls::kSoundSecondsMin,
-                                             SettingsFormControls::kSoundSecondsMax));
+  return alarmSoundIntervalMs(
+      std::clamp(seconds, SettingsFormControls::kSoundSecondsMin, SettingsFormControls::kSoundSecondsMax));
 }
 
 }  // namespace
@@ -83,8 +41,7 @@ SettingsFormControls SettingsForm::FormCreate() const {
   // Checked only for exactly this executable's quoted path, letter case included.
   c.ChBoxAutorun = deps_.autostart->read() == deps_.autostartCommand;
 
-  Settings s = loadSettings(deps_.iniPath);
-  showSettings(s, c);
+  showInControls(loadSettings(deps_.iniPath), c);
   c.ChBoxSignalOffDataClick();
   c.EditFileAlarmSound = deps_.options.AlarmSoundName;
   return c;
@@ -92,8 +49,8 @@ SettingsFormControls SettingsForm::FormCreate() const {
 
 bool SettingsForm::Button1Click(const SettingsFormControls& controls) {
   SettingsFormControls c = controls;
-  c.ChBoxSignalOffDataClick();  // a sound box without its warning is never stored as set
-  for (const NumberControl& n : kNumberControls) c.*n.control = upDownPosition(c.*n.control, n.min, n.max);
+  c.ChBoxSignalOffDataClick();           // a sound box without its warning is never stored as set
+  showInControls(dialogSettings(c), c);  // the number fields hold only their up-downs' ranges
 
   // The keys reach the file together or not at all; when not, nothing else changes either.
   if (const Status saved = saveDialogSettings(deps_.iniPath, dialogSettings(c)); !saved) {

@@ -10,38 +10,10 @@
 #include "core/alarm/alarm_signals.h"
 #include "core/config/settings.h"
 #include "core/ports.h"
-#include "core/station.h"
+#include "core/settings/settings_controls.h"
+#include "core/station_state.h"
 
 namespace inc {
-
-// The state of the dialog's controls; before FormCreate, the configuration file's defaults.
-struct SettingsFormControls {
-  static constexpr int kMinutesMin = 0, kMinutesMax = 60;            // UpDwTimeSaveFile
-  static constexpr int kSoundSecondsMin = 1, kSoundSecondsMax = 99;  // UpDown1
-
-  bool ChBoxAutorun = false;
-  bool ChBoxStartInTrey = FormSettings{}.StartInTrey;
-  bool ChBoxMinToTrey = FormSettings{}.MinToTrey;
-  bool ChBoxOpenComStart = ComPort1Settings{}.OpenStart;
-  bool ChBoxVerSHT10 = ProgrammSettings{}.SHT10;  // never visible; kept as the file holds it
-  bool ChBxOkruglenie = TemperatureSettings{}.Okruglenie;
-  bool ChBoxShowWinTemper = TemperatureSettings{}.ShowWindow;
-  bool ChBoxSignalOffData = ComPort1Settings{}.SignalOffData;
-  bool SignalOffDataSound = ComPort1Settings{}.SignalOffDataSound;
-  bool SignalOffDataSoundEnabled = true;
-  int UpDwTimeSaveFile = LogFileSettings{}.Time;  // minutes between periodic saves, 0 = none (field Edit2)
-  bool ChBoxT1_en = AlarmSettings{}.T1_enable;
-  bool ChBoxT2_en = AlarmSettings{}.T2_enable;
-  bool ChBoxHM_en = AlarmSettings{}.HM_enable;
-  std::string EditFileAlarmSound;
-  int UpDown1 = AlarmSettings{}.TimeSound;  // seconds between alarm sounds (field EditTimSound)
-
-  // A change of ChBoxSignalOffData's check mark: the sound box is offered only with it, and
-  // unchecked without it.
-  void ChBoxSignalOffDataClick();
-  // Edit2Change: Label3 turns red while the minutes are 0.
-  bool label3IsRed() const { return UpDwTimeSaveFile == 0; }
-};
 
 class SettingsForm {
  public:

@@ -28,7 +28,7 @@ struct ChartRig : test::StationRig {
   RecordingFloatingWindow floating;
   FakeColorDialog dialog;
   RecordingSettingsStore store;
-  GraphView& g = station.graph();
+  ChartPresenter& g = station.graph();
   ChartModel& chart = station.graph().chart();
 
   ChartRig() {
@@ -330,7 +330,7 @@ TEST(OutputCurveControls, KeyFilterTurnsEitherMarkIntoTheSeparator) {
   EXPECT_EQ(rig.g.EdOfsetNagreCurveKeyPress('-'), '-');
   VectorReadingLog log;
   auto values = ValueArrays::allocate();
-  GraphView pointGraph({&log, values.get(), nullptr}, NumberFormat('.'));
+  ChartPresenter pointGraph({&log, values.get(), nullptr}, NumberFormat('.'));
   EXPECT_EQ(pointGraph.EdOfsetNagreCurveKeyPress(','), '.');
 }
 
@@ -639,7 +639,7 @@ TEST(CursorReadout, WindowMenuItemAndFormMouseMove) {
 
 struct ColorCase {
   const char* name;
-  void (GraphView::*handler)();
+  void (ChartPresenter::*handler)();
   ColorTarget target;
   const char* key;
   Rgb initial;
@@ -691,13 +691,14 @@ TEST_P(ColorChoiceTest, CancelChangesAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, ColorChoiceTest,
-    ::testing::Values(ColorCase{"T1", &GraphView::LbColorT1Click, ColorTarget::T1, "T1", 0},
-                      ColorCase{"T2", &GraphView::LbColorT2Click, ColorTarget::T2, "T2", 16711680},
-                      ColorCase{"T3", &GraphView::LbColorT3Click, ColorTarget::T3, "T3", 8421440},
-                      ColorCase{"HM", &GraphView::LbHmColorClick, ColorTarget::HM, "HM", 0},
-                      ColorCase{"Nagrev", &GraphView::N10Click, ColorTarget::Nagrev, "Nagrev", 8421440},
-                      ColorCase{"Fon", &GraphView::LbColorFonClick, ColorTarget::Fon, "Fon", 16777215},
-                      ColorCase{"Gird", &GraphView::LbGirdColorClick, ColorTarget::Gird, "Gird", 12632256}),
+    ::testing::Values(ColorCase{"T1", &ChartPresenter::LbColorT1Click, ColorTarget::T1, "T1", 0},
+                      ColorCase{"T2", &ChartPresenter::LbColorT2Click, ColorTarget::T2, "T2", 16711680},
+                      ColorCase{"T3", &ChartPresenter::LbColorT3Click, ColorTarget::T3, "T3", 8421440},
+                      ColorCase{"HM", &ChartPresenter::LbHmColorClick, ColorTarget::HM, "HM", 0},
+                      ColorCase{"Nagrev", &ChartPresenter::N10Click, ColorTarget::Nagrev, "Nagrev", 8421440},
+                      ColorCase{"Fon", &ChartPresenter::LbColorFonClick, ColorTarget::Fon, "Fon", 16777215},
+                      ColorCase{"Gird", &ChartPresenter::LbGirdColorClick, ColorTarget::Gird, "Gird",
+                                12632256}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Colors, StoredColoursAtStartUp) {

@@ -1,4 +1,4 @@
-#include "core/graph/graph_view.h"
+#include "core/graph/chart_presenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +20,10 @@ long long roundHalfEven(double v) {
 
 }  // namespace
 
-GraphView::GraphView(Deps deps, NumberFormat format)
+ChartPresenter::ChartPresenter(Deps deps, NumberFormat format)
     : deps_(deps), format_(format), chart_(format), display_(deps.display ? deps.display : &nullDisplay_) {
   if (deps_.log == nullptr || deps_.values == nullptr)
-    throw std::invalid_argument("GraphView needs the reading log and its value arrays");
+    throw std::invalid_argument("ChartPresenter needs the reading log and its value arrays");
   line_.reserve(256);
   text_.reserve(256);
   LabelBeginPoint.caption.reserve(16);
@@ -37,7 +37,7 @@ GraphView::GraphView(Deps deps, NumberFormat format)
   chart_.setCurveBuilder([this] { fillCurves(); });
 }
 
-void GraphView::lineText(long long index, std::string& out) const {
+void ChartPresenter::lineText(long long index, std::string& out) const {
   if (index < 0) {
     out.clear();
   } else {
@@ -47,7 +47,7 @@ void GraphView::lineText(long long index, std::string& out) const {
 
 // ---- curve building ------------------------------------------------------------------------
 
-void GraphView::BuildCurves(long a) {
+void ChartPresenter::BuildCurves(long a) {
   try {
     if (!buildCurves(a)) display_->setStatusText(kBuildError);
   } catch (const std::exception&) {
@@ -55,7 +55,7 @@ void GraphView::BuildCurves(long a) {
   }
 }
 
-void GraphView::setTimeLabel(TimeLabel& label, long line, bool begin) {
+void ChartPresenter::setTimeLabel(TimeLabel& label, long line, bool begin) {
   if (!display_->showsReadings()) return;
   lineText(line, line_);
   label.caption = get_time(line_);
@@ -67,7 +67,7 @@ void GraphView::setTimeLabel(TimeLabel& label, long line, bool begin) {
   }
 }
 
-Status GraphView::buildCurves(long a) {
+Status ChartPresenter::buildCurves(long a) {
   // The offset is read first and on every call: while it is not a number nothing changes.
   const auto offset = format_.parseDouble(EdOfsetNagreCurve);
   if (!offset) return Failure{"the output curve's offset is no number"};
@@ -97,7 +97,7 @@ Status GraphView::buildCurves(long a) {
   return {};
 }
 
-bool GraphView::windowHasDrawnLine(long lo, long hi) {
+bool ChartPresenter::windowHasDrawnLine(long lo, long hi) {
   constexpr long kChunk = 64;  // the first line is nearly always drawn: look at few at a time
   for (long k = lo; k <= hi; k += kChunk) {
     const auto n = static_cast<std::size_t>(std::min(kChunk, hi - k + 1));
@@ -109,7 +109,7 @@ bool GraphView::windowHasDrawnLine(long lo, long hi) {
   return false;
 }
 
-void GraphView::fillCurves() {
+void ChartPresenter::fillCurves() {
   if (!request_) return;
   const CurveRequest r = *request_;
   request_.reset();
@@ -134,35 +134,35 @@ void GraphView::fillCurves() {
   }
 }
 
-void GraphView::ChBoxGrafNagrevClick(bool checked) {
+void ChartPresenter::ChBoxGrafNagrevClick(bool checked) {
   ChBoxGrafNagrev = checked;
   display_->setOutputCurveEditsEnabled(checked);
 }
 
-char GraphView::EdOfsetNagreCurveKeyPress(char key) const {
+char ChartPresenter::EdOfsetNagreCurveKeyPress(char key) const {
   return (key == '.' || key == ',') ? format_.separator() : key;
 }
 
 // ---- navigation and scaling ----------------------------------------------------------------
 
-void GraphView::resetScale() {
+void ChartPresenter::resetScale() {
   // The first call makes sure the second is not ignored as equal to the current scale.
   chart_.SetScale(100);
   chart_.SetScale(101);
 }
 
-void GraphView::clearAllCurves() {
+void ChartPresenter::clearAllCurves() {
   request_.reset();  // a window not yet filled is emptied as well
   for (int i = 0; i < ChartModel::kCurveCount; ++i) chart_.Clear(i);
 }
 
-void GraphView::applyScrollBarsAtStart(int xScale, int posY, int gainY) {
+void ChartPresenter::applyScrollBarsAtStart(int xScale, int posY, int gainY) {
   xScalePos_ = std::clamp(xScale, 0, kXScaleMax);
   chart_.setMaxXValue(windowLength());
   ScrollBarGainYChange(posY, gainY);
 }
 
-void GraphView::ScrollBarGainYChange(int posY, int gainY) {
+void ChartPresenter::ScrollBarGainYChange(int posY, int gainY) {
   try {
     posYPos_ = std::clamp(posY, 0, kPosYMax);
     gainYPos_ = std::clamp(gainY, 0, kGainYMax);
@@ -176,7 +176,7 @@ void GraphView::ScrollBarGainYChange(int posY, int gainY) {
   }
 }
 
-void GraphView::ScrollBarXScaleChange(int position) {
+void ChartPresenter::ScrollBarXScaleChange(int position) {
   try {
     xScalePos_ = std::clamp(position, 0, kXScaleMax);
     chart_.setMaxXValue(windowLength());
@@ -187,7 +187,7 @@ void GraphView::ScrollBarXScaleChange(int position) {
   }
 }
 
-void GraphView::ScrollBarAllGrafScroll(int position, int maximum) {
+void ChartPresenter::ScrollBarAllGrafScroll(int position, int maximum) {
   const long n = static_cast<long>(deps_.log->lineCount());
   long pos = position;
   if (n - 1 < pos) pos = n - 1;
@@ -195,7 +195,7 @@ void GraphView::ScrollBarAllGrafScroll(int position, int maximum) {
   BuildCurves(n - 1 - (maximum - pos));
 }
 
-void GraphView::ScrollBarAllGrafChange(int position, int maximum) {
+void ChartPresenter::ScrollBarAllGrafChange(int position, int maximum) {
   try {
     const long n = static_cast<long>(deps_.log->lineCount());
     if (n - 1 > maximum) return;
@@ -210,9 +210,9 @@ void GraphView::ScrollBarAllGrafChange(int position, int maximum) {
   }
 }
 
-void GraphView::SpBtnDetailsClick() { chart_.setDetails(!chart_.Details()); }
+void ChartPresenter::SpBtnDetailsClick() { chart_.setDetails(!chart_.Details()); }
 
-void GraphView::Memo1Click(std::size_t caretLine) {
+void ChartPresenter::Memo1Click(std::size_t caretLine) {
   try {
     display_->setStatusText("Строка " + std::to_string(caretLine + 1));
   } catch (const std::exception&) {
@@ -222,7 +222,7 @@ void GraphView::Memo1Click(std::size_t caretLine) {
 
 // ---- cursor readout ------------------------------------------------------------------------
 
-void GraphView::showLineInFloatingWindow(long long index) {
+void ChartPresenter::showLineInFloatingWindow(long long index) {
   lineText(index, line_);
   const std::string time = get_time(line_);
   const std::string t1 = "T1=" + get_T1(line_);
@@ -231,7 +231,7 @@ void GraphView::showLineInFloatingWindow(long long index) {
   floating_->setLineTexts(time, t1, t2, t3);
 }
 
-void GraphView::GraphM1MouseMove(int x, int y) {
+void ChartPresenter::GraphM1MouseMove(int x, int y) {
   try {
     const ChartPoint v = chart_.PointToValue(x, y);
 
@@ -267,13 +267,13 @@ void GraphView::GraphM1MouseMove(int x, int y) {
       LbCurrentStr = text_;
       display_->setCurrentStr(LbCurrentStr);
       showLineInFloatingWindow(line);
-      if (floatingEnabled_) floating_->setShown(true);
+      if (*floatingEnabled_) floating_->setShown(true);
     } else {
       const long long w = roundHalfEven(chart_.MaxXValue());
       const long long line = WindowNewestLine - w + 1 + r;
       if (line >= 0) {
         showLineInFloatingWindow(line);
-        if (floatingEnabled_) floating_->setShown(true);
+        if (*floatingEnabled_) floating_->setShown(true);
       } else {
         floating_->setShown(false);
       }
@@ -286,11 +286,11 @@ void GraphView::GraphM1MouseMove(int x, int y) {
   }
 }
 
-void GraphView::FormMouseMove() { floating_->setShown(false); }
+void ChartPresenter::FormMouseMove() { floating_->setShown(false); }
 
 // ---- colours -------------------------------------------------------------------------------
 
-int GraphView::curveOf(ColorTarget target) {
+int ChartPresenter::curveOf(ColorTarget target) {
   switch (target) {
     case ColorTarget::T1: return kCurveT1;
     case ColorTarget::T2: return kCurveT2;
@@ -303,14 +303,14 @@ int GraphView::curveOf(ColorTarget target) {
   return -1;
 }
 
-Rgb GraphView::currentColor(ColorTarget target) const {
+Rgb ChartPresenter::currentColor(ColorTarget target) const {
   if (target == ColorTarget::Fon) return chart_.backgroundColor();
   if (target == ColorTarget::Gird) return chart_.ColorGrid();
   const int curve = curveOf(target);
   return curve < 0 ? kBlack : chart_.curve(curve).color;
 }
 
-void GraphView::applyColor(ColorTarget target, Rgb color) {
+void ChartPresenter::applyColor(ColorTarget target, Rgb color) {
   if (target != ColorTarget::Nagrev) display_->setLegendColor(target, color);
   if (target == ColorTarget::Fon) {
     chart_.setBackgroundColor(color);
@@ -321,18 +321,18 @@ void GraphView::applyColor(ColorTarget target, Rgb color) {
   }
 }
 
-void GraphView::applyColors(const ChartColors& colors) {
+void ChartPresenter::applyColors(const ChartColors& colors) {
   ChartColors c = colors;
   for (ColorTarget t : kAllColorTargets) applyColor(t, c[t] & 0xFFFFFF);
 }
 
-ChartColors GraphView::colors() const {
+ChartColors ChartPresenter::colors() const {
   ChartColors c;
   for (ColorTarget t : kAllColorTargets) c[t] = currentColor(t);
   return c;
 }
 
-void GraphView::chooseColor(ColorTarget target) {
+void ChartPresenter::chooseColor(ColorTarget target) {
   try {
     const auto chosen = colorDialog_->chooseColor(currentColor(target));
     if (!chosen) return;

@@ -1,8 +1,9 @@
 #pragma once
-// Everything of the main window around its chart: the curves built from the reading log for a
-// window of lines, the scroll bars that choose the window and the value band, the readout under
-// the pointer with the floating window, the colours and the popup menus. Station owns one and
-// forwards the main window's chart handlers to it.
+// The presenter of the main window's chart: it draws nothing itself (the chart widget paints its
+// ChartModel) but holds and drives everything around it: the curves built from the reading log
+// for a window of lines, the scroll bars that choose the window and the value band, the readout
+// under the pointer with the floating window, the colours and the popup menus. Station owns one
+// and forwards the main window's chart handlers to it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@
 
 namespace inc {
 
-class GraphView {
+class ChartPresenter {
  public:
   // Curve numbers on the chart; the order is also the drawing order.
   enum Curve : int {
@@ -53,7 +54,7 @@ class GraphView {
     Display* display = nullptr;
   };
 
-  GraphView(Deps deps, NumberFormat format);
+  ChartPresenter(Deps deps, NumberFormat format);
 
   ChartModel& chart() { return chart_; }
   const ChartModel& chart() const { return chart_; }
@@ -102,11 +103,12 @@ class GraphView {
   // ---- cursor readout ----
   // The pointer at (x, y) in the chart's pixels: crosshair, LbCurrentStr, floating window.
   void GraphM1MouseMove(int x, int y);
-  // "Окно Т" toggles FloatingWindowEnabled; its check mark is the option itself, which the
-  // settings dialog sets too (through the station's options).
-  void PMenuWindowClick() { floatingEnabled_ = !floatingEnabled_; }
-  bool PMenuWindow() const { return floatingEnabled_; }
-  void setFloatingWindowEnabled(bool on) { floatingEnabled_ = on; }
+  // "Окно Т" toggles the option FloatingWindowEnabled; its check mark is the option itself. The
+  // option lives in the station's options, which the settings dialog sets too: the station hands
+  // it over here for the presenter's lifetime.
+  void holdFloatingWindowOption(bool& option) { floatingEnabled_ = &option; }
+  void PMenuWindowClick() { *floatingEnabled_ = !*floatingEnabled_; }
+  bool PMenuWindow() const { return *floatingEnabled_; }
   // The pointer over the main window's own surface: the floating window hides.
   void FormMouseMove();
 
@@ -178,7 +180,8 @@ class GraphView {
   FloatingWindowPort* floating_ = &nullFloating_;
   ColorDialogPort* colorDialog_ = &nullColorDialog_;
   ChartSettingsStore* settings_ = &nullSettings_;
-  bool floatingEnabled_ = false;  // the option FloatingWindowEnabled
+  bool ownFloatingOption_ = false;  // until the station hands its option over
+  bool* floatingEnabled_ = &ownFloatingOption_;
   OutputChoice outputChoice_ = OutputChoice::WaterHeating;
 
   int xScalePos_ = kXScaleInitial;
