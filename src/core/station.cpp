@@ -47,9 +47,9 @@ void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void Station::frameAccepted() {
+void Station::frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) {
   mismatchRun_ = 0;
-  ParsingUartStr();
+  ParsingUartStr(kind, payload);
 }
 
 void Station::crcMismatch() {
@@ -60,20 +60,19 @@ void Station::crcMismatch() {
   ports_.display->showBalloon("Ошибка в данных!", "Три раза подряд не совпала контрольная сумма.", 20);
 }
 
-void Station::ParsingUartStr() {
+void Station::ParsingUartStr(std::uint8_t kind, std::span<const std::uint8_t> payload) {
   try {
-    switch (receiver_.PacketKind) {
-      case 11: decodeTelemetry(); break;
-      case 54: RecParam(); break;
-      default: ports_.observer->packetIgnored(receiver_.PacketKind); break;
+    switch (kind) {
+      case 11: decodeTelemetry(payload); break;
+      case 54: RecParam(payload); break;
+      default: ports_.observer->packetIgnored(kind); break;
     }
   } catch (const std::exception&) {
     ports_.display->setStatusText(kDecodeError);
   }
 }
 
-void Station::decodeTelemetry() {
-  const auto& p = receiver_.PacketPayload;
+void Station::decodeTelemetry(std::span<const std::uint8_t> p) {
   const std::size_t n = ports_.log->lineCount();
   // After an Open of a longer file the log can already hold more lines than there are slots:
   // such a reading gets a line but no slots, and the capacity rule below clears the log.
@@ -159,8 +158,8 @@ void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {
   if (hm >= bands_.HmHigh || hm <= bands_.HmLow) latches_.HmAlarmLatch = 1;
 }
 
-void Station::RecParam() {
-  const Result<std::string> status = params_.take(receiver_.PacketPayload, ports_.clock->now());
+void Station::RecParam(std::span<const std::uint8_t> payload) {
+  const Result<std::string> status = params_.take(payload.first<52>(), ports_.clock->now());
   if (status) ports_.display->setStatusText(*status);
   ports_.observer->paramsReceived(status.ok());
 }

@@ -102,10 +102,6 @@ class Station final : private FrameSink {
   // monitor, whose port may appear after it starts).
   void keepReopening();
   bool reopening() const { return reopening_; }
-  // Decodes the packet buffer (kind 11 telemetry, kind 54 parameters, others ignored).
-  void ParsingUartStr();
-  // Takes the parameter block of a kind-54 packet.
-  void RecParam();
   // Periodic save of the pending lines to the daily log file. What could not be written stays
   // pending for the next save; the first failure of a streak is told in a balloon, the first
   // good save after it in the status bar.
@@ -201,9 +197,13 @@ class Station final : private FrameSink {
   const GraphView& graph() const { return *graph_; }
 
  private:
-  void frameAccepted() override;
+  void frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) override;
   void crcMismatch() override;
-  void decodeTelemetry();
+  // One complete packet: kind 11 telemetry, kind 54 parameters, others ignored.
+  void ParsingUartStr(std::uint8_t kind, std::span<const std::uint8_t> payload);
+  // Takes the parameter block of a kind-54 packet.
+  void RecParam(std::span<const std::uint8_t> payload);
+  void decodeTelemetry(std::span<const std::uint8_t> payload);
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
   void showTemperaturePanels(const Reading& r);
   void showT3HmPanel(const Reading& r);

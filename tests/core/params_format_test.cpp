@@ -125,7 +125,7 @@ TEST(ParamRows, TheWindowTopToBottom) {
 }
 
 TEST(ParamRows, FromAReceivedBlock) {
-  std::array<std::uint8_t, 128> payload{};
+  std::array<std::uint8_t, 52> payload{};
   payload[6] = 0x58, payload[7] = 0x02;    // word 3: 600
   payload[22] = 0xF1, payload[23] = 0xFF;  // word 11: -15
   payload[48] = 0xAA;                      // unused bytes count only through the check byte

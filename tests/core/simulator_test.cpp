@@ -12,15 +12,13 @@ namespace {
 
 // Collects the data bytes of every accepted telemetry frame.
 struct Collector final : FrameSink {
-  explicit Collector(const FrameReceiver& r) : rx(r) {}
-  const FrameReceiver& rx;
   std::vector<std::array<std::uint8_t, 9>> telemetry;
   int params = 0;
-  void frameAccepted() override {
-    if (rx.PacketKind == 54) ++params;
-    if (rx.PacketKind != 11) return;
+  void frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) override {
+    if (kind == 54) ++params;
+    if (kind != 11) return;
     std::array<std::uint8_t, 9> d;
-    std::copy(rx.PacketPayload.begin(), rx.PacketPayload.begin() + 9, d.begin());
+    std::copy(payload.begin(), payload.end(), d.begin());
     telemetry.push_back(d);
   }
 };
@@ -48,7 +46,7 @@ TEST(Simulator, EveryIntactFrameIsDecodedInOrderDespiteFaults) {
   EXPECT_GT(damaged, 100);
 
   FrameReceiver rx;
-  Collector c(rx);
+  Collector c;
   for (std::size_t off = 0; off < stream.size(); off += 37)  // odd batch size on purpose
     rx.receive(std::span(stream).subspan(off, std::min<std::size_t>(37, stream.size() - off)), c);
   EXPECT_EQ(c.params, 1);

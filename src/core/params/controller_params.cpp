@@ -4,7 +4,7 @@
 
 namespace inc {
 
-Result<std::string> ControllerParams::take(std::span<const std::uint8_t, 128> payload,
+Result<std::string> ControllerParams::take(std::span<const std::uint8_t, 52> payload,
                                            const LocalDateTime& now) {
   std::array<std::uint8_t, 52> block;
   block[0] = 0xEF;

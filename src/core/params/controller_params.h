@@ -36,7 +36,7 @@ struct ControllerParams {
   // Takes the block from a kind-54 payload. The block check byte (payload 51) is the CRC-8 of
   // 0xEF followed by payload 0..50. Gives the status bar text when the block was taken, else a
   // failure (the words keep their values; Lread tells of the failed attempt either way).
-  Result<std::string> take(std::span<const std::uint8_t, 128> payload, const LocalDateTime& now);
+  Result<std::string> take(std::span<const std::uint8_t, 52> payload, const LocalDateTime& now);
 };
 
 // How an edit of the parameter window shows its word w.
