@@ -33,6 +33,7 @@
 #include "core/config/settings.h"
 #include "core/graph/graph_view.h"
 #include "core/link/frame_receiver.h"
+#include "core/link/telemetry.h"
 #include "core/log/reading_line.h"
 #include "core/log/reading_log.h"
 #include "core/params/controller_params.h"
@@ -199,11 +200,12 @@ class Station final : private FrameSink {
  private:
   void frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) override;
   void crcMismatch() override;
-  // One complete packet: kind 11 telemetry, kind 54 parameters, others ignored.
-  void ParsingUartStr(std::uint8_t kind, std::span<const std::uint8_t> payload);
-  // Takes the parameter block of a kind-54 packet.
-  void RecParam(std::span<const std::uint8_t> payload);
-  void decodeTelemetry(std::span<const std::uint8_t> payload);
+  // One complete packet (ParsingUartStr): telemetry, parameters, other kinds ignored.
+  void handlePacket(std::uint8_t kind, std::span<const std::uint8_t> payload);
+  // A telemetry packet: the reading line, the value slots, the panels, the latches, the chart.
+  void takeReading(const Telemetry& t);
+  // A parameter packet (RecParam); none: its block check failed.
+  void takeParameters(const std::optional<ParameterWords>& words);
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
   void showTemperaturePanels(const Reading& r);
   void showT3HmPanel(const Reading& r);

@@ -257,7 +257,7 @@ class RecordingClipboard final : public Clipboard {
 // A telemetry frame (kind 11) from its fields.
 inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_t outputs, std::uint16_t t1,
                                                 std::uint16_t t2, std::uint16_t t3, std::uint8_t hm) {
-  return encodeFrame(telemetryData(status, outputs, t1, t2, t3, hm));
+  return encodeFrame(encodeTelemetry({status, outputs, t1, t2, t3, hm}));
 }
 
 // The example reading: T1 600 (37.5), T2 598 (37.375 -> 37.4), T3 25.1, HM 55, outputs 2 and

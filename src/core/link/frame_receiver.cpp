@@ -45,4 +45,15 @@ void FrameReceiver::copyToPacketBuffer(std::uint8_t start, std::uint8_t length) 
   for (std::size_t k = 0; k + 2 < length; ++k) packet_[k] = RxRing[static_cast<std::uint8_t>(start + 1 + k)];
 }
 
+std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> f;
+  f.reserve(data.size() + 4);
+  f.push_back(FrameReceiver::kStartMarker);
+  f.insert(f.end(), data.begin(), data.end());
+  f.push_back(static_cast<std::uint8_t>(data.size() + 2));
+  f.push_back(crc8(f.data(), f.size()));
+  f.push_back(FrameReceiver::kEndMarker);
+  return f;
+}
+
 }  // namespace inc

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace inc {
 
@@ -55,5 +56,8 @@ class FrameReceiver {
   std::array<std::uint8_t, kRingSize> RxRing{};
   std::uint8_t RxWritePos = 0;  // wraps from 255 to 0 by itself
 };
+
+// The whole frame around `data`, as a sender puts it on the line.
+std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data);
 
 }  // namespace inc
