@@ -110,7 +110,7 @@ bool feedInBatches(InputFile& in, std::size_t batch, Station& station, std::ostr
   std::size_t have = 0;
   auto feed = [&](std::size_t count) {
     for (std::size_t at = 0; at < count; at += piece)
-      station.ComPort1RxChar(std::span(buffer).subspan(at, std::min(piece, count - at)));
+      station.receive(std::span(buffer).subspan(at, std::min(piece, count - at)));
   };
   for (;;) {
     const long long n = in.read({reinterpret_cast<char*>(buffer.data()) + have, buffer.size() - have}, error);

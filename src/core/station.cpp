@@ -37,7 +37,7 @@ void Station::applyOptions(const Options& o) {
   graph_->setFloatingWindowEnabled(o.FloatingWindowEnabled);
 }
 
-void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
+void Station::receive(std::span<const std::uint8_t> bytes) {
   ports_.timers->stopWatchdog();
   receiver_.receive(bytes, *this);
   ports_.timers->startWatchdog();
@@ -124,7 +124,7 @@ void Station::takeReading(const Telemetry& t) {
   if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, graph_->outputChoice());
   ports_.observer->readingAppended(n, line_);
   ports_.observer->latchesChanged(latches_);
-  BuildCurves(static_cast<long>(n));
+  showChartEndingAt(static_cast<long>(n));
 
   if (ports_.log->lineCount() >= kMaxLines) rollOverFullLog();
 }
@@ -161,6 +161,6 @@ void Station::takeParameters(const std::optional<ParameterWords>& words) {
   ports_.observer->paramsReceived(status.ok());
 }
 
-void Station::BuildCurves(long a) { graph_->BuildCurves(a); }
+void Station::showChartEndingAt(long line) { graph_->BuildCurves(line); }
 
 }  // namespace inc

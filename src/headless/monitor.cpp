@@ -205,7 +205,7 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
 
   // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
   // (a USB adapter pulled out), is tried again every few seconds.
-  station.SpBtnOpenComClick();
+  station.startListening();
   if (!host.serial().isOpen()) station.keepReopening();
 
   QTimer dropReport;
@@ -217,7 +217,7 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   QObject::connect(&signalWatcher, &platform::SignalWatcher::received, [&](int signalNumber) {
 #ifdef SIGUSR1
     if (signalNumber == SIGUSR1) {  // the operator's "Сброс тревоги"
-      station.N21Click();
+      station.resetAlarms();
       display.forgetShown();  // a new alarm after the reset is told at once
       report("Сброс тревоги");
       return;

@@ -310,7 +310,7 @@ struct StationRig {
       {&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound, values.get()},
       NumberFormat(',')};
 
-  void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
+  void feed(const std::vector<std::uint8_t>& bytes) { station.receive(bytes); }
 
   // Brings the latches to `wanted` the way the program sets them: one reading outside the
   // default bands for every latched value, then (for the no-data latch) the silent watchdog
@@ -322,7 +322,7 @@ struct StationRig {
       const Options before = station.options();
       changeOptions(station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
       const auto balloons = display.balloons;
-      station.TimerSignalOFFDataTimer();
+      station.noDataTick();
       display.balloons = balloons;
       station.applyOptions(before);
     }

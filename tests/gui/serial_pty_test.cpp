@@ -28,7 +28,7 @@ struct PtyRig : ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(simulator::openRawPty(pty, error)) << error;
-    serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
+    serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.receive(b); });
   }
   void TearDown() override {
     serial.close();
