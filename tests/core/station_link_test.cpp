@@ -37,6 +37,21 @@ TEST(StartStop, EveryClickStartsTheRingAtIndexZero) {
   EXPECT_TRUE(rig.display.balloons.empty());
 }
 
+TEST(StartStop, StartWhileListeningAndStopWhileNotChangeNothing) {
+  LinkRig rig;
+  rig.station.stopListening();
+  EXPECT_TRUE(rig.display.captions.empty());
+  rig.station.startListening();
+  EXPECT_TRUE(rig.station.listening());
+  rig.station.startListening();
+  EXPECT_EQ(rig.link.opens, 1);
+  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп"}));
+  rig.station.stopListening();
+  rig.station.stopListening();
+  EXPECT_FALSE(rig.station.listening());
+  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт"}));
+}
+
 // The link closed an open port that failed (unplugged adapter): the station keeps listening.
 struct LostPort : ::testing::Test {
   LinkRig rig;
