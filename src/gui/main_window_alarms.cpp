@@ -44,7 +44,8 @@ bool MainWindow::alarmEvent(QObject* watched, QEvent* event) {
       // Leaving for another control; a menu or another window taking the focus for a while
       // is no leaving.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !closed_;
+      const bool leaving =
+          reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !closed_;
       if (leaving && isTemperatureEdit(which)) EditT1HExit(which);
       if (leaving && !isTemperatureEdit(which)) EditT3HExit(which);
     }

@@ -36,13 +36,12 @@ TEST_P(ColumnCopyTest, OneValuePerLineEveryLineEndsWithCrLf) {
   EXPECT_EQ(rig.clipboard.text, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, ColumnCopyTest,
-    ::testing::Values(ColumnCase{"T1", get_T1, "\r\n37,5\r\n05,5\r\nabc\r\n"},
-                      ColumnCase{"T2", get_T2, "\r\n37,4375\r\n36,0\r\nabc\r\n"},
-                      ColumnCase{"T3", get_T3, "\r\n25,1\r\n20,0\r\nabc\r\n"},
-                      ColumnCase{"HM", get_HM, "\r\n55\r\n9\r\nabc\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnCopyTest,
+                         ::testing::Values(ColumnCase{"T1", get_T1, "\r\n37,5\r\n05,5\r\nabc\r\n"},
+                                           ColumnCase{"T2", get_T2, "\r\n37,4375\r\n36,0\r\nabc\r\n"},
+                                           ColumnCase{"T3", get_T3, "\r\n25,1\r\n20,0\r\nabc\r\n"},
+                                           ColumnCase{"HM", get_HM, "\r\n55\r\n9\r\nabc\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColumnCopy, EmptyLogLeavesTheClipboardAsItWas) {
   StationRig rig;

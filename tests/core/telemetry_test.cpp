@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Readings, TelemetryRoundTrip, ::testing::ValuesIn(kTele
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Telemetry, StatusBitsAboveTheFiveWordsAreDropped) {
-  for (const auto& [byte, status] : {std::pair<std::uint8_t, std::uint8_t>{0xE0, 0x00}, {0x24, 0x04}, {0xFF, 0x1F}}) {
+  for (const auto& [byte, status] :
+       {std::pair<std::uint8_t, std::uint8_t>{0xE0, 0x00}, {0x24, 0x04}, {0xFF, 0x1F}}) {
     const std::array<std::uint8_t, kTelemetryBytes> data{byte};
     EXPECT_EQ(decodeTelemetry(data).status, status) << int(byte);
   }
@@ -90,7 +91,8 @@ TEST_P(SixteenthsTest, CountInDegreesAndTenths) {
 
 // The counts are unsigned: 0xFFF0, which a signed sensor word would read as -1 °C, is 4095 °C.
 INSTANTIATE_TEST_SUITE_P(Counts, SixteenthsTest,
-                         ::testing::Values(CountCase{"Zero", 0, 0, 0, 0}, CountCase{"Count600", 600, 37.5, 375, 375},
+                         ::testing::Values(CountCase{"Zero", 0, 0, 0, 0},
+                                           CountCase{"Count600", 600, 37.5, 375, 375},
                                            CountCase{"Count601RoundsDown", 601, 37.5625, 375.625, 375},
                                            CountCase{"Count602", 602, 37.625, 376.25, 376},
                                            CountCase{"Count0xFFF0", 0xFFF0, 4095, 40950, 40950},
@@ -135,7 +137,8 @@ TEST_P(ParametersRoundTrip, AnyChangedByteFailsTheBlockCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ParametersRoundTrip,
-                         ::testing::Values(ParametersCase{"AllZero", {}}, ParametersCase{"Distinct", distinctWords()},
+                         ::testing::Values(ParametersCase{"AllZero", {}},
+                                           ParametersCase{"Distinct", distinctWords()},
                                            ParametersCase{"Extremes", {-32768, 32767, -1, 0, 1, -8, 600}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,7 +14,9 @@ void FrameReceiver::receive(std::span<const std::uint8_t> bytes, FrameSink& sink
     ++RxWritePos;
     if (b != kEndMarker) continue;
     switch (testFrameEnd(p)) {
-      case Candidate::Accepted: sink.frameAccepted(packetKind_, std::span(packet_).first(packetKind_ - 2u)); break;
+      case Candidate::Accepted:
+        sink.frameAccepted(packetKind_, std::span(packet_).first(packetKind_ - 2u));
+        break;
       case Candidate::Mismatch: sink.crcMismatch(); break;
       case Candidate::None: break;
     }

@@ -6,19 +6,15 @@
 namespace inc {
 namespace {
 
-constexpr std::uint8_t kStatusBits = 0x1F;
 constexpr std::size_t kBlockCheck = kParameterBytes - 1;
 
-std::uint16_t word(std::uint8_t low, std::uint8_t high) { return static_cast<std::uint16_t>(high * 256u + low); }
+std::uint16_t word(std::uint8_t low, std::uint8_t high) {
+  return static_cast<std::uint16_t>(high * 256u + low);
+}
 std::uint8_t low(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 std::uint8_t high(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
 
 }  // namespace
-
-Telemetry decodeTelemetry(std::span<const std::uint8_t, kTelemetryBytes> d) {
-  return {static_cast<std::uint8_t>(d[0] & kStatusBits), d[1], word(d[2], d[3]), word(d[4], d[5]),
-          word(d[6], d[7]), d[8]};
-}
 
 std::array<std::uint8_t, kTelemetryBytes> encodeTelemetry(const Telemetry& t) {
   return {t.status, t.outputs, low(t.t1), high(t.t1), low(t.t2), high(t.t2), low(t.t3), high(t.t3), t.hm};

@@ -43,7 +43,18 @@ struct Telemetry {
   bool operator==(const Telemetry&) const = default;
 };
 
-Telemetry decodeTelemetry(std::span<const std::uint8_t, kTelemetryBytes> data);
+// Inline: decoding is on the path of every reading.
+constexpr Telemetry decodeTelemetry(std::span<const std::uint8_t, kTelemetryBytes> d) {
+  const auto word = [](std::uint8_t low, std::uint8_t high) {
+    return static_cast<std::uint16_t>(high * 256u + low);
+  };
+  return {static_cast<std::uint8_t>(d[0] & 0x1F),
+          d[1],
+          word(d[2], d[3]),
+          word(d[4], d[5]),
+          word(d[6], d[7]),
+          d[8]};
+}
 std::array<std::uint8_t, kTelemetryBytes> encodeTelemetry(const Telemetry& t);
 
 // The units of the counts in °C, and in tenths of a °C as the alarm bands count.
