@@ -70,7 +70,7 @@ struct DailyFixture {
     options.RoundTemperatures = false;  // the longer "00.0000" lines
     station.applyOptions(options);
     ControllerSimulator sim({7, 0, 1000});
-    for (int i = 0; i < 99999; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+    for (int i = 0; i < 99999; ++i) station.receive(sim.nextTelemetry());
     lines = log.lines();
     fs::create_directories(dir);
     std::string text;
@@ -118,7 +118,7 @@ void BM_OpenDailyLogFile(benchmark::State& state) {
   TickingClock clock;
   Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
   for (auto _ : state) {
-    if (!station.NLoad1Click(f.file)) state.SkipWithError("Open failed");
+    if (!station.openLog(f.file)) state.SkipWithError("Open failed");
     benchmark::DoNotOptimize(station.values().T1Values.data());
   }
   state.counters["lines"] = static_cast<double>(log.lineCount());
@@ -211,8 +211,8 @@ void BM_FailingPeriodicSave(benchmark::State& state) {
   Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
   station.setDailyLogDirectory(dir);
   ControllerSimulator sim({7, 0, 1000});
-  for (long i = 0; i < state.range(0); ++i) station.ComPort1RxChar(sim.nextTelemetry());
-  for (auto _ : state) station.TimerSaveFileTimer();
+  for (long i = 0; i < state.range(0); ++i) station.receive(sim.nextTelemetry());
+  for (auto _ : state) station.savePending();
   state.counters["pending_bytes_per_reading"] =
       static_cast<double>(station.pendingLogText().size()) / static_cast<double>(state.range(0));
   std::error_code ec;
@@ -232,9 +232,9 @@ void BM_ReadingAtTheLineLimitWhileTheFileFails(benchmark::State& state) {
   options.SaveIntervalMinutes = 0;
   station.applyOptions(options);
   ControllerSimulator sim({7, 0, 1000});
-  for (std::size_t i = 0; i < Station::kMaxLines; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+  for (std::size_t i = 0; i < Station::kMaxLines; ++i) station.receive(sim.nextTelemetry());
   const auto frame = sim.nextTelemetry();
-  for (auto _ : state) station.ComPort1RxChar(frame);
+  for (auto _ : state) station.receive(frame);
   state.SetItemsProcessed(state.iterations());
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -51,11 +51,11 @@ void readingsInTheWindow(benchmark::State& state, int xScale, int repaintEvery) 
   std::vector<std::vector<std::uint8_t>> frames;
   for (int i = 0; i < 512; ++i) frames.push_back(sim.nextTelemetry());
   // A window's worth of readings first, so every rebuild draws a full window.
-  for (int i = 0; i < xScale + 50; ++i) w->station().ComPort1RxChar(frames[i % frames.size()]);
+  for (int i = 0; i < xScale + 50; ++i) w->station().receive(frames[i % frames.size()]);
   QApplication::processEvents();
   std::size_t i = 0;
   for (auto _ : state) {
-    w->station().ComPort1RxChar(frames[i++ % frames.size()]);
+    w->station().receive(frames[i++ % frames.size()]);
     if (repaintEvery && i % static_cast<std::size_t>(repaintEvery) == 0) QApplication::processEvents();
   }
   state.SetItemsProcessed(state.iterations());
@@ -92,7 +92,7 @@ void BM_OpenInTheWindow(benchmark::State& state) {
     bench::FixedClock clock;
     Station station({&log, &clock, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, values.get()},
                     NumberFormat(','));
-    for (int i = 0; i < 99000; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+    for (int i = 0; i < 99000; ++i) station.receive(sim.nextTelemetry());
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : log.lines()) out << line << "\r\n";
   }
@@ -101,11 +101,11 @@ void BM_OpenInTheWindow(benchmark::State& state) {
   const long bare = residentKiB();
   long grown = 0;
   for (auto _ : state) {
-    if (!w->station().NLoad1Click(file)) state.SkipWithError("Open failed");
+    if (!w->station().openLog(file)) state.SkipWithError("Open failed");
     QApplication::processEvents();
     state.PauseTiming();
     grown = std::max(grown, residentKiB() - bare);
-    w->station().NClearClick();
+    w->station().clearLog();
     QApplication::processEvents();
     malloc_trim(0);
     state.ResumeTiming();
@@ -127,8 +127,8 @@ void BM_AnalysisOfTheTextViewLog(benchmark::State& state) {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : lines) out << line << "\r\n";
   }
-  if (!w->station().NLoad1Click(file)) state.SkipWithError("Open failed");
-  for (auto _ : state) benchmark::DoNotOptimize(w->station().RunAnalysis('N'));
+  if (!w->station().openLog(file)) state.SkipWithError("Open failed");
+  for (auto _ : state) benchmark::DoNotOptimize(w->station().analyseOutput('N'));
 }
 
 BENCHMARK(BM_ReadingInTheWindow)->Arg(100)->Arg(5000)->ArgName("XScale")->Unit(benchmark::kMicrosecond);

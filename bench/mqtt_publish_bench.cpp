@@ -48,14 +48,14 @@ void runReceive(benchmark::State& state) {
   if (Publishing) forward.to = &publisher;
   const std::size_t warmUp = Publishing ? MqttOutbox::kCapacity + 1000 : 1000;
   for (std::size_t w = 0; w < warmUp; ++w) {
-    station.ComPort1RxChar(frames[w % frames.size()]);
-    station.TimerSaveFileTimer();  // no daily file: the pending text is let go
+    station.receive(frames[w % frames.size()]);
+    station.savePending();  // no daily file: the pending text is let go
   }
   std::size_t i = 0;
   const std::size_t allocsBefore = bench::gAllocations.load();
   for (auto _ : state) {
-    station.ComPort1RxChar(frames[i++ % frames.size()]);
-    if (station.pendingLogText().size() > 64 * 1024) station.TimerSaveFileTimer();
+    station.receive(frames[i++ % frames.size()]);
+    if (station.pendingLogText().size() > 64 * 1024) station.savePending();
   }
   state.counters["allocs/reading"] = static_cast<double>(bench::gAllocations.load() - allocsBefore) /
                                      static_cast<double>(state.iterations());

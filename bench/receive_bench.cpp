@@ -30,17 +30,17 @@ void runReceive(benchmark::State& state) {
   }
   std::size_t i = 0;
   // Warm up the reused buffers, then count only what the steady state allocates.
-  for (int w = 0; w < 1000; ++w) station.ComPort1RxChar(frames[w % frames.size()]);
+  for (int w = 0; w < 1000; ++w) station.receive(frames[w % frames.size()]);
   const std::size_t allocsBefore = bench::gAllocations.load();
   for (auto _ : state) {
     const auto& f = frames[i++ % frames.size()];
     if constexpr (ByteByByte) {
-      for (std::size_t k = 0; k < f.size(); ++k) station.ComPort1RxChar(std::span(f).subspan(k, 1));
+      for (std::size_t k = 0; k < f.size(); ++k) station.receive(std::span(f).subspan(k, 1));
     } else {
-      station.ComPort1RxChar(f);
+      station.receive(f);
     }
     // The periodic save empties the pending text every few minutes; keep it bounded here.
-    if (station.pendingLogText().size() > 64 * 1024) station.TimerSaveFileTimer();  // no daily file: let go
+    if (station.pendingLogText().size() > 64 * 1024) station.savePending();  // no daily file: let go
   }
   const double allocs = static_cast<double>(bench::gAllocations.load() - allocsBefore);
   state.counters["frames/s"] =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/link/crc8.h"
+#include "core/link/telemetry.h"
 #include "core/station.h"
 
 namespace {
@@ -51,8 +52,8 @@ std::string expectedEvents(const std::vector<std::uint8_t>& s) {
       continue;
     }
     if (length > FrameReceiver::kPayloadSize) continue;
-    if (length == 11) events += 'R';
-    else if (length == 54) events += 'P';
+    if (length == static_cast<std::uint8_t>(inc::PacketKind::Telemetry)) events += 'R';
+    else if (length == static_cast<std::uint8_t>(inc::PacketKind::Parameters)) events += 'P';
     else events += "I" + std::to_string(length);
   }
   return events;
@@ -66,7 +67,7 @@ std::string decodeInBatches(const std::vector<std::uint8_t>& s, const std::vecto
   std::span<const std::uint8_t> rest(s);
   for (std::size_t i = 0; !rest.empty(); ++i) {
     const std::size_t n = std::min(rest.size(), batches.empty() ? rest.size() : batches[i % batches.size()]);
-    station.ComPort1RxChar(rest.first(n));
+    station.receive(rest.first(n));
     rest = rest.subspan(n);
   }
   return recorder.events;

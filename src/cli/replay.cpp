@@ -105,7 +105,7 @@ Status feedInBatches(InputFile& in, std::size_t batch, Station& station, std::os
   std::size_t have = 0;
   auto feed = [&](std::size_t count) {
     for (std::size_t at = 0; at < count; at += piece)
-      station.ComPort1RxChar(std::span(buffer).subspan(at, std::min(piece, count - at)));
+      station.receive(std::span(buffer).subspan(at, std::min(piece, count - at)));
   };
   for (;;) {
     const Result<std::size_t> n =

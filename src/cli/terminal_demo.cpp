@@ -54,7 +54,7 @@ int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err)
     pollfd pfd{pty.slave, POLLIN, 0};
     if (poll(&pfd, 1, 100) > 0) {
       const ssize_t n = ::read(pty.slave, buf, sizeof buf);
-      if (n > 0) station.ComPort1RxChar(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+      if (n > 0) station.receive(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
     }
   }
   line.join();

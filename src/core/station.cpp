@@ -31,7 +31,7 @@ Options Station::options() const { return options_; }
 
 void Station::applyOptions(const Options& o) { options_ = o; }
 
-void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
+void Station::receive(std::span<const std::uint8_t> bytes) {
   ports_.timers->stopWatchdog();
   receiver_.receive(bytes, *this);
   ports_.timers->startWatchdog();
@@ -41,9 +41,9 @@ void Station::ComPort1RxChar(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void Station::frameAccepted() {
+void Station::frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) {
   mismatchRun_ = 0;
-  ParsingUartStr();
+  handlePacket(kind, payload);
 }
 
 void Station::crcMismatch() {
@@ -54,20 +54,20 @@ void Station::crcMismatch() {
   ports_.display->showBalloon("Ошибка в данных!", "Три раза подряд не совпала контрольная сумма.", 20);
 }
 
-void Station::ParsingUartStr() {
+void Station::handlePacket(std::uint8_t kind, std::span<const std::uint8_t> payload) {
+  // The kind is the frame's length: the payload of a known kind has that kind's size.
   try {
-    switch (receiver_.PacketKind) {
-      case 11: decodeTelemetry(); break;
-      case 54: RecParam(); break;
-      default: ports_.observer->packetIgnored(receiver_.PacketKind); break;
+    switch (static_cast<PacketKind>(kind)) {
+      case PacketKind::Telemetry: takeReading(decodeTelemetry(payload.first<kTelemetryBytes>())); break;
+      case PacketKind::Parameters: takeParameters(decodeParameters(payload.first<kParameterBytes>())); break;
+      default: ports_.observer->packetIgnored(kind); break;
     }
   } catch (const std::exception&) {
     ports_.display->setStatusText(kDecodeError);
   }
 }
 
-void Station::decodeTelemetry() {
-  const auto& p = receiver_.PacketPayload;
+void Station::takeReading(const Telemetry& t) {
   const std::size_t n = ports_.log->lineCount();
   // After an Open of a longer file the log can already hold more lines than there are slots:
   // such a reading gets a line but no slots, and the capacity rule below clears the log.
@@ -75,31 +75,27 @@ void Station::decodeTelemetry() {
   ValueArrays& v = *values_;
 
   Reading r;
-  r.status = p[0] & 0x1F;
-  r.outputs = p[1];
-  const unsigned t1 = p[3] * 256u + p[2];
-  const unsigned t2 = p[5] * 256u + p[4];
-  const unsigned t3 = p[7] * 256u + p[6];
-  r.hm = p[8];
-  r.t3 = t3 / 10.0;
+  r.status = t.status;
+  r.outputs = t.outputs;
+  r.hm = t.hm;
+  r.t3 = celsiusOfTenths(t.t3);
   r.roundTemperatures = options_.RoundTemperatures;
   if (hasSlot) {
-    v.HmValues[n] = p[8];
+    v.HmValues[n] = t.hm;
     v.T3Values[n] = r.t3;
   }
 
   double t1Tenths, t2Tenths;
   if (options_.RoundTemperatures) {
-    // Whole tenths: (5 * count + 2) div 8, so 601 (37.5625 °C) gives 375.
-    t1Tenths = (5 * t1 + 2) / 8;
-    t2Tenths = (5 * t2 + 2) / 8;
+    t1Tenths = wholeTenthsOfSixteenths(t.t1);
+    t2Tenths = wholeTenthsOfSixteenths(t.t2);
     r.t1 = t1Tenths / 10;
     r.t2 = t2Tenths / 10;
   } else {
-    r.t1 = t1 / 16.0;
-    r.t2 = t2 / 16.0;
-    t1Tenths = t1 * 10 / 16.0;
-    t2Tenths = t2 * 10 / 16.0;
+    r.t1 = celsiusOfSixteenths(t.t1);
+    r.t2 = celsiusOfSixteenths(t.t2);
+    t1Tenths = tenthsOfSixteenths(t.t1);
+    t2Tenths = tenthsOfSixteenths(t.t2);
   }
   if (hasSlot) {
     v.T1Values[n] = r.t1;
@@ -122,7 +118,7 @@ void Station::decodeTelemetry() {
   if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, graph_->outputChoice());
   ports_.observer->readingAppended(n, line_);
   ports_.observer->latchesChanged(latches_);
-  BuildCurves(static_cast<long>(n));
+  showChartEndingAt(static_cast<long>(n));
 
   if (ports_.log->lineCount() >= kMaxLines) rollOverFullLog();
 }
@@ -153,12 +149,12 @@ void Station::latchAlarms(double t1Tenths, double t2Tenths, int hm) {
   if (hm >= bands_.HmHigh || hm <= bands_.HmLow) latches_.HmAlarmLatch = 1;
 }
 
-void Station::RecParam() {
-  const Result<std::string> status = params_.take(receiver_.PacketPayload, ports_.clock->now());
+void Station::takeParameters(const std::optional<ParameterWords>& words) {
+  const Result<std::string> status = params_.take(words, ports_.clock->now());
   if (status) ports_.display->setStatusText(*status);
   ports_.observer->paramsReceived(status.ok());
 }
 
-void Station::BuildCurves(long a) { graph_->BuildCurves(a); }
+void Station::showChartEndingAt(long line) { graph_->BuildCurves(line); }
 
 }  // namespace inc

@@ -1,25 +1,26 @@
 #pragma once
-// The program's state and the logic of every handler of the main window. The Qt window, the
+// The program's state and what happens on every event of the main window. The Qt window, the
 // headless commands and the tests drive it through the same methods; it reaches the outside
-// only through the ports.
-//
-// The handlers keep the names of the controls and timers that call them:
-//   ComPort1RxChar          bytes from the serial port: ring, frame search, decoding
-//   ParsingUartStr          one complete packet: telemetry (kind 11), parameters (kind 54)
-//   RecParam                the parameter block of a kind-54 packet
-//   SpBtnOpenComClick       the Start/Stop button
-//   ComPort1Lost            the open port failed (unplugged); TimerReconnectTimer retries it
-//   TimerSignalOFFDataTimer the no-data watchdog (3 s without a byte)
-//   TimerSaveFileTimer      the periodic save to the day's log file
-//   TimerAlarmTimer         the alarm tick: blinking panels, balloons, taskbar flash
-//   TimerAlarmSoundTimer    the repeated alarm sound
-//   EditT1HChange/...Exit   the alarm band edits; Panel1DblClick, LbT3HMClick, N21Click reset
-//   NSave1Click/NLoad1Click Save As / Open of a log file; NClearClick clears the log
-//   NCopyT1Click...         one column of the log to the clipboard
-//   N23Click                the legend of the OUT characters
-//   BuildCurves             the chart window ending at a line
-//   FormCloseQuery          the closing question about unsaved readings
-//   RunAnalysis             when an output switched (the analysis menu)
+// only through the ports. The window's handlers keep their names and call:
+//   ComPort1RxChar                      receive(bytes)
+//   SpBtnOpenComClick                   startListening() / stopListening()
+//   ComPort1Lost, TimerReconnectTimer   portLost(), reconnectTick()
+//   TimerSignalOFFDataTimer             noDataTick()
+//   TimerSaveFileTimer                  savePending()
+//   TimerAlarmTimer                     alarmTick()
+//   TimerAlarmSoundTimer                alarmSoundTick()
+//   EditT1HChange                       applyBandTexts(texts)
+//   EditT1HExit, EditT3HExit            checkTemperatureBand(...), checkHumidityBand(...)
+//   Panel1DblClick, LbT3HMClick         resetAlarm(panel)
+//   N21Click                            resetAlarms()
+//   NSave1Click, NLoad1Click            saveLogAs(file), openLog(file)
+//   NCopyT1Click ... NCopyHMClick       copyColumn(get_T1 ... get_HM)
+//   NClearClick, N23Click               clearLog(), showOutputLegend()
+//   BuildCurves                         showChartEndingAt(line)
+//   FormCloseQuery                      askBeforeClosing(saveAs)
+//   RunAnalysis                         analyseOutput(code)
+// A packet is decoded by core/link/telemetry (ParsingUartStr, RecParam) before the station
+// takes it.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "core/config/settings.h"
 #include "core/graph/chart_presenter.h"
 #include "core/link/frame_receiver.h"
+#include "core/link/telemetry.h"
 #include "core/log/reading_line.h"
 #include "core/log/reading_log.h"
 #include "core/params/controller_params.h"
@@ -64,31 +66,32 @@ class Station final : private FrameSink {
   Station(Ports ports, NumberFormat format);
 
   // Received bytes: into the ring, every completed frame decoded; restarts the watchdog.
-  void ComPort1RxChar(std::span<const std::uint8_t> bytes);
-  // Start/Stop: opens or closes the serial connection; a port that cannot be opened is told
-  // in a balloon and stays closed.
-  void SpBtnOpenComClick();
+  void receive(std::span<const std::uint8_t> bytes);
+  // Start: opens the serial connection; a port that cannot be opened is told in a balloon and
+  // stays closed. Nothing happens while listening already.
+  void startListening();
+  // Stop: closes the serial connection, or ends the reopening of a lost port. Nothing happens
+  // while not listening.
+  void stopListening();
+  // The port is open, or is being tried again after it was lost: the button says "Стоп".
+  bool listening() const;
   // The no-data watchdog: 3 s without a byte.
-  void TimerSignalOFFDataTimer();
+  void noDataTick();
   // The open port failed (device unplugged, read error, hang-up) and the link closed it. The
   // operator still wants to listen: the balloon tells it once, the caption stays "Стоп" and
   // the same port name is tried again every schedule::kReconnectMs until it opens or the
   // operator presses "Стоп".
-  void ComPort1Lost();
+  void portLost();
   // The reconnect timer's tick: one more try to open the port.
-  void TimerReconnectTimer();
+  void reconnectTick();
   // Listening is wanted although the port is not open now: keep trying it (the headless
   // monitor, whose port may appear after it starts).
   void keepReopening();
   bool reopening() const { return reopening_; }
-  // Decodes the packet buffer (kind 11 telemetry, kind 54 parameters, others ignored).
-  void ParsingUartStr();
-  // Takes the parameter block of a kind-54 packet.
-  void RecParam();
   // Periodic save of the pending lines to the daily log file. What could not be written stays
   // pending for the next save; the first failure of a streak is told in a balloon, the first
   // good save after it in the status bar.
-  void TimerSaveFileTimer();
+  void savePending();
   // Closing without a question (a signal, the monitor's end): every reading of this run not yet
   // on disk goes to the daily file - the pending lines, and with saving off the lines nothing
   // has written yet. True when nothing is left unwritten.
@@ -97,43 +100,40 @@ class Station final : private FrameSink {
   std::string unwrittenReadings() const;
   // Save As into the file the operator chose in the save dialog, which proposes
   // saveDialogFileName(). Asks before replacing an existing file; true when it was written.
-  bool NSave1Click(const std::filesystem::path& chosenFile);
+  bool saveLogAs(const std::filesystem::path& chosenFile);
   std::string saveDialogFileName() const;
   // Open of the file the operator chose: the log's lines replaced by the file's, the value
   // arrays rebuilt, the curves and the navigation refreshed. A file that cannot be read leaves
   // the log as it was. True when everything was rebuilt.
-  bool NLoad1Click(const std::filesystem::path& chosenFile);
-  // One column of the whole log to the clipboard, one value per line.
-  void NCopyT1Click();
-  void NCopyT2Click();
-  void NCopyT3Click();
-  void NCopyHMClick();
+  bool openLog(const std::filesystem::path& chosenFile);
+  // One column of the whole log to the clipboard, one value per line, as `extract` (get_T1,
+  // get_T2, get_T3 or get_HM) reads it from each line. An empty log leaves the clipboard alone.
+  void copyColumn(std::string (*extract)(std::string_view));
   // Saves what is pending, then empties the chart, the log's lines and the status text.
-  void NClearClick();
+  void clearLog();
   // The legend of the eight OUT characters.
-  void N23Click();
-  // Redraws the chart window that ends at line `a` (-1 for an empty log).
-  void BuildCurves(long a);
+  void showOutputLegend();
+  // Redraws the chart window that ends at `line` (-1 for an empty log).
+  void showChartEndingAt(long line);
   // Any band edit's text changed: the bounds follow the six texts (see parseBandTexts).
-  void EditT1HChange(const BandTexts& texts);
+  void applyBandTexts(const BandTexts& texts);
 
   // ---- alarm bands and alarm signalling (station_alarms.cpp) ----
-  // The focus left a temperature (EditT1HExit) or humidity (EditT3HExit) band edit; `texts` are
-  // the six texts as they stand. Every text the check puts into the edit is shown through the
-  // Display and runs EditT1HChange; its messages go to the Dialogs.
-  void EditT1HExit(BandEdit edit, BandTexts texts);
-  void EditT3HExit(BandEdit edit, BandTexts texts);
-  // TimerAlarm, every kAlarmTickMs: each signalled latch (set, and its option on) blinks its
-  // panel, shows its balloon and flashes the taskbar button; every other panel is normal.
-  void TimerAlarmTimer();
-  // TimerAlarmSound, every TimeSound seconds: the alarm sound while any latch is signalled.
-  void TimerAlarmSoundTimer();
-  // The operator's resets: a double click on a value panel clears its latch, so does a click
-  // on LbT3HM for the humidity; "Сброс тревоги" clears all three (not the no-data latch).
-  void Panel1DblClick(ValuePanel panel);
-  void LbT3HMClick();
-  void N21Click();
-  // TimeSound: seconds between two alarm sounds; sets TimerAlarmSound's interval (0 or less:
+  // The focus left a temperature or humidity band edit; `texts` are the six texts as they
+  // stand. Every text the check puts into the edit is shown through the Display and runs
+  // applyBandTexts; its messages go to the Dialogs.
+  void checkTemperatureBand(BandEdit edit, BandTexts texts);
+  void checkHumidityBand(BandEdit edit, BandTexts texts);
+  // Every kAlarmTickMs: each signalled latch (set, and its option on) blinks its panel, shows
+  // its balloon and flashes the taskbar button; every other panel is normal.
+  void alarmTick();
+  // Every TimeSound seconds: the alarm sound while any latch is signalled.
+  void alarmSoundTick();
+  // The operator's resets: a value panel's latch (the humidity's is Panel3's), or all three
+  // ("Сброс тревоги"; the no-data latch stays).
+  void resetAlarm(ValuePanel panel);
+  void resetAlarms();
+  // TimeSound: seconds between two alarm sounds; sets the sound timer's interval (0 or less:
   // the sound timer does not run).
   void setTimeSound(int seconds);
   int timeSound() const { return timeSound_; }
@@ -143,11 +143,11 @@ class Station final : private FrameSink {
   // question "Сохранить статистику?". Yes runs `saveAs` and closes whatever came of it; Cancel
   // returns false and everything goes on. When closing goes ahead the serial connection is
   // closed.
-  bool FormCloseQuery(const std::function<void()>& saveAs);
+  bool askBeforeClosing(const std::function<void()>& saveAs);
   // AnalysisCode := code, then the output event analysis it selects, over the log as it stands:
   // the header and the event lines, '\n' between lines and none after the last. Nothing when the
   // code selects no analysis (the analysis window then keeps its text).
-  std::optional<std::string> RunAnalysis(char code);
+  std::optional<std::string> analyseOutput(char code);
 
   // Where the daily log files go ("log" in the data directory); none: the periodic save writes
   // nothing and lets the pending text go.
@@ -161,7 +161,7 @@ class Station final : private FrameSink {
   Options options() const;
   void applyOptions(const Options& options);
   const AlarmBands& bands() const { return bands_; }
-  // The bands from the configuration file (the edits' own changes go through EditT1HChange).
+  // The bands from the configuration file (the edits' own changes go through applyBandTexts).
   void applyBands(const AlarmBands& bands) { bands_ = bands; }
   const AlarmLatches& latches() const { return latches_; }
   // What the event sinks read of the station besides its events.
@@ -182,9 +182,14 @@ class Station final : private FrameSink {
   const ChartPresenter& graph() const { return *graph_; }
 
  private:
-  void frameAccepted() override;
+  void frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) override;
   void crcMismatch() override;
-  void decodeTelemetry();
+  // One complete packet (ParsingUartStr): telemetry, parameters, other kinds ignored.
+  void handlePacket(std::uint8_t kind, std::span<const std::uint8_t> payload);
+  // A telemetry packet: the reading line, the value slots, the panels, the latches, the chart.
+  void takeReading(const Telemetry& t);
+  // A parameter packet (RecParam); none: its block check failed.
+  void takeParameters(const std::optional<ParameterWords>& words);
   void latchAlarms(double t1Tenths, double t2Tenths, int hm);
   void showTemperaturePanels(const Reading& r);
   void showT3HmPanel(const Reading& r);
@@ -197,7 +202,7 @@ class Station final : private FrameSink {
   void saveFailed(const std::filesystem::path& file);
   void saveSucceeded(const std::filesystem::path& file);
   void clearLogLines();
-  void copyColumn(std::string (*extract)(std::string_view));
+  void portRefused(const std::string& reason);
 
   Options options_;
   AlarmBands bands_;

@@ -10,7 +10,7 @@ namespace {
 
 using Latch = std::uint8_t AlarmLatches::*;
 
-// One quantity as TimerAlarmTimer signals it. Its taskbar flash is left out while one of the
+// One quantity as the alarm tick signals it. Its taskbar flash is left out while one of the
 // `quieter` latches is set, whether that one is signalled or not: the humidity flashes before
 // T2, T2 before T1, so one flash per red phase is enough for all of them.
 struct Quantity {
@@ -37,13 +37,13 @@ bool signalled(std::uint8_t latch, bool enabled) { return latch != 0 && enabled;
 
 }  // namespace
 
-void Station::EditT1HExit(BandEdit edit, BandTexts texts) {
+void Station::checkTemperatureBand(BandEdit edit, BandTexts texts) {
   const char sep = format_.separator();
   const auto setText = [&](std::string text) {
     if (text == texts[edit]) return;
     texts[edit] = std::move(text);
     ports_.display->setBandEditText(edit, texts[edit]);
-    EditT1HChange(texts);
+    applyBandTexts(texts);
   };
   auto [started, completed] = completeTemperatureText(texts[edit], sep);
   setText(std::move(started));
@@ -63,16 +63,16 @@ void Station::EditT1HExit(BandEdit edit, BandTexts texts) {
   setText(temperatureResetText(sep));
 }
 
-void Station::EditT3HExit(BandEdit edit, BandTexts texts) {
+void Station::checkHumidityBand(BandEdit edit, BandTexts texts) {
   const auto percent = parseDecimalInt(texts[edit]);
   if (!percent || *percent <= kMaxHumidityPercent) return;  // no number: nothing is told
   ports_.dialogs->showMessage(humidityRangeMessage(texts[edit]));
   texts[edit] = kHumidityResetText;
   ports_.display->setBandEditText(edit, texts[edit]);
-  EditT1HChange(texts);
+  applyBandTexts(texts);
 }
 
-void Station::TimerAlarmTimer() {
+void Station::alarmTick() {
   try {
     for (const Quantity& q : kQuantities) {
       PanelColor& color = panelColors_[static_cast<std::size_t>(q.panel)];
@@ -94,7 +94,7 @@ void Station::TimerAlarmTimer() {
   }
 }
 
-void Station::TimerAlarmSoundTimer() {
+void Station::alarmSoundTick() {
   const bool anySignalled = signalled(latches_.T1AlarmLatch, options_.T1AlarmEnabled) ||
                             signalled(latches_.T2AlarmLatch, options_.T2AlarmEnabled) ||
                             signalled(latches_.HmAlarmLatch, options_.HmAlarmEnabled) ||
@@ -107,7 +107,7 @@ void Station::TimerAlarmSoundTimer() {
   }
 }
 
-void Station::Panel1DblClick(ValuePanel panel) {
+void Station::resetAlarm(ValuePanel panel) {
   // The panel's colour is left to the next tick.
   switch (panel) {
     case ValuePanel::Panel1: latches_.T1AlarmLatch = 0; break;
@@ -117,13 +117,11 @@ void Station::Panel1DblClick(ValuePanel panel) {
   ports_.observer->latchesChanged(latches_);
 }
 
-void Station::LbT3HMClick() { Panel1DblClick(ValuePanel::Panel3); }
-
-void Station::N21Click() {
+void Station::resetAlarms() {
   // The no-data latch stays: only bytes from the controller clear it.
-  Panel1DblClick(ValuePanel::Panel1);
-  Panel1DblClick(ValuePanel::Panel2);
-  Panel1DblClick(ValuePanel::Panel3);
+  resetAlarm(ValuePanel::Panel1);
+  resetAlarm(ValuePanel::Panel2);
+  resetAlarm(ValuePanel::Panel3);
 }
 
 void Station::setTimeSound(int seconds) {

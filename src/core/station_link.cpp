@@ -11,23 +11,14 @@ constexpr const char* kCannotOpenPort = "Не могу открыть порт: 
 constexpr int kPortBalloonSeconds = 50;
 }  // namespace
 
-void Station::SpBtnOpenComClick() {
+bool Station::listening() const { return reopening_ || ports_.serial->isOpen(); }
+
+void Station::startListening() {
+  if (listening()) return;
   receiver_.resetWritePosition();
   SerialLink& link = *ports_.serial;
-  if (reopening_) {
-    // "Стоп" while the port is being tried again: the operator no longer wants to listen.
-    reopening_ = false;
-    ports_.timers->stopReconnect();
-    ports_.display->setOpenComCaption("Старт");
-    return;
-  }
   std::string reason;
   try {
-    if (link.isOpen()) {
-      ports_.display->setOpenComCaption("Старт");
-      link.close();
-      return;
-    }
     ports_.display->setOpenComCaption("Стоп");
     const Status opened = link.open();
     if (opened) return;
@@ -35,13 +26,36 @@ void Station::SpBtnOpenComClick() {
   } catch (const std::exception& e) {
     reason = e.what();  // reported below like any port that cannot be opened
   }
+  portRefused(reason);
+}
+
+void Station::stopListening() {
+  if (!listening()) return;
+  receiver_.resetWritePosition();
+  if (reopening_) {
+    // "Стоп" while the port is being tried again: the operator no longer wants to listen.
+    reopening_ = false;
+    ports_.timers->stopReconnect();
+    ports_.display->setOpenComCaption("Старт");
+    return;
+  }
+  try {
+    ports_.display->setOpenComCaption("Старт");
+    ports_.serial->close();
+  } catch (const std::exception& e) {
+    portRefused(e.what());  // a port that fails to close is told as one that cannot be opened
+  }
+}
+
+void Station::portRefused(const std::string& reason) {
+  SerialLink& link = *ports_.serial;
   ports_.display->setOpenComCaption("Старт");
   ports_.display->showBalloon(kPortWarningTitle, kCannotOpenPort + link.portName(), kPortBalloonSeconds);
   // The balloon's words are fixed; the status line has room for the system's reason.
   if (!reason.empty()) ports_.display->setStatusText(kCannotOpenPort + link.portName() + " — " + reason);
 }
 
-void Station::ComPort1Lost() {
+void Station::portLost() {
   if (reopening_) return;
   receiver_.resetWritePosition();
   ports_.display->showBalloon(kPortWarningTitle, kCannotOpenPort + ports_.serial->portName(),
@@ -55,7 +69,7 @@ void Station::keepReopening() {
   ports_.timers->startReconnect(schedule::kReconnectMs);
 }
 
-void Station::TimerReconnectTimer() {
+void Station::reconnectTick() {
   if (!reopening_) {
     ports_.timers->stopReconnect();
     return;
@@ -74,7 +88,7 @@ void Station::TimerReconnectTimer() {
   ports_.display->setStatusText("Порт " + link.portName() + " снова открыт");
 }
 
-void Station::TimerSignalOFFDataTimer() {
+void Station::noDataTick() {
   if (!options_.NoDataAlarmEnabled) return;
   std::string text = "Нет данных от инкубатора.";
   if (!ports_.serial->isOpen()) {

@@ -59,7 +59,7 @@ void Station::saveSucceeded(const fs::path& file) {
   ports_.display->setStatusText("Файл снова записывается: " + pathText(file));
 }
 
-void Station::TimerSaveFileTimer() {
+void Station::savePending() {
   if (!logDir_) {
     PendingLogText.clear();  // no daily files in this run: nothing waits for one
     return;
@@ -125,7 +125,7 @@ std::string Station::unwrittenLines() const {
 }
 
 bool Station::closingSave() {
-  TimerSaveFileTimer();
+  savePending();
   if (options_.SaveIntervalMinutes == 0) appendLogToDailyFile();
   return !hasUnwrittenReadings();
 }
@@ -143,7 +143,7 @@ bool Station::hasUnwrittenReadings() const {
 // The log is full: what it holds goes to the daily file, then its lines are cleared.
 void Station::rollOverFullLog() {
   if (options_.SaveIntervalMinutes != 0) {
-    TimerSaveFileTimer();  // what fails stays pending; the log's lines are on their way
+    savePending();  // what fails stays pending; the log's lines are on their way
     clearLogLines();
     return;
   }
@@ -169,7 +169,7 @@ void Station::clearLogLines() {
 
 std::string Station::saveDialogFileName() const { return dailyLogFileName(ports_.clock->now()); }
 
-bool Station::NSave1Click(const fs::path& chosenFile) {
+bool Station::saveLogAs(const fs::path& chosenFile) {
   try {
     std::error_code ec;
     if (fs::exists(chosenFile, ec) && !ports_.dialogs->askYesNo(kOverwriteQuestion, kOverwriteCaption))
@@ -187,7 +187,7 @@ bool Station::NSave1Click(const fs::path& chosenFile) {
   }
 }
 
-bool Station::NLoad1Click(const fs::path& chosenFile) {
+bool Station::openLog(const fs::path& chosenFile) {
   try {
     ports_.display->setStatusText(pathText(chosenFile));
     // Read first: a file that cannot be read must not cost the operator the log on screen.
@@ -209,7 +209,7 @@ bool Station::NLoad1Click(const fs::path& chosenFile) {
     }
     if (rebuilt.outcome == RebuildResult::Outcome::TooManyLines)
       ports_.dialogs->showMessage(kTooManyLinesMessage);
-    BuildCurves(static_cast<long>(n) - 1);
+    showChartEndingAt(static_cast<long>(n) - 1);
     if (n >= 2) {
       const int last = static_cast<int>(std::min<std::size_t>(n - 1, std::numeric_limits<int>::max()));
       ports_.display->setAllGrafScrollBar(last, last);
@@ -231,14 +231,9 @@ void Station::copyColumn(std::string (*extract)(std::string_view)) {
   }
 }
 
-void Station::NCopyT1Click() { copyColumn(&get_T1); }
-void Station::NCopyT2Click() { copyColumn(&get_T2); }
-void Station::NCopyT3Click() { copyColumn(&get_T3); }
-void Station::NCopyHMClick() { copyColumn(&get_HM); }
-
-void Station::NClearClick() {
+void Station::clearLog() {
   try {
-    TimerSaveFileTimer();
+    savePending();
     graph_->clearAllCurves();
     clearLogLines();
     ports_.display->setStatusText("");
@@ -247,6 +242,6 @@ void Station::NClearClick() {
   }
 }
 
-void Station::N23Click() { ports_.dialogs->showMessage(kOutLegend); }
+void Station::showOutputLegend() { ports_.dialogs->showMessage(kOutLegend); }
 
 }  // namespace inc

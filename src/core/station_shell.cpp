@@ -7,11 +7,11 @@
 
 namespace inc {
 
-void Station::EditT1HChange(const BandTexts& texts) { parseBandTexts(texts, bands_, format_); }
+void Station::applyBandTexts(const BandTexts& texts) { parseBandTexts(texts, bands_, format_); }
 
-bool Station::FormCloseQuery(const std::function<void()>& saveAs) {
+bool Station::askBeforeClosing(const std::function<void()>& saveAs) {
   // Every reading received so far reaches today's file before anything is asked.
-  TimerSaveFileTimer();
+  savePending();
   if (ports_.log->modified()) {
     switch (ports_.dialogs->askYesNoCancel("Сохранить статистику?", "Завершение работы")) {
       case Dialogs::Answer::Cancel: return false;
@@ -28,11 +28,11 @@ bool Station::FormCloseQuery(const std::function<void()>& saveAs) {
   }
   // The readings that came while the question (and the Save As it led to) was on screen belong
   // in today's file like every other: the port is closed now, so this save is the last one.
-  TimerSaveFileTimer();
+  savePending();
   return true;
 }
 
-std::optional<std::string> Station::RunAnalysis(char code) {
+std::optional<std::string> Station::analyseOutput(char code) {
   AnalysisCode = code;
   const AnalysisKind* kind = findAnalysis(AnalysisCode);
   if (kind == nullptr) return std::nullopt;

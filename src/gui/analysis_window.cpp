@@ -54,7 +54,7 @@ void AnalysisWindow::buildMenu() {
 }
 
 void AnalysisWindow::RunAnalysis(char code) {
-  const auto text = station_.RunAnalysis(code);
+  const auto text = station_.analyseOutput(code);
   if (!text) return;
   memo_->setUpdatesEnabled(false);  // one repaint however many events
   memo_->setPlainText(qs(*text));

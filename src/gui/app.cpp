@@ -57,7 +57,7 @@ int refuseDataDirectory(const QString& text) {
 void openLogFileAtStart(MainWindow& window, const std::string& file) {
   // Once the window is up to carry the messages (a desktop's "Open with" comes here).
   QTimer::singleShot(0, &window,
-                     [&window, path = std::filesystem::path(file)] { window.station().NLoad1Click(path); });
+                     [&window, path = std::filesystem::path(file)] { window.station().openLog(path); });
 }
 
 int runGui(const CommandLine& cl, int& argc, char** argv) {

@@ -77,16 +77,19 @@ MainWindow::~MainWindow() {
 
 void MainWindow::useDemoPort(const QString& portPath) {
   platform::SerialPort& serial = host_->serial();
-  if (serial.isOpen() || station_->reopening()) SpBtnOpenComClick();  // a port opened at start-up makes way
+  station_->stopListening();  // a port opened at start-up makes way
   if (demoPort_.isEmpty()) configuredPort_ = serial.settings().port;
   demoPort_ = portPath;
   ComPortSettings s = serial.settings();
   s.port = portPath.toStdString();
   serial.setSettings(s);
-  SpBtnOpenComClick();
+  station_->startListening();
 }
 
-void MainWindow::SpBtnOpenComClick() { station_->SpBtnOpenComClick(); }
+void MainWindow::SpBtnOpenComClick() {
+  if (station_->listening()) station_->stopListening();
+  else station_->startListening();
+}
 
 // ---- Display ----
 

@@ -86,6 +86,13 @@ class MainWindow final : public QMainWindow, private Display {
 
   // Handlers of the window's controls and menu items.
   void SpBtnOpenComClick();
+  void N21Click();
+  void NCopyT1Click();
+  void NCopyT2Click();
+  void NCopyT3Click();
+  void NCopyHMClick();
+  void NClearClick();
+  void N23Click();
   void NComPortClick();
   void N3Click();
   void NFontClick();
@@ -136,7 +143,11 @@ class MainWindow final : public QMainWindow, private Display {
   void connectAlarms();
   bool alarmEvent(QObject* watched, QEvent* event);
   bool bandEditKeyPress(BandEdit edit, QKeyEvent* key);
-  void bandEditExit(BandEdit edit);
+  void EditT1HChange();
+  void EditT1HExit(BandEdit edit);
+  void EditT3HExit(BandEdit edit);
+  void Panel1DblClick(ValuePanel panel);
+  void LbT3HMClick();
 
   // main_window_layout.cpp
   void buildLayout();

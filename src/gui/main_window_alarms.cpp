@@ -44,19 +44,21 @@ bool MainWindow::alarmEvent(QObject* watched, QEvent* event) {
       // Leaving for another control; a menu or another window taking the focus for a while
       // is no leaving.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !closed_)
-        bandEditExit(which);
+      const bool leaving =
+          reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !closed_;
+      if (leaving && isTemperatureEdit(which)) EditT1HExit(which);
+      if (leaving && !isTemperatureEdit(which)) EditT3HExit(which);
     }
     return false;
   }
   if (event->type() == QEvent::MouseButtonDblClick) {
-    if (watched == panel1_) station_->Panel1DblClick(ValuePanel::Panel1);
-    if (watched == panel2_) station_->Panel1DblClick(ValuePanel::Panel2);
-    if (watched == panel3_) station_->Panel1DblClick(ValuePanel::Panel3);
+    if (watched == panel1_) Panel1DblClick(ValuePanel::Panel1);
+    if (watched == panel2_) Panel1DblClick(ValuePanel::Panel2);
+    if (watched == panel3_) Panel1DblClick(ValuePanel::Panel3);
   } else if (watched == lbT3HM_ && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && lbT3HM_->rect().contains(mouse->position().toPoint()))
-      station_->LbT3HMClick();
+      LbT3HMClick();
   }
   return false;
 }
@@ -81,13 +83,14 @@ bool MainWindow::bandEditKeyPress(BandEdit edit, QKeyEvent* key) {
   return true;
 }
 
-void MainWindow::bandEditExit(BandEdit edit) {
-  if (isTemperatureEdit(edit)) {
-    station_->EditT1HExit(edit, bandTexts());
-  } else {
-    station_->EditT3HExit(edit, bandTexts());
-  }
-}
+void MainWindow::EditT1HChange() { station_->applyBandTexts(bandTexts()); }
+void MainWindow::EditT1HExit(BandEdit edit) { station_->checkTemperatureBand(edit, bandTexts()); }
+void MainWindow::EditT3HExit(BandEdit edit) { station_->checkHumidityBand(edit, bandTexts()); }
+
+// The three value panels share one double-click handler; a click on the label LbT3HM resets
+// the humidity as well.
+void MainWindow::Panel1DblClick(ValuePanel panel) { station_->resetAlarm(panel); }
+void MainWindow::LbT3HMClick() { station_->resetAlarm(ValuePanel::Panel3); }
 
 // ---- Display ----
 

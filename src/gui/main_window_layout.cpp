@@ -309,7 +309,7 @@ void MainWindow::connectOutputCurveControls() {
 
 void MainWindow::connectBandEdits() {
   for (QLineEdit* e : bandEdits_)
-    connect(e, &QLineEdit::textChanged, this, [this] { station_->EditT1HChange(bandTexts()); });
+    connect(e, &QLineEdit::textChanged, this, [this] { EditT1HChange(); });
 }
 
 void MainWindow::trackOwnSurface(QWidget* w) {

@@ -70,7 +70,7 @@ void MainWindow::FormCreate() {
 
   setLogFont(QFont(QString::fromStdString(settings_.Font.Name), std::max(1, settings_.Font.Size)));
 
-  if (settings_.ComPort1.OpenStart) SpBtnOpenComClick();  // a failure is told in a balloon
+  if (settings_.ComPort1.OpenStart) station_->startListening();  // a failure is told in a balloon
 
   startPublishing();
   startServing();
@@ -190,7 +190,7 @@ void MainWindow::showClosingMessage(const QString& text) {
 }
 
 bool MainWindow::FormCloseQuery() {
-  return station_->FormCloseQuery([this] { saveLogAs(*dialogs_, *station_); });
+  return station_->askBeforeClosing([this] { saveLogAs(*dialogs_, *station_); });
 }
 
 void MainWindow::FormClose(Closing how) {

@@ -17,7 +17,6 @@
 
 namespace inc::gui {
 void MainWindow::buildMainMenu() {
-  Station& st = *station_;
   const auto item = [this](QMenu* menu, const char* caption, auto handler) {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     connect(a, &QAction::triggered, this, handler);
@@ -31,21 +30,21 @@ void MainWindow::buildMainMenu() {
   item(file, "Выход", [this] { close(); });  // N1Click
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
-  item(edit, "Сброс тревоги", [&st] { st.N21Click(); });
+  item(edit, "Сброс тревоги", [this] { N21Click(); });
   edit->addSeparator();
-  item(edit, "Копировать в буфер обмена Т1", [&st] { st.NCopyT1Click(); });
-  item(edit, "Копировать в буфер обмена Т2", [&st] { st.NCopyT2Click(); });
-  item(edit, "Копировать в буфер обмена Т3", [&st] { st.NCopyT3Click(); });
-  item(edit, "Копировать в буфер обмена HM", [&st] { st.NCopyHMClick(); });
+  item(edit, "Копировать в буфер обмена Т1", [this] { NCopyT1Click(); });
+  item(edit, "Копировать в буфер обмена Т2", [this] { NCopyT2Click(); });
+  item(edit, "Копировать в буфер обмена Т3", [this] { NCopyT3Click(); });
+  item(edit, "Копировать в буфер обмена HM", [this] { NCopyHMClick(); });
   edit->addSeparator();
-  item(edit, "Очистить", [&st] { st.NClearClick(); });
+  item(edit, "Очистить", [this] { NClearClick(); });
 
   QMenu* analysis = menuBar()->addMenu(QStringLiteral("Анализ"));
   // N13Click ... N19Click, in the analyses' order.
   for (const AnalysisKind& kind : analysisKinds())
     item(analysis, kind.mainMenuCaption, [this, code = kind.code] { openAnalysis(code); });
   analysis->addSeparator();
-  item(analysis, "Справка", [&st] { st.N23Click(); });
+  item(analysis, "Справка", [this] { N23Click(); });
 
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройки"));
   item(settings, "Ком порт", [this] { NComPortClick(); });
@@ -56,6 +55,14 @@ void MainWindow::buildMainMenu() {
   settings->addSeparator();
   item(settings, "О программе", [this] { NAboutClick(); });
 }
+
+void MainWindow::N21Click() { station_->resetAlarms(); }
+void MainWindow::NCopyT1Click() { station_->copyColumn(get_T1); }
+void MainWindow::NCopyT2Click() { station_->copyColumn(get_T2); }
+void MainWindow::NCopyT3Click() { station_->copyColumn(get_T3); }
+void MainWindow::NCopyHMClick() { station_->copyColumn(get_HM); }
+void MainWindow::NClearClick() { station_->clearLog(); }
+void MainWindow::N23Click() { station_->showOutputLegend(); }
 
 void MainWindow::NComPortClick() {
   // Only the settings in memory change: the open port stays as it is, the file gets them at

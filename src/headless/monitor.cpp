@@ -194,7 +194,7 @@ int Monitor::run(const GlobalOptions& global, const std::vector<int>& signalsToW
   // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
   // (a USB adapter pulled out), is tried again every few seconds.
   Station& station = host_.station();
-  station.SpBtnOpenComClick();
+  station.startListening();
   if (!host_.serial().isOpen()) station.keepReopening();
 
   dropReport_.start(kDropReportMs);
@@ -207,7 +207,7 @@ int Monitor::run(const GlobalOptions& global, const std::vector<int>& signalsToW
 void Monitor::signalReceived(int signalNumber) {
 #ifdef SIGUSR1
   if (signalNumber == SIGUSR1) {  // the operator's "Сброс тревоги"
-    host_.station().N21Click();
+    host_.station().resetAlarms();
     display_.forgetShown();  // a new alarm after the reset is told at once
     report("Сброс тревоги");
     return;

@@ -46,18 +46,20 @@ RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, Q
   station_ = std::make_unique<Station>(ports, format);
   station_->setDailyLogDirectory(dailyLogDirectory(dataDir_.path));
 
+  // The port's and the timers' events (ComPort1RxChar, ComPort1Lost, TimerSignalOFFDataTimer,
+  // TimerSaveFileTimer, TimerAlarmTimer, TimerAlarmSoundTimer, TimerReconnectTimer).
   Station& s = *station_;
-  serial_.setBytesHandler([&s](std::span<const std::uint8_t> b) { s.ComPort1RxChar(b); });
+  serial_.setBytesHandler([&s](std::span<const std::uint8_t> b) { s.receive(b); });
   connect(&serial_, &SerialPort::connectionChanged, this, &RunHost::connectionChanged);
   connect(&serial_, &SerialPort::lost, this, [this](const QString& reason) {
-    station_->ComPort1Lost();
+    station_->portLost();
     emit portLost(reason);
   });
-  connect(&watchdog_, &QTimer::timeout, this, [&s] { s.TimerSignalOFFDataTimer(); });
-  connect(&saveTimer_, &QTimer::timeout, this, [&s] { s.TimerSaveFileTimer(); });
-  connect(&alarmTimer_, &QTimer::timeout, this, [&s] { s.TimerAlarmTimer(); });
-  connect(&alarmSoundTimer_, &QTimer::timeout, this, [&s] { s.TimerAlarmSoundTimer(); });
-  connect(&reconnect_, &QTimer::timeout, this, [&s] { s.TimerReconnectTimer(); });
+  connect(&watchdog_, &QTimer::timeout, this, [&s] { s.noDataTick(); });
+  connect(&saveTimer_, &QTimer::timeout, this, [&s] { s.savePending(); });
+  connect(&alarmTimer_, &QTimer::timeout, this, [&s] { s.alarmTick(); });
+  connect(&alarmSoundTimer_, &QTimer::timeout, this, [&s] { s.alarmSoundTick(); });
+  connect(&reconnect_, &QTimer::timeout, this, [&s] { s.reconnectTick(); });
 
   // Both alarm timers run from the start; start-up gives the sound its TimeSound pace.
   alarmTimer_.start(schedule::kAlarmTickMs);

@@ -47,19 +47,16 @@ TEST_F(CliTest, FaultyCaptureStillReplaysIntactFrames) {
   EXPECT_GT(countLines(json.out, "{\"type\":\"crc_mismatch\"}"), 0u);
 }
 
+// A capture holding one telemetry frame.
+void writeOneFrame(const fs::path& file, const inc::Telemetry& t) {
+  const auto frame = inc::encodeFrame(inc::encodeTelemetry(t));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+}
+
 TEST_F(CliTest, ReplayOptionsChangeTheDecoding) {
-  // One telemetry frame: T1 count 601, outputs 4 only, humidity 55.
-  const std::string frame = {'\xEF', 0, 0x08, 0x59, 0x02, 0x58, 0x02, '\xFB', 0, 55, 0x0B};
-  // CRC computed by the program itself through a capture it writes: build by hand here.
-  auto crc = [](const std::string& b) {
-    unsigned r = 0xFF;
-    for (unsigned char c : b) {
-      r ^= c;
-      for (int i = 0; i < 8; ++i) r = (r & 0x80) ? ((r << 1) ^ 0x31) & 0xFF : (r << 1) & 0xFF;
-    }
-    return static_cast<char>(r);
-  };
-  std::ofstream(dir / "one.bin", std::ios::binary) << frame << crc(frame) << '\xFF';
+  // T1 count 601, T2 600, outputs 4 only, humidity 55.
+  writeOneFrame(dir / "one.bin", {.outputs = 0x08, .t1 = 601, .t2 = 600, .t3 = 251, .hm = 55});
   const auto plain = run("--decimal . replay " + (dir / "one.bin").string() + " --json");
   EXPECT_NE(plain.out.find("\"line\":\"T1=37.5  T2=37.5  T3=25.1  HM=55  OUT=___4____  "), std::string::npos)
       << plain.out;
@@ -73,10 +70,7 @@ TEST_F(CliTest, ReplayOptionsChangeTheDecoding) {
 
 TEST_F(CliTest, ReplayTakesRoundingAndBandsFromTheDataDirectory) {
   // T1 count 601 (37.5625 °C), T2 598, humidity 55.
-  const std::uint8_t data[9] = {0, 0x08, 0x59, 0x02, 0x56, 0x02, 0xFB, 0, 55};
-  const auto frame = inc::encodeFrame(data);
-  std::ofstream(dir / "one.bin", std::ios::binary)
-      .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+  writeOneFrame(dir / "one.bin", {.outputs = 0x08, .t1 = 601, .t2 = 598, .t3 = 251, .hm = 55});
   const auto settings = dir / "settings";
   fs::create_directories(settings);
   const std::string ini =

@@ -83,7 +83,7 @@ TEST(StationBands, StartUpTextsGiveBackTheBoundsAndReachTheDecoder) {
   test::StationRig rig;
   AlarmBands stored{375, 350, 390, 350, 60, 30};
   BandTexts texts = bandEditTexts(stored, kComma);
-  rig.station.EditT1HChange(texts);
+  rig.station.applyBandTexts(texts);
   EXPECT_EQ(rig.station.bands().T1High, 375);
   EXPECT_EQ(rig.station.bands().HmHigh, 60);
   rig.feed(test::exampleFrame());  // T1 37.5 is on the upper bound
@@ -152,7 +152,7 @@ TEST(BandKeyPress, SelectingTheLastDigitAndTypingGivesTheNewBound) {
   EXPECT_EQ(temperatureKeyPress(U'5', texts[EditT1H], false, ','), kDiscarded);
   ASSERT_EQ(temperatureKeyPress(U'5', texts[EditT1H], true, ','), U'5');
   texts[EditT1H] = "39,5";
-  rig.station.EditT1HChange(texts);
+  rig.station.applyBandTexts(texts);
   EXPECT_EQ(rig.station.bands().T1High, 395);
 }
 
@@ -176,11 +176,11 @@ TEST_P(BandExitTest, TextsMessagesAndBound) {
   test::StationRig rig;
   BandTexts texts = bandEditTexts(AlarmBands{}, kComma);
   texts[c.edit] = c.text;
-  rig.station.EditT1HChange(texts);  // as typing left it
+  rig.station.applyBandTexts(texts);  // as typing left it
   if (isTemperatureEdit(c.edit)) {
-    rig.station.EditT1HExit(c.edit, texts);
+    rig.station.checkTemperatureBand(c.edit, texts);
   } else {
-    rig.station.EditT3HExit(c.edit, texts);
+    rig.station.checkHumidityBand(c.edit, texts);
   }
   std::vector<std::string> sets;
   for (const auto& [edit, text] : rig.display.bandTextSets) {
@@ -246,8 +246,8 @@ TEST(BandExit, RangeMessageComesBeforeTheTextIsReset) {
   dialogs.station = &station;
   BandTexts texts = bandEditTexts(AlarmBands{}, kComma);
   texts[EditT1H] = "50,1";
-  station.EditT1HChange(texts);
-  station.EditT1HExit(EditT1H, texts);
+  station.applyBandTexts(texts);
+  station.checkTemperatureBand(EditT1H, texts);
   EXPECT_EQ(dialogs.bounds, std::vector<int>{501});
   EXPECT_EQ(station.bands().T1High, 0);
 }
@@ -260,16 +260,16 @@ TEST(BandExit, PointSeparatorWorksWithThePoint) {
   const NumberFormat point('.');
   Station station({&log, &clock, &display, nullptr, nullptr, &dialogs}, point);
   BandTexts texts = bandEditTexts(AlarmBands{}, point);
-  station.EditT1HExit(EditT1H, texts);  // "39.0" as start-up shows it
+  station.checkTemperatureBand(EditT1H, texts);  // "39.0" as start-up shows it
   EXPECT_TRUE(display.bandTextSets.empty());
   EXPECT_TRUE(dialogs.messages.empty());
   texts[EditT2H] = "7";
-  station.EditT1HExit(EditT2H, texts);
+  station.checkTemperatureBand(EditT2H, texts);
   ASSERT_EQ(display.bandTextSets.size(), 1u);
   EXPECT_EQ(display.bandTextSets[0].second, "7.0");
   EXPECT_EQ(station.bands().T2High, 70);
   texts[EditT2H] = "50.1";
-  station.EditT1HExit(EditT2H, texts);
+  station.checkTemperatureBand(EditT2H, texts);
   EXPECT_EQ(display.bandTextSets.back().second, "0.0");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Не в диапазоне (0..50.0)  \"50.1\""});
 }

@@ -35,7 +35,7 @@ struct Tick {
 Tick tick(StationRig& rig) {
   rig.display.balloons.clear();
   const int flashesBefore = rig.display.flashes;
-  rig.station.TimerAlarmTimer();
+  rig.station.alarmTick();
   Tick t{panels(rig.display), {}, rig.display.flashes - flashesBefore};
   for (const auto& b : rig.display.balloons) t.balloonTitles.push_back(b.title);
   return t;
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AlarmTick, BalloonTextIconTimeAndEveryTick) {
   StationRig rig;
   rig.latch({0, 1, 0, 0});
-  for (int i = 0; i < 3; ++i) rig.station.TimerAlarmTimer();
+  for (int i = 0; i < 3; ++i) rig.station.alarmTick();
   ASSERT_EQ(rig.display.balloons.size(), 3u);
   for (const auto& b : rig.display.balloons) {
     EXPECT_EQ(b.title, kT2);
@@ -122,18 +122,18 @@ TEST(AlarmTick, ReadingsBackInsideTheBandKeepItGoingUntilTheReset) {
   rig.feed(test::exampleFrame());
   ASSERT_EQ(rig.station.latches().T1AlarmLatch, 1);
   EXPECT_EQ(tick(rig).panels, "RNN");
-  rig.station.TimerAlarmSoundTimer();
+  rig.station.alarmSoundTick();
   EXPECT_EQ(tick(rig).panels, "NNN");
-  rig.station.TimerAlarmSoundTimer();
+  rig.station.alarmSoundTick();
   EXPECT_EQ(tick(rig).panels, "RNN");
   EXPECT_EQ(rig.sound.played.size(), 2u);
 
-  rig.station.N21Click();  // "Сброс тревоги"
+  rig.station.resetAlarms();  // "Сброс тревоги"
   EXPECT_EQ(panels(rig.display), "RNN") << "the colour is left to the next tick";
   const Tick after = tick(rig);
   EXPECT_EQ(after.panels, "NNN");
   EXPECT_TRUE(after.balloonTitles.empty());
-  rig.station.TimerAlarmSoundTimer();
+  rig.station.alarmSoundTick();
   EXPECT_EQ(rig.sound.played.size(), 2u);
 
   // A reset does not prevent the next alarm.
@@ -150,7 +150,7 @@ TEST(AlarmTick, AnOptionSwitchedOnSignalsAnOldLatchUnlessResetInBetween) {
   EXPECT_EQ(tick(rig).panels, "NNR");
   test::changeOptions(rig.station, [&](Options& o) { o.HmAlarmEnabled = false; });
   EXPECT_EQ(tick(rig).panels, "NNN");
-  rig.station.LbT3HMClick();
+  rig.station.resetAlarm(ValuePanel::Panel3);
   test::changeOptions(rig.station, [&](Options& o) { o.HmAlarmEnabled = true; });
   EXPECT_EQ(tick(rig).panels, "NNN");
 }
@@ -162,11 +162,11 @@ TEST(AlarmReset, EachPanelClearsItsOwnLatch) {
     void (*reset)(Station&);
     AlarmLatches left;
   } cases[] = {
-      {[](Station& s) { s.Panel1DblClick(ValuePanel::Panel1); }, {0, 1, 1, 1}},
-      {[](Station& s) { s.Panel1DblClick(ValuePanel::Panel2); }, {1, 0, 1, 1}},
-      {[](Station& s) { s.Panel1DblClick(ValuePanel::Panel3); }, {1, 1, 0, 1}},
-      {[](Station& s) { s.LbT3HMClick(); }, {1, 1, 0, 1}},
-      {[](Station& s) { s.N21Click(); }, {0, 0, 0, 1}},  // the no-data latch stays
+      {[](Station& s) { s.resetAlarm(ValuePanel::Panel1); }, {0, 1, 1, 1}},
+      {[](Station& s) { s.resetAlarm(ValuePanel::Panel2); }, {1, 0, 1, 1}},
+      {[](Station& s) { s.resetAlarm(ValuePanel::Panel3); }, {1, 1, 0, 1}},
+      {[](Station& s) { s.resetAlarm(ValuePanel::Panel3); }, {1, 1, 0, 1}},
+      {[](Station& s) { s.resetAlarms(); }, {0, 0, 0, 1}},  // the no-data latch stays
   };
   int i = 0;
   for (const auto& c : cases) {
@@ -205,8 +205,8 @@ TEST_P(SoundTest, PlaysTheAlarmSoundWhileAnyLatchIsSignalled) {
     o.NoDataSoundEnabled = c.noDataSound;
     o.AlarmSoundName = "C:\\Звуки\\тревога.wav";
   });
-  rig.station.TimerAlarmSoundTimer();
-  rig.station.TimerAlarmSoundTimer();
+  rig.station.alarmSoundTick();
+  rig.station.alarmSoundTick();
   const std::vector<std::string> expected =
       c.plays ? std::vector<std::string>(2, "C:\\Звуки\\тревога.wav") : std::vector<std::string>{};
   EXPECT_EQ(rig.sound.played, expected);  // the name as it is, every time
@@ -228,14 +228,14 @@ TEST(AlarmSound, ResetWhileDataAreMissingLeavesTheNoDataSound) {
   StationRig rig;
   test::changeOptions(rig.station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
   rig.feed(test::telemetryFrame(0, 0, 640, 600, 251, 55));
-  rig.station.TimerSignalOFFDataTimer();  // then the controller falls silent
-  rig.station.N21Click();
+  rig.station.noDataTick();  // then the controller falls silent
+  rig.station.resetAlarms();
   EXPECT_EQ(rig.station.latches().T1AlarmLatch, 0);
-  rig.station.TimerAlarmSoundTimer();
+  rig.station.alarmSoundTick();
   EXPECT_EQ(rig.sound.played.size(), 1u);
   EXPECT_EQ(tick(rig).panels, "NNN");  // nothing blinks for missing data
   rig.feed(test::exampleFrame());      // bytes again: the no-data latch clears
-  rig.station.TimerAlarmSoundTimer();
+  rig.station.alarmSoundTick();
   EXPECT_EQ(rig.sound.played.size(), 1u);
 }
 

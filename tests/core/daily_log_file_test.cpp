@@ -48,7 +48,7 @@ TEST(DailyLogFile, FirstSaveOnACleanDiskCreatesDirectoryAndFileAndClearsTheLines
   SavingRig rig;
   const std::string a = rig.readingAt(10, 15, 30);
   const std::string b = rig.readingAt(10, 15, 31, 0x00);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
 
   ASSERT_TRUE(fs::is_directory(rig.logDir));
   const std::string bytes = readBytes(rig.dayFile());
@@ -67,10 +67,10 @@ TEST(DailyLogFile, FirstSaveOnACleanDiskCreatesDirectoryAndFileAndClearsTheLines
 TEST(DailyLogFile, SecondSaveTheSameDayAppendsRightAfterTheFirst) {
   SavingRig rig;
   const std::string a = rig.readingAt(10, 0, 0);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   const std::string b = rig.readingAt(10, 10, 0);
   const std::string c = rig.readingAt(10, 10, 1);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
 
   EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b) + "\r\n" + onDisk(c));
   EXPECT_EQ(rig.log.lineCount(), 2u);  // only a new file clears the lines
@@ -83,7 +83,7 @@ TEST(DailyLogFile, EmptyPendingTextLeavesTheFileByteForByte) {
   const std::string before = "\r\nsome earlier reading\r\n\xFF\x00 tail";
   writeBytes(rig.dayFile(), before);
   rig.log.append("shown line");
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   EXPECT_EQ(readBytes(rig.dayFile()), before);
   EXPECT_EQ(rig.log.lineCount(), 1u);
 }
@@ -103,13 +103,13 @@ TEST_P(MidnightTest, ReadingsOfTheEveningGoToTheNewDaysFile) {
   SavingRig rig;
   rig.clock.t = c.before;
   rig.readingAt(23, 50, 0);
-  rig.station.TimerSaveFileTimer();  // the evening's file exists from now on
+  rig.station.savePending();  // the evening's file exists from now on
   const std::string eveningFile = readBytes(rig.dayFile(c.oldFile));
 
   const std::string late1 = rig.readingAt(23, 58, 0);
   const std::string late2 = rig.readingAt(23, 58, 30);
   rig.clock.t = c.after;  // 00:03 the next day
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
 
   EXPECT_EQ(readBytes(rig.dayFile(c.oldFile)), eveningFile);
   EXPECT_EQ(readBytes(rig.dayFile(c.newFile)), "\r\n" + onDisk(late1) + "\r\n" + onDisk(late2));
@@ -117,7 +117,7 @@ TEST_P(MidnightTest, ReadingsOfTheEveningGoToTheNewDaysFile) {
   EXPECT_EQ(rig.log.lineCount(), 0u);  // a new day's file: the lines are cleared
 
   const std::string morning = rig.readingAt(0, 4, 0);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   EXPECT_EQ(readBytes(rig.dayFile(c.newFile)),
             "\r\n" + onDisk(late1) + "\r\n" + onDisk(late2) + "\r\n" + onDisk(morning));
   EXPECT_EQ(rig.log.lineCount(), 1u);
@@ -139,10 +139,10 @@ TEST(DailyLogFile, FailingSavesAreToldOncePerStreakAndLoseNothing) {
   fs::create_directories(rig.dayFile());  // a directory where the file should be
   const std::string a = rig.readingAt(10, 0, 0);
   const std::string pending = rig.station.pendingLogText();
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   EXPECT_EQ(rig.station.pendingLogText(), pending);
   const std::string b = rig.readingAt(10, 10, 0);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   ASSERT_EQ(rig.display.balloons.size(), 1u);
   EXPECT_EQ(rig.display.balloons[0].title, "Внимание!");
   EXPECT_EQ(rig.display.balloons[0].text, "Не могу записать файл: " + pathText(rig.dayFile()));
@@ -151,7 +151,7 @@ TEST(DailyLogFile, FailingSavesAreToldOncePerStreakAndLoseNothing) {
 
   fs::remove(rig.dayFile());
   const std::string c = rig.readingAt(10, 20, 0);
-  rig.station.TimerSaveFileTimer();  // the next save takes everything out, once, in order
+  rig.station.savePending();  // the next save takes everything out, once, in order
   EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + onDisk(a) + "\r\n" + onDisk(b) + "\r\n" + onDisk(c));
   EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_EQ(rig.display.status, "Файл снова записывается: " + pathText(rig.dayFile()));
@@ -160,7 +160,7 @@ TEST(DailyLogFile, FailingSavesAreToldOncePerStreakAndLoseNothing) {
   fs::remove(rig.dayFile());
   fs::create_directories(rig.dayFile());
   rig.readingAt(10, 30, 0);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   EXPECT_EQ(rig.display.balloons.size(), 2u);
 }
 
@@ -168,7 +168,7 @@ TEST(DailyLogFile, LogDirectoryIsCreatedWithItsParents) {
   SavingRig rig;
   rig.station.setDailyLogDirectory(rig.tmp / "missing" / "log");
   const std::string a = rig.readingAt(10, 0, 0);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   EXPECT_EQ(readBytes(rig.tmp / "missing" / "log" / "2024-12-14.txt"), "\r\n" + onDisk(a));
   EXPECT_TRUE(rig.station.pendingLogText().empty());
 }
@@ -205,7 +205,7 @@ TEST(DailyLogFile, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
 TEST(DailyLogFile, WithoutADirectoryNothingIsWritten) {
   StationRig rig;  // no daily log directory: replay and tests
   rig.feed(test::exampleFrame());
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   EXPECT_TRUE(rig.station.pendingLogText().empty());
   EXPECT_EQ(rig.log.lineCount(), 1u);
 }
@@ -217,7 +217,7 @@ TEST(DailyLogFile, SavingOffClosingSaveLeavesAnEmptyFileAndKeepsTheReadings) {
   test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = 0; });
   rig.readingAt(10, 0, 0);
   rig.readingAt(10, 0, 1);
-  rig.station.TimerSaveFileTimer();
+  rig.station.savePending();
   ASSERT_TRUE(fs::exists(rig.dayFile()));
   EXPECT_EQ(readBytes(rig.dayFile()), "");
   EXPECT_EQ(rig.log.lineCount(), 2u);
@@ -264,7 +264,7 @@ TEST(DailyLogFile, SavingOffRolloverCopiesOnlyThisRunsLinesNotAnOpenedFile) {
   std::string opened;
   for (std::size_t i = 0; i < Station::kMaxLines - 2; ++i) opened += "T1=30,0  T2=30,0  T3=20,0  HM=1\r\n";
   writeBytes(rig.tmp / "old.txt", opened);
-  ASSERT_TRUE(rig.station.NLoad1Click(rig.tmp / "old.txt"));
+  ASSERT_TRUE(rig.station.openLog(rig.tmp / "old.txt"));
   const std::string a = rig.readingAt(10, 0, 0);
   rig.readingAt(10, 0, 1);  // the log reaches 100000 lines and is cleared
   std::string b = a;
@@ -316,7 +316,7 @@ TEST_P(ClosingSaveTest, WritesEveryUnwrittenReadingOrHandsItBack) {
   SavingRig rig;
   test::changeOptions(rig.station, [&](Options& o) { o.SaveIntervalMinutes = c.saveMinutes; });
   const std::string a = rig.readingAt(10, 0, 0);
-  rig.station.TimerSaveFileTimer();  // saving on: a is written; off: only the empty file
+  rig.station.savePending();  // saving on: a is written; off: only the empty file
   const std::string b = rig.readingAt(10, 0, 1);
   const std::string expected = "\r\n" + onDisk(a) + "\r\n" + onDisk(b);
   if (!c.writable) {

@@ -16,16 +16,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kAllZeroFrame = {0xEF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B, 0x95, 0xFF};
 
-// Remembers every frame it is told of, with a copy of the packet buffer at that moment.
+// Remembers every frame it is told of: its kind and a copy of its payload.
 struct Recorder final : FrameSink {
-  explicit Recorder(const FrameReceiver& r) : rx(r) {}
-  const FrameReceiver& rx;
+  std::vector<std::uint8_t> kinds;
   std::vector<std::vector<std::uint8_t>> payloads;
   std::vector<std::size_t> acceptedInBatch;  // batch number of each acceptance
   int mismatches = 0;
   std::size_t batch = 0;
-  void frameAccepted() override {
-    payloads.emplace_back(rx.PacketPayload.begin(), rx.PacketPayload.begin() + rx.PacketKind);
+  void frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) override {
+    kinds.push_back(kind);
+    payloads.emplace_back(payload.begin(), payload.end());
     acceptedInBatch.push_back(batch);
   }
   void crcMismatch() override { ++mismatches; }
@@ -33,7 +33,7 @@ struct Recorder final : FrameSink {
 
 struct Feeder {
   FrameReceiver rx;
-  Recorder rec{rx};
+  Recorder rec;
   void batch(const Bytes& b) {
     rx.receive(b, rec);
     ++rec.batch;
@@ -49,15 +49,12 @@ struct Feeder {
   }
 };
 
-TEST(FrameReceiver, AllZeroFrameFillsPacketBuffer) {
+TEST(FrameReceiver, AllZeroFrameHandsOnItsKindAndDataBytes) {
   Feeder f;
   f.batch(kAllZeroFrame);
   ASSERT_EQ(f.rec.payloads.size(), 1u);
-  EXPECT_EQ(f.rx.PacketKind, 11);
-  Bytes expected(128, 0);
-  expected[9] = 0x0B;
-  expected[10] = 0x95;
-  EXPECT_EQ(Bytes(f.rx.PacketPayload.begin(), f.rx.PacketPayload.end()), expected);
+  EXPECT_EQ(f.rec.kinds[0], 11);
+  EXPECT_EQ(f.rec.payloads[0], Bytes(9, 0));  // neither the length byte nor the CRC
   EXPECT_EQ(f.rec.mismatches, 0);
 }
 
@@ -74,7 +71,7 @@ TEST_P(FrameSplitTest, FrameIsFoundOnceInTheBatchThatBringsItsEnd) {
   f.split(kAllZeroFrame, GetParam().sizes);
   ASSERT_EQ(f.rec.payloads.size(), 1u);
   EXPECT_EQ(f.rec.acceptedInBatch[0], GetParam().acceptedInBatch);
-  EXPECT_EQ(f.rec.payloads[0][9], 0x0B);
+  EXPECT_EQ(f.rec.payloads[0], Bytes(9, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, FrameSplitTest,
@@ -89,7 +86,7 @@ TEST(FrameReceiver, FrameWrappingTheRingIsCopiedInOrder) {
   const auto frame = test::telemetryFrame(0x01, 0x12, 0x1234, 0x0567, 251, 77);
   f.batch(frame);
   ASSERT_EQ(f.rec.payloads.size(), 1u);
-  EXPECT_EQ(f.rec.payloads[0], Bytes(frame.begin() + 1, frame.end() - 1));
+  EXPECT_EQ(f.rec.payloads[0], Bytes(frame.begin() + 1, frame.end() - 3));
   EXPECT_EQ(f.rx.ring()[250], 0xEF);
   EXPECT_EQ(f.rx.writePosition(), (250 + 13) % 256);
 }
@@ -124,7 +121,6 @@ TEST(FrameReceiver, ChangedDataByteIsAMismatchAndNothingIsDecoded) {
   f.batch(bad);
   EXPECT_TRUE(f.rec.payloads.empty());
   EXPECT_EQ(f.rec.mismatches, 1);
-  EXPECT_EQ(f.rx.PacketKind, 0);  // the packet buffer is left as it was
 }
 
 TEST(FrameReceiver, EndMarkerInsideDataWithoutStartMarkerIsSilent) {
@@ -168,8 +164,9 @@ TEST(FrameReceiver, OtherKindsAndLongestFittingFrameAreAccepted) {
   f.batch(encodeFrame(Bytes(10, 0x33)));   // kind 12
   f.batch(encodeFrame(Bytes(126, 0x44)));  // kind 128: exactly fills the packet buffer
   ASSERT_EQ(f.rec.payloads.size(), 2u);
-  EXPECT_EQ(f.rec.payloads[0].size(), 12u);
-  EXPECT_EQ(f.rec.payloads[1].size(), 128u);
+  EXPECT_EQ(f.rec.kinds, Bytes({12, 128}));
+  EXPECT_EQ(f.rec.payloads[0], Bytes(10, 0x33));
+  EXPECT_EQ(f.rec.payloads[1], Bytes(126, 0x44));
 }
 
 TEST(FrameReceiver, NoiseOfEveryByteValueNeverReadsOutsideTheRing) {
@@ -179,7 +176,7 @@ TEST(FrameReceiver, NoiseOfEveryByteValueNeverReadsOutsideTheRing) {
   f.batch(kAllZeroFrame);
   ASSERT_FALSE(f.rec.payloads.empty());
   EXPECT_EQ(f.rec.acceptedInBatch.back(), 256u);
-  EXPECT_EQ(f.rx.PacketKind, 11);
+  EXPECT_EQ(f.rec.kinds.back(), 11);
 }
 
 TEST(FrameReceiver, ResetWritePositionStartsAtIndexZero) {

@@ -239,7 +239,7 @@ struct FaultRig {
     g.chart().setRepaintRequest([this] { fault.at(Failing::Repaint); });
   }
   ChartPresenter& graph() { return station.graph(); }
-  void feed(const std::vector<std::uint8_t>& frame) { station.ComPort1RxChar(frame); }
+  void feed(const std::vector<std::uint8_t>& frame) { station.receive(frame); }
   void readings(int n) {
     for (int i = 0; i < n; ++i) feed(test::exampleFrame());
   }
@@ -259,13 +259,13 @@ void nothingBefore(FaultRig&) {}
 
 const HandlerFault kStationFaults[] = {
     {"ClearWhoseLogCannotBeCleared", Failing::LogClear, [](FaultRig& r) { r.readings(3); },
-     [](FaultRig& r) { r.station.NClearClick(); },
+     [](FaultRig& r) { r.station.clearLog(); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка!");
        EXPECT_EQ(r.log.lineCount(), 3u);  // the readings are still there
      }},
     {"SaveAsWhoseLogCannotBeRead", Failing::LogLines, [](FaultRig& r) { r.readings(2); },
-     [](FaultRig& r) { r.returned = r.station.NSave1Click(r.tmp / "saved.txt"); },
+     [](FaultRig& r) { r.returned = r.station.saveLogAs(r.tmp / "saved.txt"); },
      [](FaultRig& r) {
        EXPECT_FALSE(r.returned);
        EXPECT_EQ(r.dialogs.messages, std::vector<std::string>{std::bad_alloc().what()});
@@ -277,7 +277,7 @@ const HandlerFault kStationFaults[] = {
        r.readings(2);
        test::writeBytes(r.tmp / "day.txt", "\r\n10:00:00 14.12.2024 T1=37,5 T2=37,4 T3=25,1 HM=55\r\n");
      },
-     [](FaultRig& r) { r.returned = r.station.NLoad1Click(r.tmp / "day.txt"); },
+     [](FaultRig& r) { r.returned = r.station.openLog(r.tmp / "day.txt"); },
      [](FaultRig& r) {
        EXPECT_FALSE(r.returned);
        EXPECT_EQ(r.dialogs.messages, std::vector<std::string>{std::bad_alloc().what()});
@@ -299,48 +299,48 @@ const HandlerFault kStationFaults[] = {
        EXPECT_EQ(r.log.lineCount(), Station::kMaxLines);  // kept until they are written
      }},
     {"ColumnCopyWithoutAClipboard", Failing::Clipboard, [](FaultRig& r) { r.readings(1); },
-     [](FaultRig& r) { r.station.NCopyT1Click(); },
+     [](FaultRig& r) { r.station.copyColumn(get_T1); },
      [](FaultRig& r) {
        EXPECT_EQ(r.clipboard.text, "what was there before");
        EXPECT_TRUE(r.dialogs.messages.empty());  // a failed copy reports nothing
        EXPECT_EQ(r.display.status, "");
      }},
     {"StartWhosePortFailsToOpen", Failing::PortOpen, nothingBefore,
-     [](FaultRig& r) { r.station.SpBtnOpenComClick(); },
+     [](FaultRig& r) { r.station.startListening(); },
      [](FaultRig& r) {
        test::expectPortRefused(r.display, "COM3");
        EXPECT_FALSE(r.link.isOpen());
      }},
-    {"ReconnectWhosePortFailsToOpen", Failing::PortOpen, [](FaultRig& r) { r.station.ComPort1Lost(); },
-     [](FaultRig& r) { r.station.TimerReconnectTimer(); },
+    {"ReconnectWhosePortFailsToOpen", Failing::PortOpen, [](FaultRig& r) { r.station.portLost(); },
+     [](FaultRig& r) { r.station.reconnectTick(); },
      [](FaultRig& r) {
        EXPECT_TRUE(r.station.reopening());  // still tried on the next tick
        EXPECT_EQ(r.timers.reconnectMs, schedule::kReconnectMs);
        EXPECT_EQ(r.display.status, "");
-       r.station.TimerReconnectTimer();
+       r.station.reconnectTick();
        EXPECT_EQ(r.display.status, "Порт COM3 снова открыт");
      }},
-    {"CloseWhosePortFailsToClose", Failing::PortClose, [](FaultRig& r) { r.station.SpBtnOpenComClick(); },
-     [](FaultRig& r) { r.returned = r.station.FormCloseQuery({}); },
+    {"CloseWhosePortFailsToClose", Failing::PortClose, [](FaultRig& r) { r.station.startListening(); },
+     [](FaultRig& r) { r.returned = r.station.askBeforeClosing({}); },
      [](FaultRig& r) {
        EXPECT_TRUE(r.returned);  // the port is let go with the program
        EXPECT_TRUE(r.dialogs.messages.empty());
      }},
     {"AlarmTickWhoseBalloonFails", Failing::Balloon, [](FaultRig& r) { r.hotReading(); },
-     [](FaultRig& r) { r.station.TimerAlarmTimer(); },
+     [](FaultRig& r) { r.station.alarmTick(); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "");  // balloons and flashes report nothing
        EXPECT_TRUE(r.dialogs.messages.empty());
-       r.station.TimerAlarmTimer();
+       r.station.alarmTick();
        ASSERT_EQ(r.display.balloons.size(), 1u);
        EXPECT_EQ(r.display.balloons[0].title, "Температура T1");
        EXPECT_EQ(r.display.panels[ValuePanel::Panel1], PanelColor::Red);
      }},
     {"AlarmSoundWhosePlayerFails", Failing::Sound, [](FaultRig& r) { r.hotReading(); },
-     [](FaultRig& r) { r.station.TimerAlarmSoundTimer(); },
+     [](FaultRig& r) { r.station.alarmSoundTick(); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "");  // a sound that cannot be played is not reported
-       r.station.TimerAlarmSoundTimer();
+       r.station.alarmSoundTick();
        EXPECT_EQ(r.sound.plays, 1);
      }},
 };
@@ -476,11 +476,11 @@ const MemoryRunsOut kMemoryCases[] = {
     {"PeriodicSaveKeepsThePendingReadings",
      [](FaultRig& r) {
        r.station.setDailyLogDirectory(r.tmp / "log");
-       r.station.TimerSaveFileTimer();  // the day's file exists from here on
+       r.station.savePending();  // the day's file exists from here on
        r.readings(kReadingsHeld);
        r.expected = r.station.unwrittenReadings();
      },
-     [](FaultRig& r) { r.station.TimerSaveFileTimer(); },
+     [](FaultRig& r) { r.station.savePending(); },
      [](FaultRig& r, bool afterFailure) {
        const fs::path day = r.tmp / "log" / dailyLogFileName(r.clock.t);
        if (afterFailure)
@@ -491,7 +491,7 @@ const MemoryRunsOut kMemoryCases[] = {
               r.station.unwrittenReadings().empty() && test::readBytes(day) == utf8ToCp1251(r.expected);
      }},
     {"SaveAsKeepsTheLogUnsaved", [](FaultRig& r) { r.readings(kReadingsHeld); },
-     [](FaultRig& r) { r.returned = r.station.NSave1Click(r.tmp / "saved.txt"); },
+     [](FaultRig& r) { r.returned = r.station.saveLogAs(r.tmp / "saved.txt"); },
      [](FaultRig& r, bool afterFailure) {
        if (afterFailure)
          return !r.returned && r.dialogs.messages == std::vector<std::string>{std::bad_alloc().what()} &&
@@ -504,7 +504,7 @@ const MemoryRunsOut kMemoryCases[] = {
        r.readings(2);
        test::writeBytes(r.tmp / "big.txt", utf8ToCp1251(readingsText(kReadingsHeld)));
      },
-     [](FaultRig& r) { r.returned = r.station.NLoad1Click(r.tmp / "big.txt"); },
+     [](FaultRig& r) { r.returned = r.station.openLog(r.tmp / "big.txt"); },
      [](FaultRig& r, bool afterFailure) {
        if (afterFailure)
          return !r.returned && r.dialogs.messages == std::vector<std::string>{std::bad_alloc().what()} &&

@@ -17,7 +17,7 @@ using test::TempDir;
 
 struct ColumnCase {
   const char* name;
-  void (Station::*handler)();
+  std::string (*extract)(std::string_view);
   std::string expected;
 };
 
@@ -31,24 +31,21 @@ TEST_P(ColumnCopyTest, OneValuePerLineEveryLineEndsWithCrLf) {
   rig.log.replaceAll({"", "T1=37.5  T2=37.4375  T3=25.1  HM=55  OUT=_2__5___  14.12.24 10:15:30",
                       "T1=05,5  T2=36,0  T3=20,0  HM=9  OUT=________  14.12.24 10:15:31", "abc"},
                      false);
-  (rig.station.*c.handler)();
+  rig.station.copyColumn(c.extract);
   EXPECT_EQ(rig.clipboard.sets, 1);
   EXPECT_EQ(rig.clipboard.text, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, ColumnCopyTest,
-    ::testing::Values(ColumnCase{"T1", &Station::NCopyT1Click, "\r\n37,5\r\n05,5\r\nabc\r\n"},
-                      ColumnCase{"T2", &Station::NCopyT2Click, "\r\n37,4375\r\n36,0\r\nabc\r\n"},
-                      ColumnCase{"T3", &Station::NCopyT3Click, "\r\n25,1\r\n20,0\r\nabc\r\n"},
-                      ColumnCase{"HM", &Station::NCopyHMClick, "\r\n55\r\n9\r\nabc\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnCopyTest,
+                         ::testing::Values(ColumnCase{"T1", get_T1, "\r\n37,5\r\n05,5\r\nabc\r\n"},
+                                           ColumnCase{"T2", get_T2, "\r\n37,4375\r\n36,0\r\nabc\r\n"},
+                                           ColumnCase{"T3", get_T3, "\r\n25,1\r\n20,0\r\nabc\r\n"},
+                                           ColumnCase{"HM", get_HM, "\r\n55\r\n9\r\nabc\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColumnCopy, EmptyLogLeavesTheClipboardAsItWas) {
   StationRig rig;
-  for (auto handler :
-       {&Station::NCopyT1Click, &Station::NCopyT2Click, &Station::NCopyT3Click, &Station::NCopyHMClick})
-    (rig.station.*handler)();
+  for (auto extract : {get_T1, get_T2, get_T3, get_HM}) rig.station.copyColumn(extract);
   EXPECT_EQ(rig.clipboard.sets, 0);
   EXPECT_EQ(rig.clipboard.text, "what was there before");
 }
@@ -57,7 +54,7 @@ TEST(ColumnCopy, DecodedReadingsCopyAsShown) {
   StationRig rig;
   rig.feed(test::exampleFrame());
   rig.feed(test::telemetryFrame(0, 0, 601, 600, 99, 100));
-  rig.station.NCopyT3Click();
+  rig.station.copyColumn(get_T3);
   EXPECT_EQ(rig.clipboard.text, "25,1\r\n09,9\r\n");
 }
 
@@ -73,13 +70,13 @@ struct ClearRig : StationRig {
 TEST(Clear, SavesFirstThenEmptiesCurvesLinesAndStatus) {
   ClearRig rig;
   rig.feed(test::exampleFrame());
-  rig.station.TimerSaveFileTimer();  // today's file exists
+  rig.station.savePending();  // today's file exists
   rig.clock.t.second = 31;
   rig.feed(test::exampleFrame());
   const std::string pendingLine = rig.log.line(0);
   ASSERT_GT(rig.station.graph().chart().curve(0).size(), 0u);
 
-  rig.station.NClearClick();
+  rig.station.clearLog();
   for (int i = 0; i < ChartModel::kCurveCount; ++i)
     EXPECT_EQ(rig.station.graph().chart().curve(i).size(), 0u) << "curve " << i;
   EXPECT_NE(readBytes(rig.dayFile()).find(utf8ToCp1251(pendingLine)), std::string::npos);
@@ -98,14 +95,14 @@ TEST(Clear, OnADayWithoutAFileTheSaveCreatesItAndClearsTheLinesFirst) {
   ClearRig rig;
   rig.feed(test::exampleFrame());
   const std::string line = rig.log.line(0);
-  rig.station.NClearClick();
+  rig.station.clearLog();
   EXPECT_EQ(readBytes(rig.dayFile()), "\r\n" + utf8ToCp1251(line));
   EXPECT_EQ(rig.log.lineCount(), 0u);
 }
 
 TEST(Legend, EightLinesJoinedByCrLfNothingAfterTheLast) {
   StationRig rig;
-  rig.station.N23Click();
+  rig.station.showOutputLegend();
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
   EXPECT_EQ(rig.dialogs.messages[0],
             "1 - Звуковая сигнализация\r\n"

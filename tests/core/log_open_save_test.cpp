@@ -46,7 +46,7 @@ struct OpenRig : StationRig {
   static constexpr double kStaleMaxX = 7;
   bool open(const std::string& bytes) {
     writeBytes(file, bytes);
-    return station.NLoad1Click(file);
+    return station.openLog(file);
   }
 };
 
@@ -75,7 +75,7 @@ TEST_P(SaveAsTest, WritesTheLogsTextWithItsEnding) {
     else expected += "\r\n" + line;
   }
   const fs::path out = rig.tmp / "saved.txt";
-  ASSERT_TRUE(rig.station.NSave1Click(out));
+  ASSERT_TRUE(rig.station.saveLogAs(out));
   EXPECT_EQ(readBytes(out), expected);
   EXPECT_FALSE(rig.log.modified());
   EXPECT_TRUE(rig.dialogs.questions.empty());
@@ -105,7 +105,7 @@ TEST(SaveAs, ExistingFileAsksAndNoWritesNothing) {
   const fs::path out = rig.tmp / "exists.txt";
   writeBytes(out, "keep me");
   rig.dialogs.answer = false;
-  EXPECT_FALSE(rig.station.NSave1Click(out));
+  EXPECT_FALSE(rig.station.saveLogAs(out));
   ASSERT_EQ(rig.dialogs.questions.size(), 1u);
   EXPECT_EQ(rig.dialogs.questions[0].first, "Такой файл есть.  Продолжить?");
   EXPECT_EQ(rig.dialogs.questions[0].second, "Совпадение имен.");
@@ -113,7 +113,7 @@ TEST(SaveAs, ExistingFileAsksAndNoWritesNothing) {
   EXPECT_TRUE(rig.log.modified());
 
   rig.dialogs.answer = true;
-  EXPECT_TRUE(rig.station.NSave1Click(out));
+  EXPECT_TRUE(rig.station.saveLogAs(out));
   EXPECT_EQ(readBytes(out), utf8ToCp1251(rig.log.line(0)) + "\r\n");
   EXPECT_FALSE(rig.log.modified());
 }
@@ -122,7 +122,7 @@ TEST(SaveAs, WriteErrorIsShownWithTheSystemsTextAndKeepsTheFlag) {
   OpenRig rig;
   rig.feed(test::exampleFrame());
   const fs::path out = rig.tmp / "no-such-dir" / "x.txt";
-  EXPECT_FALSE(rig.station.NSave1Click(out));
+  EXPECT_FALSE(rig.station.saveLogAs(out));
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
   EXPECT_NE(rig.dialogs.messages[0].find("Нет такого файла или каталога"), std::string::npos)
       << rig.dialogs.messages[0];
@@ -232,7 +232,7 @@ TEST(Open, BothDecimalMarksAreRead) {
                     NumberFormat(sep));
     writeBytes(tmp / "f.txt",
                reading("37.5", "50", "________") + "\r\n" + reading("36,25", "51", "________"));
-    ASSERT_TRUE(station.NLoad1Click(tmp / "f.txt")) << sep;
+    ASSERT_TRUE(station.openLog(tmp / "f.txt")) << sep;
     EXPECT_DOUBLE_EQ(station.values().T1Values[0], 37.5);
     EXPECT_DOUBLE_EQ(station.values().T1Values[1], 36.25);
   }
@@ -391,7 +391,7 @@ TEST(Open, UnreadableFileLeavesTheLogAndArraysAsTheyWere) {
     rig.feed(test::exampleFrame());
     rig.display.scrollMax = 1;
     const fs::path file = c.make(rig.tmp);
-    EXPECT_FALSE(rig.station.NLoad1Click(file)) << c.name;
+    EXPECT_FALSE(rig.station.openLog(file)) << c.name;
     EXPECT_EQ(rig.log.lineCount(), 2u) << c.name;
     EXPECT_TRUE(rig.log.modified()) << c.name;
     EXPECT_DOUBLE_EQ(rig.station.values().T1Values[1], 37.5) << c.name;
@@ -438,7 +438,7 @@ TEST(Open, EveryByteSurvivesOpenAndSaveAs) {
   ASSERT_TRUE(rig.open(bytes));
   EXPECT_TRUE(rig.dialogs.messages.empty());
   const fs::path out = rig.tmp / "again.txt";
-  ASSERT_TRUE(rig.station.NSave1Click(out));
+  ASSERT_TRUE(rig.station.saveLogAs(out));
   EXPECT_EQ(readBytes(out), bytes);
 }
 

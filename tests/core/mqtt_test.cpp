@@ -599,10 +599,10 @@ struct PublishingRig {
 TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {
   PublishingRig rig;
   test::changeBands(rig.station, [](AlarmBands& b) { b.HmLow = 60; });  // humidity 55 is out of band
-  rig.station.ComPort1RxChar(test::exampleFrame());
-  rig.station.ComPort1RxChar(test::exampleFrame());  // the latch stays set: no change to tell
-  rig.station.N21Click();
-  rig.station.N21Click();  // nothing left to clear
+  rig.station.receive(test::exampleFrame());
+  rig.station.receive(test::exampleFrame());  // the latch stays set: no change to tell
+  rig.station.resetAlarms();
+  rig.station.resetAlarms();  // nothing left to clear
   const std::vector<std::string> sent = drain(rig.outbox);
   ASSERT_EQ(rig.log.lineCount(), 2u);
   EXPECT_EQ(sent, (std::vector<std::string>{"alarm clear", rig.log.line(0), "alarm hm", rig.log.line(1),
@@ -613,9 +613,9 @@ TEST(MqttPublisher, NoDataLatchSetByTheWatchdogAndClearedByData) {
   PublishingRig rig;
   test::changeOptions(rig.station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
   drain(rig.outbox);
-  rig.station.TimerSignalOFFDataTimer();
+  rig.station.noDataTick();
   std::vector<std::uint8_t> noise{0x00};
-  rig.station.ComPort1RxChar(noise);
+  rig.station.receive(noise);
   MqttOutbox& box = rig.outbox;
   auto set = box.handNext();
   ASSERT_TRUE(set);
@@ -629,13 +629,13 @@ TEST(MqttPublisher, NoDataLatchSetByTheWatchdogAndClearedByData) {
 TEST(MqttPublisher, AcceptedParameterBlockOnly) {
   PublishingRig rig;
   ControllerSimulator sim(SimOptions{});
-  rig.station.ComPort1RxChar(sim.parameterPacket());
+  rig.station.receive(sim.parameterPacket());
   auto params = rig.outbox.takeParams();
   ASSERT_TRUE(params);
   EXPECT_EQ(*params, paramsJson(rig.station.params(), NumberFormat(',')));
   auto bad = sim.parameterPacket();
   bad[10] ^= 0xFF;  // the frame's CRC no longer fits: never accepted
-  rig.station.ComPort1RxChar(bad);
+  rig.station.receive(bad);
   EXPECT_EQ(rig.outbox.takeParams(), std::nullopt);
 }
 

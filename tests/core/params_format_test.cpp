@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/link/crc8.h"
+#include "core/link/telemetry.h"
 #include "core/params/controller_params.h"
 
 namespace inc {
@@ -125,15 +125,11 @@ TEST(ParamRows, TheWindowTopToBottom) {
 }
 
 TEST(ParamRows, FromAReceivedBlock) {
-  std::array<std::uint8_t, 128> payload{};
-  payload[6] = 0x58, payload[7] = 0x02;    // word 3: 600
-  payload[22] = 0xF1, payload[23] = 0xFF;  // word 11: -15
-  payload[48] = 0xAA;                      // unused bytes count only through the check byte
-  std::array<std::uint8_t, 52> block{0xEF};
-  for (std::size_t i = 0; i < 51; ++i) block[i + 1] = payload[i];
-  payload[51] = crc8(block.data(), block.size());
+  ParameterWords words{};
+  words[3] = 600;
+  words[11] = -15;
   ControllerParams params;
-  ASSERT_TRUE(params.take(payload, LocalDateTime{2024, 12, 14, 10, 15, 30}));
+  ASSERT_TRUE(params.take(decodeParameters(encodeParameters(words)), LocalDateTime{2024, 12, 14, 10, 15, 30}));
   const auto texts = paramTexts(params, NumberFormat(','));
   EXPECT_EQ(texts[0], "37,500");  // "Уct"
   EXPECT_EQ(texts[9], "-1");      // "t.oF"

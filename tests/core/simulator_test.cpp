@@ -10,18 +10,14 @@
 namespace inc {
 namespace {
 
-// Collects the data bytes of every accepted telemetry frame.
+// Collects every accepted telemetry packet, decoded.
 struct Collector final : FrameSink {
-  explicit Collector(const FrameReceiver& r) : rx(r) {}
-  const FrameReceiver& rx;
-  std::vector<std::array<std::uint8_t, 9>> telemetry;
+  std::vector<Telemetry> telemetry;
   int params = 0;
-  void frameAccepted() override {
-    if (rx.PacketKind == 54) ++params;
-    if (rx.PacketKind != 11) return;
-    std::array<std::uint8_t, 9> d;
-    std::copy(rx.PacketPayload.begin(), rx.PacketPayload.begin() + 9, d.begin());
-    telemetry.push_back(d);
+  void frameAccepted(std::uint8_t kind, std::span<const std::uint8_t> payload) override {
+    if (kind == static_cast<std::uint8_t>(PacketKind::Parameters)) ++params;
+    if (kind != static_cast<std::uint8_t>(PacketKind::Telemetry)) return;
+    telemetry.push_back(decodeTelemetry(payload.first<kTelemetryBytes>()));
   }
 };
 
@@ -33,22 +29,22 @@ TEST(Simulator, SameSeedSameBytes) {
 TEST(Simulator, EveryIntactFrameIsDecodedInOrderDespiteFaults) {
   ControllerSimulator sim({7, 0.2, 1000});
   std::vector<std::uint8_t> stream = sim.parameterPacket();
-  std::vector<std::array<std::uint8_t, 9>> intact;
+  std::vector<Telemetry> intact;
   int damaged = 0;
   for (int i = 0; i < 2000; ++i) {
     const auto frame = sim.nextTelemetry();
-    const auto clean = encodeFrame(sim.lastTelemetryData());
+    const auto clean = encodeFrame(encodeTelemetry(sim.lastTelemetry()));
     // Noise in front still leaves the frame itself intact at the end.
     const bool isIntact =
         frame.size() >= clean.size() && std::equal(clean.begin(), clean.end(), frame.end() - clean.size());
-    if (isIntact) intact.push_back(sim.lastTelemetryData());
+    if (isIntact) intact.push_back(sim.lastTelemetry());
     else ++damaged;
     stream.insert(stream.end(), frame.begin(), frame.end());
   }
   EXPECT_GT(damaged, 100);
 
   FrameReceiver rx;
-  Collector c(rx);
+  Collector c;
   for (std::size_t off = 0; off < stream.size(); off += 37)  // odd batch size on purpose
     rx.receive(std::span(stream).subspan(off, std::min<std::size_t>(37, stream.size() - off)), c);
   EXPECT_EQ(c.params, 1);
@@ -65,13 +61,13 @@ TEST(Simulator, RealisticValuesAndTraysTurn) {
   bool trays = false;
   for (int i = 0; i < 1200; ++i) {
     sim.nextTelemetry();
-    const auto& d = sim.lastTelemetryData();
-    const double t1 = (d[2] | d[3] << 8) / 16.0;
+    const Telemetry& t = sim.lastTelemetry();
+    const double t1 = celsiusOfSixteenths(t.t1);
     EXPECT_GT(t1, 35.5);
     EXPECT_LT(t1, 39.5);
-    EXPECT_GT(d[8], 20);
-    trays = trays || (d[1] & 0x30);
-    outputsSeen.insert(d[1] & 0x0A);
+    EXPECT_GT(t.hm, 20);
+    trays = trays || (t.outputs & 0x30);
+    outputsSeen.insert(t.outputs & 0x0A);
   }
   EXPECT_TRUE(trays);
   EXPECT_GE(outputsSeen.size(), 2u);  // the humidifier switches

@@ -122,7 +122,7 @@ struct SoakRig : test::StationRig {
       }
       feed(frame);
       if (station.options().SaveIntervalMinutes != 0 && (s + 1) % kSaveEvery == 0)
-        station.TimerSaveFileTimer();
+        station.savePending();
       if ((s + 1) % kDay == 0) dailyBytesInUse.push_back(bytesInUse());
     }
     if (active != nullptr) {

@@ -236,10 +236,11 @@ TEST(Params, BlockCheckDecidesWhetherWordsAreTaken) {
   EXPECT_EQ(rig.display.status, "Последнее считывание настроек 14.12.24 10:15:30");
   EXPECT_EQ(rig.station.params().words[0], -8);
 
-  // The same block with a wrong check byte (and a frame CRC that fits it).
-  std::vector<std::uint8_t> data(packet.begin() + 1, packet.end() - 3);
+  // Another block with a wrong check byte (and a frame CRC that fits it).
+  auto words = ControllerSimulator::defaultParameterWords();
+  words[3] = 0;  // would change if the block were taken
+  auto data = encodeParameters(words);
   data[51] ^= 0x01;
-  data[6] = 0x00;  // word 3 would change if the block were taken
   rig.display.status.clear();
   rig.clock.t.day = 15;
   rig.feed(encodeFrame(data));

@@ -13,7 +13,7 @@ using LinkRig = test::StationRig;
 TEST(StartStop, PortThatDoesNotExistStaysClosedAndIsNamed) {
   LinkRig rig;
   rig.link.exists = false;
-  rig.station.SpBtnOpenComClick();
+  rig.station.startListening();
   test::expectPortRefused(rig.display, "COM3");
   EXPECT_FALSE(rig.link.isOpen());
   // The balloon's words are fixed; the status line adds the reason the port gave.
@@ -22,29 +22,44 @@ TEST(StartStop, PortThatDoesNotExistStaysClosedAndIsNamed) {
 
 TEST(StartStop, EveryClickStartsTheRingAtIndexZero) {
   LinkRig rig;
-  rig.station.ComPort1RxChar(std::vector<std::uint8_t>(40, 0x11));
-  rig.station.SpBtnOpenComClick();  // Start
+  rig.station.receive(std::vector<std::uint8_t>(40, 0x11));
+  rig.station.startListening();
   EXPECT_TRUE(rig.link.isOpen());
   EXPECT_EQ(rig.station.receiver().writePosition(), 0);
-  rig.station.ComPort1RxChar(std::vector<std::uint8_t>(7, 0x22));
-  rig.station.SpBtnOpenComClick();  // Stop
+  rig.station.receive(std::vector<std::uint8_t>(7, 0x22));
+  rig.station.stopListening();
   EXPECT_FALSE(rig.link.isOpen());
   EXPECT_EQ(rig.station.receiver().writePosition(), 0);
-  rig.station.SpBtnOpenComClick();  // Start again
-  rig.station.ComPort1RxChar(test::exampleFrame());
+  rig.station.startListening();  // again
+  rig.station.receive(test::exampleFrame());
   EXPECT_EQ(rig.station.receiver().ring()[0], 0xEF);
   EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт", "Стоп"}));
   EXPECT_TRUE(rig.display.balloons.empty());
+}
+
+TEST(StartStop, StartWhileListeningAndStopWhileNotChangeNothing) {
+  LinkRig rig;
+  rig.station.stopListening();
+  EXPECT_TRUE(rig.display.captions.empty());
+  rig.station.startListening();
+  EXPECT_TRUE(rig.station.listening());
+  rig.station.startListening();
+  EXPECT_EQ(rig.link.opens, 1);
+  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп"}));
+  rig.station.stopListening();
+  rig.station.stopListening();
+  EXPECT_FALSE(rig.station.listening());
+  EXPECT_EQ(rig.display.captions, (std::vector<std::string>{"Стоп", "Старт"}));
 }
 
 // The link closed an open port that failed (unplugged adapter): the station keeps listening.
 struct LostPort : ::testing::Test {
   LinkRig rig;
   void SetUp() override {
-    rig.station.SpBtnOpenComClick();  // Start
-    rig.station.ComPort1RxChar(std::vector<std::uint8_t>(9, 0x33));
+    rig.station.startListening();
+    rig.station.receive(std::vector<std::uint8_t>(9, 0x33));
     rig.link.opened = rig.link.exists = false;  // the device went away
-    rig.station.ComPort1Lost();
+    rig.station.portLost();
   }
 };
 
@@ -55,8 +70,8 @@ TEST_F(LostPort, IsToldOnceAndTriedAgainEveryFiveSecondsUnderStop) {
   EXPECT_EQ(rig.display.captions.back(), "Стоп");
   EXPECT_EQ(rig.timers.reconnectMs, 5000);
   EXPECT_EQ(rig.station.receiver().writePosition(), 0);
-  for (int i = 0; i < 3; ++i) rig.station.TimerReconnectTimer();
-  rig.station.ComPort1Lost();  // a late second report of the same loss
+  for (int i = 0; i < 3; ++i) rig.station.reconnectTick();
+  rig.station.portLost();  // a late second report of the same loss
   EXPECT_EQ(rig.display.balloons.size(), 1u);
   EXPECT_EQ(rig.link.opens, 4);
   EXPECT_EQ(rig.timers.reconnectMs, 5000);
@@ -64,10 +79,10 @@ TEST_F(LostPort, IsToldOnceAndTriedAgainEveryFiveSecondsUnderStop) {
 }
 
 TEST_F(LostPort, ReopensWithAFreshRingAndStopsTrying) {
-  rig.station.TimerReconnectTimer();
+  rig.station.reconnectTick();
   rig.link.exists = true;
-  rig.station.ComPort1RxChar(std::vector<std::uint8_t>(5, 0x44));  // stale bytes in the ring
-  rig.station.TimerReconnectTimer();
+  rig.station.receive(std::vector<std::uint8_t>(5, 0x44));  // stale bytes in the ring
+  rig.station.reconnectTick();
   EXPECT_TRUE(rig.link.isOpen());
   EXPECT_FALSE(rig.timers.reconnectMs);
   EXPECT_FALSE(rig.station.reopening());
@@ -76,19 +91,19 @@ TEST_F(LostPort, ReopensWithAFreshRingAndStopsTrying) {
   EXPECT_EQ(rig.display.balloons.size(), 1u);
   // Losing it again later is a new loss, told again.
   rig.link.opened = false;
-  rig.station.ComPort1Lost();
+  rig.station.portLost();
   EXPECT_EQ(rig.display.balloons.size(), 2u);
 }
 
 TEST_F(LostPort, StopEndsTheTryingAndTheNextStartOpensAtOnce) {
-  rig.station.SpBtnOpenComClick();  // Stop
+  rig.station.stopListening();
   EXPECT_FALSE(rig.timers.reconnectMs);
   EXPECT_EQ(rig.display.captions.back(), "Старт");
   const int opens = rig.link.opens;
-  rig.station.TimerReconnectTimer();  // a tick already queued does nothing
+  rig.station.reconnectTick();  // a tick already queued does nothing
   EXPECT_EQ(rig.link.opens, opens);
   rig.link.exists = true;
-  rig.station.SpBtnOpenComClick();  // Start
+  rig.station.startListening();
   EXPECT_TRUE(rig.link.isOpen());
   EXPECT_EQ(rig.display.captions.back(), "Стоп");
 }
@@ -96,7 +111,7 @@ TEST_F(LostPort, StopEndsTheTryingAndTheNextStartOpensAtOnce) {
 TEST(StartStop, APortThatNeverOpenedIsNotRetried) {
   LinkRig rig;
   rig.link.exists = false;
-  rig.station.SpBtnOpenComClick();
+  rig.station.startListening();
   EXPECT_FALSE(rig.timers.reconnectMs);
   EXPECT_EQ(rig.display.captions.back(), "Старт");
 }
@@ -117,8 +132,8 @@ TEST_P(WatchdogTest, TickWithoutData) {
     o.NoDataAlarmEnabled = c.alarm;
     o.NoDataSoundEnabled = c.sound;
   });
-  if (c.portOpen) rig.station.SpBtnOpenComClick();
-  rig.station.TimerSignalOFFDataTimer();
+  if (c.portOpen) rig.station.startListening();
+  rig.station.noDataTick();
   if (c.text == nullptr) {
     EXPECT_TRUE(rig.display.balloons.empty());
   } else {
@@ -144,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Watchdog, AnyByteClearsTheLatchAgain) {
   LinkRig rig;
   test::changeOptions(rig.station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
-  rig.station.TimerSignalOFFDataTimer();
+  rig.station.noDataTick();
   ASSERT_EQ(rig.station.latches().NoDataLatch, 1);
-  rig.station.ComPort1RxChar(std::vector<std::uint8_t>{0x42});
+  rig.station.receive(std::vector<std::uint8_t>{0x42});
   EXPECT_EQ(rig.station.latches().NoDataLatch, 0);
 }
 

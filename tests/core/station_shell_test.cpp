@@ -41,7 +41,7 @@ TEST_P(CloseQueryTest, QuestionOnlyForUnsavedReadings) {
   if (c.reading) rig.feed(test::exampleFrame());
   rig.dialogs.threeWayAnswer = c.answer;
   int saveAsRuns = 0;
-  const bool mayClose = rig.station.FormCloseQuery([&] { ++saveAsRuns; });
+  const bool mayClose = rig.station.askBeforeClosing([&] { ++saveAsRuns; });
 
   EXPECT_EQ(mayClose, c.mayClose);
   ASSERT_EQ(rig.dialogs.questions.size(), c.asked ? 1u : 0u);
@@ -71,7 +71,7 @@ TEST(CloseQuery, PeriodicSaveComesFirstAndATypedLineCountsAsUnsaved) {
   rig.feed(test::exampleFrame());
   std::string atQuestion;
   rig.dialogs.threeWayAnswer = Answer::No;
-  rig.station.FormCloseQuery([] {});
+  rig.station.askBeforeClosing([] {});
   EXPECT_EQ(rig.dialogs.questions.size(), 1u);
   atQuestion = readBytes(tmp / "log" / "2024-12-14.txt");
   EXPECT_EQ(atQuestion.substr(0, 10), "\r\nT1=37,5 ");
@@ -80,7 +80,7 @@ TEST(CloseQuery, PeriodicSaveComesFirstAndATypedLineCountsAsUnsaved) {
   // A line the operator typed makes the log unsaved as well.
   ShellRig typed;
   typed.log.append("заметка");
-  typed.station.FormCloseQuery([] {});
+  typed.station.askBeforeClosing([] {});
   EXPECT_EQ(typed.dialogs.questions.size(), 1u);
 }
 
@@ -99,7 +99,7 @@ TEST(CloseQuery, ReadingsThatArriveWhileAskingReachTodaysFile) {
     const std::vector<std::uint8_t> late = test::telemetryFrame(0, 0, 616, 598, 251, 61);  // T1 38,5
     rig.dialogs.threeWayAnswer = answer;
     rig.dialogs.whileAsking = [&] { rig.feed(late); };
-    ASSERT_TRUE(rig.station.FormCloseQuery([&] { rig.feed(late); }));
+    ASSERT_TRUE(rig.station.askBeforeClosing([&] { rig.feed(late); }));
 
     const std::string file = readBytes(tmp / "log" / "2024-12-14.txt");
     EXPECT_NE(file.find("T1=37,5 "), std::string::npos);
@@ -114,7 +114,7 @@ TEST(CloseQuery, FirstSaveOfTheDayEmptiesTheLogSoNothingIsAsked) {
   TempDir tmp;
   rig.station.setDailyLogDirectory(tmp / "log");
   rig.feed(test::exampleFrame());
-  EXPECT_TRUE(rig.station.FormCloseQuery([] {}));
+  EXPECT_TRUE(rig.station.askBeforeClosing([] {}));
   EXPECT_TRUE(rig.dialogs.questions.empty());
   EXPECT_NE(readBytes(tmp / "log" / "2024-12-14.txt").find("T1=37,5"), std::string::npos);
 }
@@ -265,14 +265,14 @@ TEST(RunAnalysis, SelectedKindOverTheLogWithoutATrailingBreak) {
   rig.feed(test::telemetryFrame(0x00, 0x02, 600, 598, 251, 55));
   rig.clock.t.second = 31;
   rig.feed(test::telemetryFrame(0x00, 0x00, 600, 598, 251, 55));
-  const auto text = rig.station.RunAnalysis('N');
+  const auto text = rig.station.analyseOutput('N');
   ASSERT_TRUE(text);
   EXPECT_EQ(*text,
             "- Включение вывода НАГРЕВ ВОДЫ (2) -\n"
             "14.12.24  10:15:30    Включение  T1=37,5 T2=37,4\n"
             "14.12.24  10:15:31    _Выключение  T1=37,5 T2=37,4");
-  EXPECT_FALSE(rig.station.RunAnalysis('Q'));
-  EXPECT_FALSE(rig.station.RunAnalysis('\0'));
+  EXPECT_FALSE(rig.station.analyseOutput('Q'));
+  EXPECT_FALSE(rig.station.analyseOutput('\0'));
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ class RecordingClipboard final : public Clipboard {
 // A telemetry frame (kind 11) from its fields.
 inline std::vector<std::uint8_t> telemetryFrame(std::uint8_t status, std::uint8_t outputs, std::uint16_t t1,
                                                 std::uint16_t t2, std::uint16_t t3, std::uint8_t hm) {
-  return encodeFrame(telemetryData(status, outputs, t1, t2, t3, hm));
+  return encodeFrame(encodeTelemetry({status, outputs, t1, t2, t3, hm}));
 }
 
 // The example reading: T1 600 (37.5), T2 598 (37.375 -> 37.4), T3 25.1, HM 55, outputs 2 and
@@ -310,7 +310,7 @@ struct StationRig {
       {&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound, values.get()},
       NumberFormat(',')};
 
-  void feed(const std::vector<std::uint8_t>& bytes) { station.ComPort1RxChar(bytes); }
+  void feed(const std::vector<std::uint8_t>& bytes) { station.receive(bytes); }
 
   // Brings the latches to `wanted` the way the program sets them: one reading outside the
   // default bands for every latched value, then (for the no-data latch) the silent watchdog
@@ -322,7 +322,7 @@ struct StationRig {
       const Options before = station.options();
       changeOptions(station, [](Options& o) { o.NoDataAlarmEnabled = o.NoDataSoundEnabled = true; });
       const auto balloons = display.balloons;
-      station.TimerSignalOFFDataTimer();
+      station.noDataTick();
       display.balloons = balloons;
       station.applyOptions(before);
     }

@@ -126,7 +126,7 @@ struct WindowRig {
   }
 
   // A reading through the receive path, as the port delivers it.
-  void receive(const std::vector<std::uint8_t>& frame) { window->station().ComPort1RxChar(frame); }
+  void receive(const std::vector<std::uint8_t>& frame) { window->station().receive(frame); }
 
   // Today's daily log file (the window keeps the system's clock).
   std::filesystem::path todaysLogFile() const {

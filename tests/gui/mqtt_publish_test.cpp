@@ -54,7 +54,7 @@ class PublishingStation {
   ~PublishingStation() { client.stop(); }
 
   void feedReadings(int count) {
-    for (int i = 0; i < count; ++i) station.ComPort1RxChar(sim.nextTelemetry());
+    for (int i = 0; i < count; ++i) station.receive(sim.nextTelemetry());
   }
   // The reading messages the log's lines make, in order, with the UTC offset the system gives
   // for each (the client asks it once an hour).
@@ -102,7 +102,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   p.client.start();
   ASSERT_TRUE(waitFor([&] { return online(sub); }, 30000)) << broker.log();
 
-  p.station.ComPort1RxChar(p.sim.parameterPacket());
+  p.station.receive(p.sim.parameterPacket());
   p.feedReadings(60);
   ASSERT_TRUE(waitFor([&] { return sub.on("incubator/reading").size() >= 60; }, 30000));
   EXPECT_EQ(payloads(sub.on("incubator/reading")), p.expectedReadings());
@@ -154,7 +154,7 @@ TEST(MqttBroker, EveryReadingArrivesOnceInOrderAndTheRetainedStateStays) {
   EXPECT_TRUE(late.on("incubator/reading").empty());  // readings are not retained
 
   // "Сброс тревоги" clears the latch: the change follows the readings, and stays retained.
-  p.station.N21Click();
+  p.station.resetAlarms();
   const std::string cleared = R"({"t1":false,"t2":false,"hm":false,"nodata":false})";
   // Two subscribers, two deliveries: each gets the change in its own time.
   ASSERT_TRUE(waitFor([&] {
@@ -300,7 +300,7 @@ TEST(MqttBroker, WrongPasswordIsToldOnceAndTheReadingsWait) {
   EXPECT_EQ(lost.size(), 1);
   EXPECT_EQ(p.client.outbox().size(), 1u + 5u);  // the alarm flags and the readings wait
   // The daily file is written as ever.
-  p.station.TimerSaveFileTimer();
+  p.station.savePending();
   const QStringList files = QDir(dataDir.path()).entryList(QDir::Files);
   ASSERT_EQ(files.size(), 1);
   QFile f(dataDir.filePath(files[0]));

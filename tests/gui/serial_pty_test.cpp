@@ -28,7 +28,7 @@ struct PtyRig : ::testing::Test {
   void SetUp() override {
     const Status opened = simulator::openRawPty(pty);
     ASSERT_TRUE(opened) << opened.error();
-    serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
+    serial.setBytesHandler([this](std::span<const std::uint8_t> b) { station.receive(b); });
   }
   void TearDown() override {
     serial.close();

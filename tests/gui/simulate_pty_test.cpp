@@ -23,7 +23,7 @@ TEST(SimulatePty, PrintsItsPortAndSendsFramesAtTheInterval) {
   SystemClock clock;
   Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
   platform::SerialPort serial;
-  serial.setBytesHandler([&](std::span<const std::uint8_t> b) { station.ComPort1RxChar(b); });
+  serial.setBytesHandler([&](std::span<const std::uint8_t> b) { station.receive(b); });
   platform::SerialSettings s;
   s.port = port;
   const Status opened = serial.open(s);

@@ -14,7 +14,9 @@ void FrameReceiver::receive(std::span<const std::uint8_t> bytes, FrameSink& sink
     ++RxWritePos;
     if (b != kEndMarker) continue;
     switch (testFrameEnd(p)) {
-      case Candidate::Accepted: sink.frameAccepted(); break;
+      case Candidate::Accepted:
+        sink.frameAccepted(packetKind_, std::span(packet_).first(packetKind_ - 2u));
+        break;
       case Candidate::Mismatch: sink.crcMismatch(); break;
       case Candidate::None: break;
     }
@@ -40,10 +42,20 @@ FrameReceiver::Candidate FrameReceiver::testFrameEnd(std::uint8_t p) {
 }
 
 void FrameReceiver::copyToPacketBuffer(std::uint8_t start, std::uint8_t length) {
-  PacketPayload.fill(0);
-  PacketKind = length;
-  for (std::size_t k = 0; k < length; ++k)
-    PacketPayload[k] = RxRing[static_cast<std::uint8_t>(start + 1 + k)];
+  // Only the data bytes are handed on; the length byte and the CRC after them stay behind.
+  packetKind_ = length;
+  for (std::size_t k = 0; k + 2 < length; ++k) packet_[k] = RxRing[static_cast<std::uint8_t>(start + 1 + k)];
+}
+
+std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> f;
+  f.reserve(data.size() + 4);
+  f.push_back(FrameReceiver::kStartMarker);
+  f.insert(f.end(), data.begin(), data.end());
+  f.push_back(static_cast<std::uint8_t>(data.size() + 2));
+  f.push_back(crc8(f.data(), f.size()));
+  f.push_back(FrameReceiver::kEndMarker);
+  return f;
 }
 
 }  // namespace inc

@@ -1,14 +1,16 @@
 #pragma once
 // The controller's stored parameters: 24 signed 16-bit words received in a parameter packet
-// (kind 54), kept across runs, and the text that tells when they were last read. Also the
-// parameter window's rows: which word each edit shows, by which rule, with which caption.
+// (kind 54, decoded by core/link/telemetry.h), kept across runs, and the text that tells when
+// they were last read. Also the parameter window's rows: which word each edit shows, by which
+// rule, with which caption.
 #include <array>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/link/telemetry.h"
 #include "core/log/reading_line.h"
 #include "core/result.h"
 #include "core/text/number_format.h"
@@ -16,8 +18,8 @@
 namespace inc {
 
 struct ControllerParams {
-  static constexpr std::size_t kWords = 24;
-  std::array<std::int16_t, kWords> words{};
+  static constexpr std::size_t kWords = kParameterWords;
+  ParameterWords words{};
   std::string Lread;  // last-read text
 
   // The configuration key of each word (section "Eeprom"), in the block's order.
@@ -33,10 +35,10 @@ struct ControllerParams {
       "P_Koef",              "I_Koef",                 "D_Koef"};
   // clang-format on
 
-  // Takes the block from a kind-54 payload. The block check byte (payload 51) is the CRC-8 of
-  // 0xEF followed by payload 0..50. Gives the status bar text when the block was taken, else a
-  // failure (the words keep their values; Lread tells of the failed attempt either way).
-  Result<std::string> take(std::span<const std::uint8_t, 128> payload, const LocalDateTime& now);
+  // Takes the words of a parameter packet received at `now`; none: its block check failed.
+  // Gives the status bar text when the words were taken, else a failure (the words keep their
+  // values; Lread tells of the failed attempt either way).
+  Result<std::string> take(const std::optional<ParameterWords>& received, const LocalDateTime& now);
 };
 
 // How an edit of the parameter window shows its word w.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/link/crc8.h"
-
 namespace inc {
 namespace {
 
@@ -28,46 +26,17 @@ std::uint64_t SimRandom::next() {
 
 double SimRandom::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
-std::array<std::uint8_t, 9> telemetryData(std::uint8_t status, std::uint8_t outputs, std::uint16_t t1,
-                                          std::uint16_t t2, std::uint16_t t3, std::uint8_t hm) {
-  const auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
-  const auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
-  return {status, outputs, low(t1), high(t1), low(t2), high(t2), low(t3), high(t3), hm};
-}
-
-std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> f;
-  f.reserve(data.size() + 4);
-  f.push_back(0xEF);
-  f.insert(f.end(), data.begin(), data.end());
-  f.push_back(static_cast<std::uint8_t>(data.size() + 2));
-  f.push_back(crc8(f.data(), f.size()));
-  f.push_back(0xFF);
-  return f;
-}
-
 ControllerSimulator::ControllerSimulator(SimOptions options) : opt_(options), rng_(options.seed) {
   step();
   seconds_ = 0;
 }
 
-std::array<std::int16_t, 24> ControllerSimulator::defaultParameterWords() {
+ParameterWords ControllerSimulator::defaultParameterWords() {
   return {-8, 0, 5, 600, 8, 3, 624, 55, 120, 150, 50, 300, 30, 60, 10, 12, 608, 10, 10, 640, 1, 20, 5, 10};
 }
 
 std::vector<std::uint8_t> ControllerSimulator::parameterPacket() const {
-  std::array<std::uint8_t, 52> data{};
-  const auto words = defaultParameterWords();
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    data[2 * i] = static_cast<std::uint8_t>(words[i] & 0xFF);
-    data[2 * i + 1] = static_cast<std::uint8_t>((words[i] >> 8) & 0xFF);
-  }
-  // Block check: CRC-8 of the start marker and data bytes 0..50.
-  std::array<std::uint8_t, 52> block{};
-  block[0] = 0xEF;
-  std::copy(data.begin(), data.begin() + 51, block.begin() + 1);
-  data[51] = crc8(block.data(), block.size());
-  return encodeFrame(data);
+  return encodeFrame(encodeParameters(defaultParameterWords()));
 }
 
 void ControllerSimulator::step() {
@@ -126,12 +95,12 @@ void ControllerSimulator::step() {
   const std::uint16_t c1 = clampCount(std::lround(t1 * 16));
   const std::uint16_t c2 = clampCount(std::lround(t2 * 16));
   const std::uint16_t c3 = clampCount(std::lround(room_ * 10));
-  data_ = telemetryData(status, outputs, c1, c2, c3, static_cast<std::uint8_t>(std::lround(humidity_)));
+  last_ = {status, outputs, c1, c2, c3, static_cast<std::uint8_t>(std::lround(humidity_))};
 }
 
 std::vector<std::uint8_t> ControllerSimulator::nextTelemetry() {
   step();
-  auto frame = encodeFrame(data_);
+  auto frame = encodeFrame(encodeTelemetry(last_));
   if (opt_.faultRate > 0 && rng_.uniform() < opt_.faultRate) damage(frame);
   return frame;
 }

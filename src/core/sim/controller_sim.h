@@ -7,15 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "core/link/frame_receiver.h"
+#include "core/link/telemetry.h"
+
 namespace inc {
-
-// A whole frame on the wire: EF, data, length byte (= data size + 2), CRC-8, FF.
-std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data);
-
-// The nine data bytes of a telemetry frame (kind 11): status, outputs, the T1, T2 and T3 counts
-// low byte first, the humidity.
-std::array<std::uint8_t, 9> telemetryData(std::uint8_t status, std::uint8_t outputs, std::uint16_t t1,
-                                          std::uint16_t t2, std::uint16_t t3, std::uint8_t hm);
 
 // Small deterministic generator (splitmix64), the same sequence on every platform.
 class SimRandom {
@@ -42,13 +37,13 @@ class ControllerSimulator {
 
   // The parameter packet (kind 54) that the controller sends when leaving its settings menu.
   std::vector<std::uint8_t> parameterPacket() const;
-  static std::array<std::int16_t, 24> defaultParameterWords();
+  static ParameterWords defaultParameterWords();
 
   // Advances one measurement and returns its telemetry frame, damaged when a fault is drawn.
   std::vector<std::uint8_t> nextTelemetry();
 
-  // The 9 data bytes of the last measurement (before any fault).
-  const std::array<std::uint8_t, 9>& lastTelemetryData() const { return data_; }
+  // The last measurement as its frame carries it (before any fault).
+  const Telemetry& lastTelemetry() const { return last_; }
 
  private:
   void step();
@@ -61,7 +56,7 @@ class ControllerSimulator {
   bool heater_ = true, humidifier_ = false, waterHeating_ = false;
   double trayUntil_ = -1;
   bool trayReverse_ = false;
-  std::array<std::uint8_t, 9> data_{};
+  Telemetry last_;
 };
 
 }  // namespace inc
