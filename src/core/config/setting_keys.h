@@ -48,9 +48,7 @@ enum class WrittenAt {
 template <typename T>
 class SettingField {
  public:
-  // `name` is a lambda without captures that returns the member of the Settings it is given.
-  template <typename Name>
-  constexpr explicit SettingField(Name name) : fill_(name), read_(name) {}
+  constexpr SettingField(T& (*fill)(Settings&), const T& (*read)(const Settings&)) : fill_(fill), read_(read) {}
   T& operator()(Settings& s) const { return fill_(s); }
   const T& operator()(const Settings& s) const { return read_(s); }
 
@@ -58,13 +56,14 @@ class SettingField {
   T& (*fill_)(Settings&);
   const T& (*read_)(const Settings&);
 };
-template <typename Name>
-constexpr auto settingField(Name name) {
-  return SettingField<std::remove_reference_t<decltype(name(std::declval<Settings&>()))>>(name);
-}
-// The formatter would read the lambda in this macro as a multiplication.
+// Two plain lambdas rather than one generic one: clang turns a generic lambda into a function
+// pointer of neither kind here.
+// The formatter would read the lambdas in this macro as multiplications.
 // clang-format off
-#define INC_SETTING_FIELD(member) ::inc::settingField([](auto& s) -> auto& { return s.member; })
+#define INC_SETTING_FIELD(member)                                                              \
+  ::inc::SettingField<std::remove_reference_t<decltype(std::declval<::inc::Settings&>().member)>>( \
+      [](::inc::Settings& s) -> auto& { return s.member; },                                     \
+      [](const ::inc::Settings& s) -> const auto& { return s.member; })
 // clang-format on
 
 // The settings dialog's control that shows a key: the member of SettingsFormControls that holds
