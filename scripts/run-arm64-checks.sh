@@ -106,11 +106,17 @@ monitor_run() {
   "$@" --data-dir "$data" --decimal , monitor --port "$port" >"$work/$name-mon.out" 2>"$work/$name-mon.err" &
   local mon=$!
   pids+=("$mon")
-  for _ in $(seq 1200); do
-    [ "$(wc -l <"$work/$name-mon.out")" -ge "$readings" ] && break
-    kill -0 "$mon" 2>/dev/null || break
+  # A bound that ends a hang, not a judgement of speed: QEMU on a busy machine is slow to start.
+  local deadline=$((SECONDS + 300)) alive=yes
+  while [ "$(wc -l <"$work/$name-mon.out")" -lt "$readings" ]; do
+    kill -0 "$mon" 2>/dev/null || { alive=no; break; }
+    [ "$SECONDS" -ge "$deadline" ] && break
     sleep 0.1
   done
+  local seen
+  seen=$(wc -l <"$work/$name-mon.out")
+  [ "$seen" -ge "$readings" ] ||
+    fail "$name monitor: $seen readings of $readings printed (running: $alive): $(tail -n3 "$work/$name-mon.err")"
   kill -TERM "$mon" 2>/dev/null || true
   local status=0
   wait "$mon" || status=$?
