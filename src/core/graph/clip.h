@@ -10,13 +10,13 @@ struct ClipRect {
   double left = 0, top = 0, right = 0, bottom = 0;
 };
 
-inline bool inside(double x, double y, const ClipRect& r) {
+inline bool insideClipRect(double x, double y, const ClipRect& r) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;  // false for NaN
 }
 
 // Shortens (x0, y0) - (x1, y1) to its part inside `r`; false when no part is inside.
 inline bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect& r) {
-  if (inside(x0, y0, r) && inside(x1, y1, r)) return true;  // most segments of a curve
+  if (insideClipRect(x0, y0, r) && insideClipRect(x1, y1, r)) return true;  // most segments of a curve
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
   const double dx = x1 - x0, dy = y1 - y0;
   double t0 = 0, t1 = 1;
