@@ -131,8 +131,10 @@ monitor_run() {
 monitor_run arm "${qemu[@]}" "$packaged"
 monitor_run amd "$amd"
 # The same readings from the same simulated controller: the first READINGS lines of each day's
-# file agree (a monitor may take one more before the stop signal lands).
-daily() { cat "$work/$1-data"/log/*.txt | tr -d '\r' | sed '/^$/d' | unstamped | head -n "$readings"; }
+# file agree (a monitor may take one more before the stop signal lands). The file puts CR LF
+# before each reading, so its last line has no end of line: awk gives it one, or `wc -l` would
+# count one reading short whenever the monitor stopped at exactly READINGS.
+daily() { cat "$work/$1-data"/log/*.txt | tr -d '\r' | awk 'NF' | unstamped | head -n "$readings"; }
 if [ "$(daily arm | wc -l)" -lt "$readings" ]; then
   fail "the arm64 monitor's daily file holds $(daily arm | wc -l) readings of $readings"
 elif [ "$(daily arm)" != "$(daily amd)" ]; then
