@@ -31,12 +31,18 @@ void ChartPainter::paint(QPainter& p, const ChartModel& m, const QColor& preferr
     p.setPen(QPen(textColor, 0));
     p.setBrush(Qt::NoBrush);
     p.drawRect(a.left, a.top, a.width, a.height);
-    p.setClipRect(QRect(a.left, a.top, a.width + 1, a.height + 1));
+    const QRect plot(a.left, a.top, a.width + 1, a.height + 1);
+    p.setClipRect(plot);
+    if (strokes_ == Strokes::Fastest && LineLayer::suits(p)) {
+      layerArea_ = plot;
+      layer_.begin(plot);
+    }
     // In curve order: a later curve is drawn over an earlier one.
     for (int i = 0; i < ChartModel::kCurveCount; ++i) {
       paintCurve(p, m, i);
       paintMarkers(p, m, i);
     }
+    layer_.end(p);
     p.setClipping(false);
   }
   p.restore();
@@ -80,6 +86,13 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& m, const QColor& t
 void ChartPainter::flushRun(QPainter& p) {
   if (run_.size() >= 2) p.drawPolyline(run_.data(), static_cast<int>(run_.size()));
   run_.clear();
+}
+
+void ChartPainter::putLayerDown(QPainter& p) {
+  if (!layer_.active()) return;
+  const QRect area = layerArea_;
+  layer_.end(p);
+  layer_.begin(area);
 }
 
 namespace {
@@ -143,15 +156,46 @@ void ChartPainter::paintCurve(QPainter& p, const ChartModel& m, int index) {
   if (!(vx.span() > 0) || !(vy.span() > 0)) return;
   const double sx = a.width / vx.span(), sy = a.height / vy.span();
   const ClipRect box{a.left - 1.0, a.top - 1.0, a.left + a.width + 1.0, a.top + a.height + 1.0};
-  p.setPen(QPen(toQColor(c.color), c.width));
   pixels_.resize(c.size());
   for (std::size_t k = 0; k < c.size(); ++k)
     pixels_[k] = QPointF(a.left + (c.x[k] - vx.min) * sx, a.top + (vy.max - c.y[k]) * sy);
-  // Stroking costs per segment and the pixels show at most a few per column.
-  if (reduce_ && c.size() > static_cast<std::size_t>(a.width)) {
+  if (inLayer(c, a)) {
+    spanCurve(c, a, box);
+    if (m.Details() || c.markers) layerMarkers(c, a);
+    return;
+  }
+  putLayerDown(p);  // QPainter's strokes lie over the curves before them
+  p.setPen(QPen(toQColor(c.color), c.width));
+  // QPainter's stroking costs per segment and the pixels show at most a few per column.
+  if (strokes_ != Strokes::EverySegment && c.size() > static_cast<std::size_t>(a.width)) {
     reduceToColumns(pixels_, scratch_);
   }
   strokePolyline(p, box);
+}
+
+bool ChartPainter::inLayer(const ChartCurve& c, const PlotArea& a) const {
+  return layer_.active() && c.width <= 1 && c.size() > static_cast<std::size_t>(a.width);
+}
+
+void ChartPainter::spanCurve(const ChartCurve& c, const PlotArea& a, const ClipRect& box) {
+  spans_.begin(a.left, a.width + 1);
+  spans_.addPolyline(pixels_.data(), pixels_.size(), box);
+  PixelCanvas& canvas = layer_.canvas();
+  const std::uint32_t colour = layerColour(toQColor(c.color));
+  spans_.forEachColumn(
+      [&](int x, int first, int last) { canvas.fill(x, first, 1, last - first + 1, colour); });
+}
+
+// The same squares as paintMarkers fills, straight into the layer from the curve's pixels.
+void ChartPainter::layerMarkers(const ChartCurve& c, const PlotArea& a) {
+  PixelCanvas& canvas = layer_.canvas();
+  const std::uint32_t colour = layerColour(toQColor(c.color));
+  for (const QPointF& point : pixels_) {
+    const double x = point.x(), y = point.y();
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
+    canvas.fillSquare3(nearestPixel(x), nearestPixel(y), colour);
+  }
 }
 
 void ChartPainter::strokePolyline(QPainter& p, const ClipRect& box) {
@@ -195,6 +239,7 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   const ChartCurve& c = m.curve(index);
   if (c.size() < 2 || !(m.Details() || c.markers)) return;
   const PlotArea& a = m.plotArea();
+  if (inLayer(c, a)) return;  // drawn with the curve
   const ValueRange vx = m.viewX(), vy = m.viewY();
   if (!(vx.span() > 0) || !(vy.span() > 0)) return;
   const double sx = a.width / vx.span(), sy = a.height / vy.span();
@@ -206,7 +251,7 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
     const int column = nearestPixel(x);
-    if (!reduce_) {
+    if (strokes_ == Strokes::EverySegment) {
       p.fillRect(column - 1, nearestPixel(y) - 1, 3, 3, color);
       continue;
     }
@@ -215,6 +260,7 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
     markerRows_.push_back(nearestPixel(y));
   }
   flushMarkerColumn();
+  if (markerRects_.empty()) return;
   // One call for all the curve's squares: a fill a call costs more than the pixels it fills.
   p.save();
   p.setPen(Qt::NoPen);
