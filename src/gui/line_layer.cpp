@@ -1,14 +1,18 @@
 #include "gui/line_layer.h"
 
 #include <QPaintEngine>
+#include <cmath>
 #include <cstring>
 
 namespace inc::gui {
 
 bool LineLayer::suits(const QPainter& p) {
   const QPaintEngine* engine = p.paintEngine();
-  return engine != nullptr && engine->type() == QPaintEngine::Raster &&
-         p.deviceTransform().type() == QTransform::TxNone;
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+  // A widget inside a window paints at its offset in the window's image: a whole-pixel shift
+  // keeps one chart pixel on one device pixel, and the layer's image is shifted with it.
+  const QTransform& t = p.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
 }
 
 PixelCanvas& LineLayer::begin(const QRect& area) {

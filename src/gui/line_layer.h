@@ -13,7 +13,8 @@ namespace inc::gui {
 class LineLayer {
  public:
   // Whether the layer can stand in for `p`'s own strokes: one device pixel per chart pixel on a
-  // raster device. A scaled painter (high DPI) or a vector device keeps QPainter's strokes.
+  // raster device (shifted by whole pixels at most). A scaled painter (high DPI) or a vector
+  // device keeps QPainter's strokes.
   static bool suits(const QPainter& p);
 
   // Starts drawing over `area` (chart pixels); the layer is transparent.

@@ -53,12 +53,16 @@ void fill(ChartModel& m, const ReductionCase& c, int onlyCurve) {
 
 using Strokes = ChartPainter::Strokes;
 
-QImage paint(ChartModel& m, Strokes strokes, double scale = 1) {
-  QImage image(static_cast<int>(m.width() * scale), static_cast<int>(m.height() * scale),
-               QImage::Format_RGB32);
+// The chart painted into an image; `shift` places it further right and down (as a widget sits
+// inside its window), `scale` makes a chart pixel that many device pixels.
+QImage paint(ChartModel& m, Strokes strokes, double scale = 1, QPoint shift = {}) {
+  QImage image(static_cast<int>(m.width() * scale) + shift.x(),
+               static_cast<int>(m.height() * scale) + shift.y(), QImage::Format_RGB32);
+  image.fill(Qt::white);
   ChartPainter painter;
   painter.setStrokes(strokes);
   QPainter p(&image);
+  p.translate(shift);
   p.scale(scale, scale);
   m.prepareForPaint();
   painter.paint(p, m, Qt::black);
@@ -152,11 +156,22 @@ const auto kCaseName = [](const testing::TestParamInfo<ReductionCase>& info) { r
 INSTANTIATE_TEST_SUITE_P(Curves, ReductionTest, kCases, kCaseName);
 INSTANTIATE_TEST_SUITE_P(Curves, LayerTest, kCases, kCaseName);
 
+// A chart widget inside a window paints at its offset in the window: the layer is drawn there.
+TEST(ChartLayer, DrawsAtTheWidgetsOffsetInItsWindow) {
+  ChartModel model;
+  fill(model, ReductionCase{.name = "Shifted", .width = 300, .height = 200}, 0);
+  const QPoint shift(37, 21);
+  const QImage shifted = paint(model, Strokes::Fastest, 1, shift);
+  EXPECT_EQ(shifted.copy(QRect(shift, QSize(300, 200))), paint(model, Strokes::Fastest));
+  EXPECT_NE(shifted, paint(model, Strokes::ReducedToColumns, 1, shift))
+      << "QPainter drew the curve, not the layer";
+}
+
 // Where a chart pixel is more than a device pixel (high DPI), the painter keeps QPainter's
 // strokes, which scale with it.
 TEST(ChartLayer, ScaledPainterKeepsQPainterStrokes) {
   ChartModel model;
-  fill(model, ReductionCase{.name = "Scaled", .width = 300, .height = 200, .details = true}, 0);
+  fill(model, ReductionCase{.name = "Scaled", .width = 300, .height = 200}, 0);
   EXPECT_EQ(paint(model, Strokes::Fastest, 2), paint(model, Strokes::ReducedToColumns, 2));
 }
 
