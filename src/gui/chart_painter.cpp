@@ -99,6 +99,11 @@ namespace {
 
 bool isFinite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
+// Whether a marker centred at (x, y) reaches into the plot area (false for NaN).
+bool markerShows(double x, double y, const PlotArea& a) {
+  return x >= a.left - 2 && x <= a.left + a.width + 2 && y >= a.top - 2 && y <= a.top + a.height + 2;
+}
+
 // std::lround(x) for a coordinate near the plot, without a call into the maths library.
 int nearestPixel(double x) { return x >= 0 ? static_cast<int>(x + 0.5) : static_cast<int>(std::lround(x)); }
 
@@ -192,8 +197,7 @@ void ChartPainter::layerMarkers(const ChartCurve& c, const PlotArea& a) {
   const std::uint32_t colour = layerColour(toQColor(c.color));
   for (const QPointF& point : pixels_) {
     const double x = point.x(), y = point.y();
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
+    if (!markerShows(x, y, a)) continue;
     canvas.fillSquare3(nearestPixel(x), nearestPixel(y), colour);
   }
 }
@@ -248,8 +252,7 @@ void ChartPainter::paintMarkers(QPainter& p, const ChartModel& m, int index) {
   markerRects_.clear();
   for (std::size_t k = 0; k < c.size(); ++k) {
     const double x = a.left + (c.x[k] - vx.min) * sx, y = a.top + (vy.max - c.y[k]) * sy;
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    if (x < a.left - 2 || x > a.left + a.width + 2 || y < a.top - 2 || y > a.top + a.height + 2) continue;
+    if (!markerShows(x, y, a)) continue;
     const int column = nearestPixel(x);
     if (strokes_ == Strokes::EverySegment) {
       p.fillRect(column - 1, nearestPixel(y) - 1, 3, 3, color);

@@ -123,11 +123,12 @@ TEST_P(ReductionTest, LooksLikeEverySegmentDrawn) {
   }
 }
 
-// The layer draws every segment, as QPainter would; where the two stroke the same segment to
-// neighbouring pixels (a line crossing a pixel boundary), either is as right. A dense curve
-// crosses boundaries all the time, so some pixels differ (a few in a hundred), all by one but
-// a handful by two: at the tip of a narrow spike QPainter may stop a pixel short of the reading,
-// or run a pixel past it, where the layer lights the reading's own pixel.
+// The layer fills each column from the lowest to the highest place the curve passes there;
+// QPainter strokes each segment. Where the two land on neighbouring pixels (a line crossing a
+// pixel boundary), either is as right. A dense curve crosses boundaries all the time, so some
+// pixels differ (a few in a hundred), all by one but a handful by two: at the tip of a narrow spike QPainter
+// may stop a pixel short of the reading, or run a pixel past it, where the layer lights the reading's own
+// pixel.
 class LayerTest : public testing::TestWithParam<ReductionCase> {};
 
 TEST_P(LayerTest, LooksLikeQPainterStrokes) {
