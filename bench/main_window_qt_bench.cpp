@@ -90,7 +90,7 @@ void BM_OpenInTheWindow(benchmark::State& state) {
     VectorReadingLog log;
     std::unique_ptr<ValueArrays> values = ValueArrays::allocate();
     bench::FixedClock clock;
-    Station station({&log, &clock, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, values.get()},
+    Station station({.log = &log, .clock = &clock, .values = values.get()},
                     NumberFormat(','));
     for (int i = 0; i < 99000; ++i) station.receive(sim.nextTelemetry());
     std::ofstream out(file, std::ios::binary);

@@ -9,17 +9,31 @@
 #ifdef INCUBATOR_WITH_GUI
 #include "gui/app.h"
 #include "headless/monitor.h"
+#include "platform/signal_watcher.h"
 #endif
 
 int main(int argc, char** argv) {
+#ifdef INCUBATOR_WITH_GUI
+  // First of all: a stop signal from this moment on waits until the window or the monitor can end
+  // the run through its closing save. The other commands give the signals back below.
+  inc::platform::catchSignals(inc::platform::firstMomentSignals());
+#endif
   using namespace inc;
   using namespace inc::cli;
+#ifdef INCUBATOR_WITH_GUI
+  const auto releaseSignalsUnlessRunning = [](const std::string& command) {
+    if (command != "monitor" && !command.empty()) platform::releaseSignals(platform::firstMomentSignals());
+  };
+#else
+  const auto releaseSignalsUnlessRunning = [](const std::string&) {};
+#endif
   const Result<CommandLine> parsed = parseCommandLine(argc, argv);
   if (!parsed) {
     std::cerr << "incubator: " << parsed.error() << "\n\n" << kUsage;
     return 2;
   }
   const CommandLine& cl = *parsed;
+  releaseSignalsUnlessRunning(cl.command);
   if (cl.help) {
     std::cout << kUsage;
     return 0;
@@ -34,8 +48,10 @@ int main(int argc, char** argv) {
   if (cl.command == "export") return runExport(cl, std::cout, std::cerr);
 #ifdef INCUBATOR_WITH_GUI
   if (cl.command == "monitor") return inc::headless::runMonitor(cl, argc, argv);
-  if (cl.command.empty() && cl.demo && !inc::gui::displayAvailable())
+  if (cl.command.empty() && cl.demo && !inc::gui::displayAvailable()) {
+    platform::releaseSignals(platform::firstMomentSignals());
     return runTerminalDemo(cl, std::cout, std::cerr);
+  }
   if (cl.command.empty()) return inc::gui::runGui(cl, argc, argv);
 #else
   if (cl.command.empty() && cl.demo) return runTerminalDemo(cl, std::cout, std::cerr);

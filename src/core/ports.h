@@ -3,6 +3,7 @@
 // plug in their own implementations; every method has a do-nothing default so that each of
 // them overrides only what it shows.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,6 +159,20 @@ class Clipboard {
  public:
   virtual ~Clipboard() = default;
   virtual void setText(std::string_view /*text*/) {}
+};
+
+// The journal of readings not yet in the day's file (core/log/journal.h): what makes the daily
+// file safe against a run that dies. A station without one keeps no journal.
+class ReadingJournal {
+ public:
+  virtual ~ReadingJournal() = default;
+  // A reading's line, before anything shows it.
+  virtual void record(std::string_view /*line*/) {}
+  // A save of `length` bytes to the end of the day's file `file` begins; then it ended, and
+  // `written` says whether the file took them all. After a save that went through, every
+  // reading recorded so far is in the file and the journal starts again empty.
+  virtual void saving(const std::filesystem::path& /*file*/, std::uint64_t /*length*/) {}
+  virtual void saved(bool /*written*/) {}
 };
 
 struct AlarmLatches;

@@ -15,6 +15,7 @@ Station::Station(Ports ports, NumberFormat format) : ports_(ports), format_(form
   if (ports_.dialogs == nullptr) ports_.dialogs = &nullDialogs_;
   if (ports_.clipboard == nullptr) ports_.clipboard = &nullClipboard_;
   if (ports_.sound == nullptr) ports_.sound = &nullSound_;
+  if (ports_.journal == nullptr) ports_.journal = &nullJournal_;
   if (ports_.values == nullptr) {
     ownValues_ = ValueArrays::allocate();
     ports_.values = ownValues_.get();
@@ -101,10 +102,12 @@ void Station::takeReading(const Telemetry& t) {
     v.T1Values[n] = r.t1;
     v.T2Values[n] = r.t2;
   }
+  buildReadingLine(line_, r, ports_.clock->now(), format_);
+  // On disk before anything shows it: a run that dies from here on still has it.
+  ports_.journal->record(line_);
+
   const bool panelsShown = ports_.display->showsReadings();
   if (panelsShown) showTemperaturePanels(r);
-
-  buildReadingLine(line_, r, ports_.clock->now(), format_);
   latchAlarms(t1Tenths, t2Tenths, r.hm);
 
   if (panelsShown) showT3HmPanel(r);

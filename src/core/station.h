@@ -58,6 +58,7 @@ class Station final : private FrameSink {
     Clipboard* clipboard = nullptr;
     SerialLink* serial = nullptr;
     SoundPlayer* sound = nullptr;
+    ReadingJournal* journal = nullptr;
     // The value arrays the readings fill; none: the station allocates its own. Whoever keeps
     // the log may keep the arrays beside it (the tests arrange both).
     ValueArrays* values = nullptr;
@@ -96,6 +97,9 @@ class Station final : private FrameSink {
   // on disk goes to the daily file - the pending lines, and with saving off the lines nothing
   // has written yet. True when nothing is left unwritten.
   bool closingSave();
+  // Readings of an earlier run that never reached the day's file (framed as the daily file frames
+  // them, UTF-8): they go out with the next save, before this run's.
+  void keepUnwrittenReadings(std::string_view readings) { PendingLogText.insert(0, readings); }
   // What closingSave could not write, framed as the daily file frames readings (UTF-8).
   std::string unwrittenReadings() const;
   // Save As into the file the operator chose in the save dialog, which proposes
@@ -196,6 +200,8 @@ class Station final : private FrameSink {
   Status prepareDailyLogFile(const std::filesystem::path& file);
   std::filesystem::path dailyLogFile() const;
   bool appendLogToDailyFile();
+  // Appends readings (UTF-8, framed) to the day's file, with the journal told of the save.
+  Status appendToDailyFile(const std::filesystem::path& file, std::string_view readings);
   std::string unwrittenLines() const;
   bool hasUnwrittenReadings() const;
   void rollOverFullLog();
@@ -219,6 +225,7 @@ class Station final : private FrameSink {
   Clipboard nullClipboard_;
   SerialLink nullSerial_;
   SoundPlayer nullSound_;
+  ReadingJournal nullJournal_;
   NumberFormat format_;
   FrameReceiver receiver_;
   std::unique_ptr<ValueArrays> ownValues_;

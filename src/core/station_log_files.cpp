@@ -68,8 +68,7 @@ void Station::savePending() {
   try {
     file = dailyLogFile();
     if (!prepareDailyLogFile(file)) return saveFailed(file);
-    if (!PendingLogText.empty() && !writeFileBytes(file, utf8ToCp1251(PendingLogText), true))
-      return saveFailed(file);
+    if (!PendingLogText.empty() && !appendToDailyFile(file, PendingLogText)) return saveFailed(file);
     PendingLogText.clear();
     // Saving on: every reading shown so far is on disk now (with saving off the lines were
     // never pending and wait for their own write).
@@ -94,7 +93,7 @@ bool Station::appendLogToDailyFile() {
     }
     const std::size_t n = ports_.log->lineCount();
     const std::string text = unwrittenLines();
-    if (!text.empty() && !writeFileBytes(file, utf8ToCp1251(text), true)) {
+    if (!text.empty() && !appendToDailyFile(file, text)) {
       saveFailed(file);
       return false;
     }
@@ -105,6 +104,14 @@ bool Station::appendLogToDailyFile() {
     saveFailed(file);
     return false;
   }
+}
+
+Status Station::appendToDailyFile(const fs::path& file, std::string_view readings) {
+  const std::string bytes = utf8ToCp1251(readings);
+  ports_.journal->saving(file, bytes.size());
+  const Status written = writeFileBytes(file, bytes, true);
+  ports_.journal->saved(written.ok());
+  return written;
 }
 
 std::string Station::unwrittenReadings() const {

@@ -41,6 +41,16 @@ QString lockRefusal(const DataDirectory& dir, const platform::DataDirLock& lock)
       .arg(qPathText(dir.path), QString::fromStdString(platform::describeHolder(lock.holder())));
 }
 
+// The lock could not be taken at all (a read-only folder, a directory or a read-only file in
+// its place): running without it could let a second program write the same daily files.
+QString lockFailure(const DataDirectory& dir, const platform::DataDirLock& lock) {
+  return QStringLiteral(
+             "Папку настроек и журналов %1 не удаётся заблокировать: %2\n\nБез блокировки вторая "
+             "программа могла бы писать в те же журналы. Исправьте права на папку или запустите "
+             "программу с другой папкой (--data-dir).")
+      .arg(qPathText(dir.path), QString::fromStdString(lock.failure()));
+}
+
 // Told on stderr too (a program started by a service manager or a script has nobody at the
 // screen); a stop signal closes the box.
 int refuseDataDirectory(const QString& text) {
@@ -64,6 +74,9 @@ int runGui(const CommandLine& cl, int& argc, char** argv) {
   // Before anything is read or shown: a stop signal from here on runs the closing sequence,
   // however early it comes (it waits until the window can take it).
   platform::catchSignals(platform::stopSignals());
+#ifdef SIGUSR1
+  std::signal(SIGUSR1, SIG_DFL);  // the monitor's alarm reset; the window has its own button
+#endif
   QApplication app(argc, argv);
   installRussianQtTexts(app);
   setProgramIdentity();
@@ -73,6 +86,7 @@ int runGui(const CommandLine& cl, int& argc, char** argv) {
   setup.dataDir = chooseDataDirectory(cl.global.dataDir, currentExecutablePath(argc > 0 ? argv[0] : nullptr));
   const platform::DataDirLock lock = platform::DataDirLock::take(setup.dataDir.path, "incubator");
   if (lock.refused()) return refuseDataDirectory(lockRefusal(setup.dataDir, lock));
+  if (!lock.held()) return refuseDataDirectory(lockFailure(setup.dataDir, lock));
   setup.autostartOptions = autostartOptions(
       setup.dataDir, cl.global.decimalGiven ? std::optional(cl.global.decimal) : std::nullopt);
   setup.mqtt = cl.global.mqtt;

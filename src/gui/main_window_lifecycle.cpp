@@ -17,7 +17,9 @@
 namespace inc::gui {
 namespace {
 
-const QString kNotRescued = QStringLiteral("Не удалось записать показания ни в журнал, ни в запасной файл.");
+const QString kNotRescued = QStringLiteral(
+    "Не удалось записать показания ни в журнал, ни в запасной файл. Они остаются в журнале "
+    "восстановления и будут записаны при следующем запуске.");
 
 QString dataDirectoryNote(const DataDirectory& dir) {
   QString where;
@@ -129,6 +131,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       // The operator was asked about the log; what the periodic save could not write is no
       // part of that answer.
       rescue(station_->pendingLogText());
+      // Saved, or let go by the operator's answer: nothing is owed to the next start.
+      if (station_->pendingLogText().empty()) host_->discardJournal();
       FormClose(Closing::Asked);
     }
     closed_ = true;
@@ -174,7 +178,8 @@ void MainWindow::rescue(const std::string& readings) {
 // there to answer it).
 void MainWindow::tellRescue(const std::optional<std::filesystem::path>& file) {
   exitStatus_ = 1;
-  showClosingMessage(file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1")
+  showClosingMessage(file ? QStringLiteral("Не удалось записать показания в журнал. Они сохранены в файле %1 "
+                                           "и остаются в журнале восстановления до следующего запуска.")
                                 .arg(qPathText(*file))
                           : kNotRescued);
 }

@@ -10,6 +10,8 @@
 #include <variant>
 
 #include "core/config/setting_keys.h"
+#include "core/log/log_files.h"
+#include "core/text/paths.h"
 #include "gui/qt_text.h"
 #include "gui/widgets.h"
 
@@ -208,10 +210,21 @@ void TFormSettings::SpBtnFileAlarmSoundClick() {
   // Only the edit changes; AlarmSoundName follows on "Да".
   const QString current = qs(form_.options().AlarmSoundName);
   const QString chosen = dialogs_.chooseSoundFile(current);
-  if (!chosen.isEmpty()) editFileAlarmSound_->setText(QDir::toNativeSeparators(chosen));
+  if (chosen.isEmpty() || !tellIfNoPlainFile(chosen)) return;
+  editFileAlarmSound_->setText(QDir::toNativeSeparators(chosen));
+}
+
+// A pipe, a device or a kernel file as the sound is told and never read; true for anything else.
+bool TFormSettings::tellIfNoPlainFile(const QString& name) {
+  if (name.trimmed().isEmpty()) return true;
+  const auto reason = notPlainFileReason(pathFromUtf8(name.toStdString()));
+  if (!reason) return true;
+  dialogs_.showMessage(*reason);
+  return false;
 }
 
 void TFormSettings::SpBtnPlayAlarmClick(bool down) {
+  if (down) tellIfNoPlainFile(editFileAlarmSound_->text());  // the built-in sound plays instead
   testPlay_.SpBtnPlayAlarmClick(down, editFileAlarmSound_->text().toStdString(), editTimSound_->value());
 }
 

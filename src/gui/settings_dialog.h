@@ -39,6 +39,7 @@ class TFormSettings final : public QDialog, private AlarmSoundTestPlay::Timer {
   void stop() override { timer1_.stop(); }
   void setInterval(int ms) override { timer1_.setInterval(ms); }
 
+  bool tellIfNoPlainFile(const QString& name);
   void buildControls();
   QWidget* buildMinutesRow();
   QWidget* buildAlarmGroup();

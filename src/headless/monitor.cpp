@@ -18,6 +18,7 @@
 #include "platform/mqtt_client.h"
 #include "platform/run_host.h"
 #include "platform/serial_port_list.h"
+#include "platform/service_notifier.h"
 #include "platform/signal_watcher.h"
 
 namespace inc::headless {
@@ -155,6 +156,7 @@ class Monitor final : public QObject {
   platform::RunHost host_;
   std::string portName_;
   QTimer dropReport_;
+  platform::ServiceNotifier notifier_;
   int status_ = 0;
 };
 
@@ -200,6 +202,7 @@ int Monitor::run(const GlobalOptions& global, const std::vector<int>& signalsToW
   dropReport_.start(kDropReportMs);
   platform::SignalWatcher signalWatcher(signalsToWatch);
   connect(&signalWatcher, &platform::SignalWatcher::received, this, &Monitor::signalReceived);
+  notifier_.ready();  // under systemd: running, and the watchdog's pings from the event loop
   QCoreApplication::exec();
   return status_;
 }
@@ -219,13 +222,16 @@ void Monitor::signalReceived(int signalNumber) {
 
 // The closing save; what the daily file could not take goes to a rescue file, named here.
 void Monitor::stop() {
+  notifier_.stopping();
   display_.reportDropped();
   const platform::RunHost::Ending ending = host_.finishAndRescue();
   if (!ending.allWritten) {
     status_ = 1;
     report(ending.rescueFile
-               ? "readings the daily log file could not take are in " + pathText(*ending.rescueFile)
-               : std::string("readings the daily log file could not take could not be rescued either"));
+               ? "readings the daily log file could not take are in " + pathText(*ending.rescueFile) +
+                     "; the journal keeps them too, for the next start"
+               : std::string("readings the daily log file could not take could not be rescued either; "
+                             "the journal keeps them for the next start"));
   }
   QCoreApplication::quit();
 }
@@ -235,10 +241,8 @@ void Monitor::stop() {
 int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   // Before anything is told, read or opened: a stop signal from here on ends the monitor through
   // its closing save, however early it comes.
-  std::vector<int> signalsToWatch = platform::stopSignals();
-#ifdef SIGUSR1
-  signalsToWatch.push_back(SIGUSR1);
-#endif
+  // (main caught them at its first statement already; catching again costs nothing.)
+  const std::vector<int> signalsToWatch = platform::firstMomentSignals();
   platform::catchSignals(signalsToWatch);
 
   const auto parsed = parseMonitor(cl);
@@ -249,6 +253,10 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   if (!dataDir) return failWith(std::cerr, "monitor: " + dataDir.error());
   const platform::DataDirLock lock = platform::DataDirLock::take(dataDir->path, "incubator monitor");
   if (lock.refused()) return failWith(std::cerr, "monitor: " + lockRefusal(dataDir->path, lock));
+  if (!lock.held())
+    return failWith(std::cerr, "monitor: the data directory '" + pathText(dataDir->path) +
+                                   "' cannot be locked: " + lock.failure() +
+                                   "; without its lock a second program could write the same daily files");
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed stdout ends the lines, not the monitor
 #endif

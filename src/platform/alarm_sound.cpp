@@ -9,6 +9,9 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "core/log/log_files.h"
+#include "core/text/paths.h"
+
 // The resources live in a static library: they are registered by name before the first use.
 static void registerProgramResources() { Q_INIT_RESOURCE(incubator); }
 
@@ -43,9 +46,16 @@ QString pathOf(const QUrl& source) {
 }
 
 std::optional<PcmSound> readWavFile(const QUrl& source) {
-  QFile file(pathOf(source));
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSoundFileBytes) return std::nullopt;
-  return decodeWav(file.readAll());
+  if (source.scheme() == QLatin1String("qrc")) {
+    QFile file(pathOf(source));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSoundFileBytes) return std::nullopt;
+    return decodeWav(file.readAll());
+  }
+  // A plain file of bounded size only: a pipe or /proc/kmsg chosen as the sound would otherwise
+  // hold the window at the first alarm.
+  const auto bytes = readFileBytes(pathFromUtf8(source.toLocalFile().toStdString()), kMaxSoundFileBytes);
+  if (!bytes) return std::nullopt;
+  return decodeWav(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/data_dir_lock.h"
 
+#include <cerrno>
+
+#include "core/text/system_error.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -10,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -71,6 +76,7 @@ DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
 #endif
   refused_ = std::exchange(other.refused_, false);
   holder_ = std::move(other.holder_);
+  failure_ = std::move(other.failure_);
   return *this;
 }
 
@@ -95,12 +101,27 @@ DataDirLock DataDirLock::take(const std::filesystem::path& dir, const std::strin
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);  // a new data directory is made here at the latest
   const std::filesystem::path file = lockFile(dir);
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return lock;  // unavailable
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    lock.failure_ = fileErrorText("Не удаётся открыть файл блокировки", file, errno);
+    return lock;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    lock.failure_ = fileErrorText("Не удаётся открыть файл блокировки", file, EINVAL);
+    ::close(fd);
+    return lock;
+  }
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;  // from the start to the end, whatever the file's size
   if (::fcntl(fd, kSetLock, &whole) != 0) {
+    const int error = errno;
+    if (error != EAGAIN && error != EACCES) {  // no holder: the lock itself failed
+      lock.failure_ = fileErrorText("Не удаётся заблокировать файл", file, error);
+      ::close(fd);
+      return lock;
+    }
     lock.refused_ = true;
     lock.holder_ = readHolder(file);
     ::close(fd);
@@ -136,6 +157,8 @@ DataDirLock DataDirLock::take(const std::filesystem::path& dir, const std::strin
     if (::GetLastError() == ERROR_SHARING_VIOLATION) {
       lock.refused_ = true;
       lock.holder_ = readHolder(file);
+    } else {
+      lock.failure_ = fileErrorText("Не удаётся открыть файл блокировки", file, EACCES);
     }
     return lock;
   }

@@ -35,9 +35,11 @@ class DataDirLock {
   // Another program holds it; holder() says which.
   bool refused() const { return refused_; }
   const Holder& holder() const { return holder_; }
-  // Neither: the lock file could not be made (a read-only directory, say). The program then
-  // runs without the lock; it could not write its daily files there either.
+  // Neither: the lock could not be taken for another reason (a read-only directory or lock
+  // file, a directory in its place); failure() says why, for the operator. The program does not
+  // run then: unlocked, a second program could write the same daily files.
   bool unavailable() const { return !held() && !refused_; }
+  const std::string& failure() const { return failure_; }
 
  private:
   void release();
@@ -49,6 +51,7 @@ class DataDirLock {
 #endif
   bool refused_ = false;
   Holder holder_;
+  std::string failure_;
 };
 
 // The holder in a few words: "1234 (incubator monitor)", or "?" where nothing is known.

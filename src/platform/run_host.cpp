@@ -1,8 +1,12 @@
 #include "platform/run_host.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "core/config/station_settings.h"
+#include "core/log/log_files.h"
+#include "core/text/paths.h"
 #include "core/log/rescue_file.h"
 #include "core/mqtt/mqtt_publisher.h"
 #include "platform/http_dashboard.h"
@@ -32,7 +36,10 @@ RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, Q
   reconnect_.setObjectName(QStringLiteral("TimerReconnect"));
   watchdog_.setInterval(schedule::kWatchdogMs);
 
+  display_ = face.display;
+  openJournal();
   Station::Ports ports;
+  ports.journal = journal_.get();
   ports.log = face.log;
   ports.clock = &clock_;
   ports.display = face.display;
@@ -45,6 +52,8 @@ RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, Q
   ports.sound = face.sound;
   station_ = std::make_unique<Station>(ports, format);
   station_->setDailyLogDirectory(dailyLogDirectory(dataDir_.path));
+  // Readings of a dead run that the day's file would not take now go out with this run's saves.
+  if (!recovery_.unwrittenReadings.empty()) station_->keepUnwrittenReadings(recovery_.unwrittenReadings);
 
   // The port's and the timers' events (ComPort1RxChar, ComPort1Lost, TimerSignalOFFDataTimer,
   // TimerSaveFileTimer, TimerAlarmTimer, TimerAlarmSoundTimer, TimerReconnectTimer).
@@ -74,7 +83,39 @@ RunHost::~RunHost() {
   serial_.close();
 }
 
+// The journal comes first: a run that died left its readings there, and this run's readings go
+// there before anything shows them.
+void RunHost::openJournal() {
+  auto opened = JournalFile::open(dataDir_.path, dailyLogDirectory(dataDir_.path), dailyLogFileName(clock_.now()),
+                                  recovery_);
+  if (!opened) {
+    journalProblem_ = "Журнал восстановления не ведётся: " + opened.error();
+    return;
+  }
+  journal_ = std::move(*opened);
+  journal_->onFailure([this](const std::string& text) {
+    if (display_) display_->setStatusText(text);
+  });
+}
+
+void RunHost::tellRecovery() {
+  if (!display_) return;
+  if (!journalProblem_.empty()) display_->setStatusText(journalProblem_);
+  if (recovery_.readings == 0 && recovery_.failure.empty()) return;
+  const std::string count = std::to_string(recovery_.readings);
+  display_->setStatusText(
+      recovery_.failure.empty()
+          ? "Из журнала восстановления записано в " + pathText(recovery_.file) + " показаний: " + count
+          : "Показания из журнала восстановления (" + count + ") не удалось записать: " + recovery_.failure +
+                ". Они будут записаны при следующем сохранении.");
+}
+
+void RunHost::discardJournal() {
+  if (journal_) journal_->discard();
+}
+
 void RunHost::startTimers() {
+  tellRecovery();
   // The first periodic save one full interval from now.
   setSaveFileInterval(saveTimerIntervalMs(station_->options().SaveIntervalMinutes));
   watchdog_.start();
@@ -87,6 +128,7 @@ void RunHost::stopTimers() {
 bool RunHost::finish() {
   stopTimers();
   const bool allWritten = station_->closingSave();
+  if (allWritten) discardJournal();
   serial_.close();
   stopPublishing();
   stopServing();
@@ -155,7 +197,7 @@ void RunHost::Observers::latchesChanged(const AlarmLatches& latches) {
 
 std::optional<std::filesystem::path> RunHost::rescueUnwritten(const std::string& readings) {
   if (readings.empty()) return std::nullopt;
-  auto file = writeRescueFile(readings, clock_.now());
+  auto file = writeRescueFile(readings, clock_.now(), systemEnvironment, dataDir_.path);
   if (!file) return std::nullopt;
   return std::move(*file);
 }
@@ -172,7 +214,13 @@ RunHost::Ending RunHost::finishAndRescue() {
   return ending;
 }
 
-void RunHost::setSaveFileInterval(int ms) { setTimerInterval(saveTimer_, ms); }
+void RunHost::setSaveFileInterval(int ms) {
+  // For the crash campaign (scripts/kill-campaign.py), which needs many saves to die in: the
+  // periodic save's pace in ms instead of the settings' minutes.
+  if (const char* pace = std::getenv("INCUBATOR_SAVE_EVERY_MS"); pace != nullptr && ms > 0)
+    ms = std::max(1, std::atoi(pace));
+  setTimerInterval(saveTimer_, ms);
+}
 void RunHost::setAlarmSoundInterval(int ms) { setTimerInterval(alarmSoundTimer_, ms); }
 void RunHost::startReconnect(int ms) { setTimerInterval(reconnect_, ms); }
 

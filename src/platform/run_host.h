@@ -15,6 +15,7 @@
 #include "core/http/http_config.h"
 #include "core/mqtt/mqtt_config.h"
 #include "core/station.h"
+#include "platform/journal_file.h"
 #include "platform/serial_port.h"
 
 namespace inc {
@@ -54,8 +55,14 @@ class RunHost final : public QObject, private Timers {
   const DataDirectory& dataDirectory() const { return dataDir_; }
   std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
 
-  // The end of the start-up: the watchdog runs, the periodic save at the options' pace.
+  // The end of the start-up: the watchdog runs, the periodic save at the options' pace; what the
+  // journal brought back from a run that died is told.
   void startTimers();
+  // What the start found in the journal of a run that died.
+  const JournalFile::Recovery& recovery() const { return recovery_; }
+  JournalFile* journal() { return journal_.get(); }
+  // The run ends with every reading where the operator wanted it: the journal owes nothing.
+  void discardJournal();
   // Closing: the watchdog, the periodic save and the reopening stop (the alarms tick on while
   // anything of the window is left).
   void stopTimers();
@@ -74,7 +81,8 @@ class RunHost final : public QObject, private Timers {
     std::optional<std::filesystem::path> rescueFile;
     bool outOfMemory = false;  // the readings could not even be gathered for the rescue file
   };
-  // finish(), and what it could not write into a rescue file; for the face to tell.
+  // finish(), and what it could not write into a rescue file; for the face to tell. The journal
+  // keeps such readings for the next start either way.
   Ending finishAndRescue();
 
   // Publishing to an MQTT broker, when the configuration names one: from now on every reading,
@@ -126,7 +134,11 @@ class RunHost final : public QObject, private Timers {
   void stopPublishing();
   void stopServing();
 
+  void openJournal();
+  void tellRecovery();
+
   DataDirectory dataDir_;
+  Display* display_ = nullptr;
   Observers observers_;
   std::unique_ptr<MqttClient> client_;
   std::unique_ptr<MqttPublisher> mqttPublisher_;
@@ -138,6 +150,9 @@ class RunHost final : public QObject, private Timers {
   QTimer alarmTimer_{this};       // TimerAlarm
   QTimer alarmSoundTimer_{this};  // TimerAlarmSound
   QTimer reconnect_{this};        // tries a failed port again
+  std::unique_ptr<JournalFile> journal_;
+  JournalFile::Recovery recovery_;
+  std::string journalProblem_;  // why no journal is kept, when none is
   std::unique_ptr<Station> station_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/signal_watcher.h"
 
+#include <algorithm>
 #include <csignal>
 
 #ifndef _WIN32
@@ -48,6 +49,29 @@ void catchSignals(const std::vector<int>& signalNumbers) {
 #endif
 }
 
+std::vector<int> firstMomentSignals() {
+  std::vector<int> caught = stopSignals();
+#ifdef SIGUSR1
+  caught.push_back(SIGUSR1);
+#endif
+  return caught;
+}
+
+void releaseSignals(const std::vector<int>& signalNumbers) {
+#ifndef _WIN32
+  for (int s : signalNumbers) std::signal(s, SIG_DFL);
+  if (gPipe[0] < 0) return;
+  unsigned char buf[64];
+  for (;;) {
+    const ssize_t n = ::read(gPipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) std::raise(buf[i]);
+  }
+#else
+  (void)signalNumbers;
+#endif
+}
+
 SignalWatcher::SignalWatcher(std::vector<int> signalNumbers, QObject* parent)
     : QObject(parent), watched_(std::move(signalNumbers)) {
 #ifndef _WIN32
@@ -70,7 +94,10 @@ void SignalWatcher::drain() {
   for (;;) {
     const ssize_t n = ::read(gPipe[0], buf, sizeof buf);
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) emit received(buf[i]);
+    for (ssize_t i = 0; i < n; ++i) {
+      // A signal caught at the first moment that this program does not watch means nothing here.
+      if (std::find(watched_.begin(), watched_.end(), buf[i]) != watched_.end()) emit received(buf[i]);
+    }
   }
 #endif
 }

@@ -27,6 +27,12 @@ inline std::vector<int> stopSignals() {
 
 // From now on the signals are written into the pipe instead of acting; no Qt needed yet.
 void catchSignals(const std::vector<int>& signalNumbers);
+// What the program catches at its first statement, before it knows what it is going to be: the
+// stop signals, and SIGUSR1 (the monitor's alarm reset, which would otherwise end it).
+std::vector<int> firstMomentSignals();
+// The signals act as they did before catchSignals again; one that came meanwhile acts now (a
+// command that does not end through a closing save).
+void releaseSignals(const std::vector<int>& signalNumbers);
 
 class SignalWatcher final : public QObject {
   Q_OBJECT

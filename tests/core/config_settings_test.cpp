@@ -2,6 +2,10 @@
 // component's value lists, the write groups byte for byte, and the way into the station.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -296,6 +300,10 @@ TEST(SettingsProblems, UnusableFileIsToldOnceAndGivesTheDefaults) {
       {"Empty", [](const fs::path& p) { writeBytes(p, ""); }, ""},
       {"CommentsOnly", [](const fs::path& p) { writeBytes(p, "; nothing yet\r\n\r\n"); }, ""},
       {"Directory", [](const fs::path& p) { fs::create_directory(p); }, "не читается (это папка, а не файл)"},
+#ifndef _WIN32
+      // A pipe in the ini's place would hold the start until someone wrote to it.
+      {"Fifo", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "не читается (это не обычный файл"},
+#endif
       {"Binary",
        [](const fs::path& p) { writeBytes(p, std::string("\x89PNG\r\n\x1A\n\0\0[LogFile]\nTime=0\n", 27)); },
        "не файл INI (двоичные данные); используются значения по умолчанию; при записи настроек он будет "

@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -361,36 +363,73 @@ TEST(RescueFile, GoesToTheStateDirectoryInTheDailyFilesBytes) {
   EXPECT_EQ(readBytes(*first), "\r\nT1=37,5 " + onDisk("Лотки"));
 }
 
-TEST(RescueFile, DirectoryFollowsTheEnvironment) {
+TEST(RescueFile, PlacesFollowTheEnvironmentAndNeverASharedDirectory) {
 #ifdef _WIN32
   GTEST_SKIP() << "the state directory is %LOCALAPPDATA% on Windows, not XDG_STATE_HOME or HOME";
 #endif
-  const auto lookup = [](std::optional<std::string> xdg, std::optional<std::string> home) {
-    return rescueDirectory([=](const char* name) -> std::optional<std::string> {
-      return std::string_view(name) == "XDG_STATE_HOME" ? xdg
-             : std::string_view(name) == "HOME"         ? home
-                                                        : std::nullopt;
-    });
+  using Env = std::map<std::string, std::string>;
+  const auto places = [](Env vars, std::optional<fs::path> dataDir) {
+    return rescueDirectories(
+        [vars](const char* name) -> std::optional<std::string> {
+          const auto it = vars.find(name);
+          return it == vars.end() ? std::nullopt : std::optional(it->second);
+        },
+        dataDir);
   };
-  EXPECT_EQ(lookup("/st", "/h"), fs::path("/st/incubator/rescue"));
-  EXPECT_EQ(lookup("relative", "/h"), fs::path("/h/.local/state/incubator/rescue"));
-  EXPECT_EQ(lookup(std::nullopt, "/h"), fs::path("/h/.local/state/incubator/rescue"));
-  EXPECT_EQ(lookup(std::nullopt, std::nullopt), std::nullopt);
+  using Paths = std::vector<fs::path>;
+  EXPECT_EQ(places({{"XDG_STATE_HOME", "/st"}, {"HOME", "/h"}, {"XDG_RUNTIME_DIR", "/run/u"}}, fs::path("/d")),
+            (Paths{"/st/incubator/rescue", "/h/.local/state/incubator/rescue", "/d/rescue", "/run/u/incubator/rescue"}));
+  EXPECT_EQ(places({{"XDG_STATE_HOME", "relative"}, {"HOME", "/h"}}, std::nullopt),
+            (Paths{"/h/.local/state/incubator/rescue"}));
+  EXPECT_EQ(places({{"HOME", "relative"}, {"XDG_RUNTIME_DIR", "also-relative"}}, fs::path("/d")),
+            (Paths{"/d/rescue"}));
+  EXPECT_EQ(places({{"TMPDIR", "/tmp"}}, std::nullopt), Paths{});
 }
 
-TEST(RescueFile, FallsBackToTheTemporaryDirectory) {
+#ifndef _WIN32
+// A state directory that cannot be had (a file in its place): the next of the user's own places.
+// With none left the rescue fails: it never falls back to a shared directory.
+TEST(RescueFile, GoesToTheNextOwnPlaceAndNeverToTheTemporaryDirectory) {
   TempDir tmp;
   writeBytes(tmp / "state", "a file where a directory should be");
+  fs::create_directories(tmp / "data");
   const auto env = [&](const char* name) -> std::optional<std::string> {
     if (std::string_view(name) == "XDG_STATE_HOME") return (tmp / "state").string();
     return std::nullopt;
   };
-  const auto file = writeRescueFile("\r\nT1=1", {2024, 12, 14, 9, 5, 7}, env);
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->parent_path(), fs::temp_directory_path() / "incubator-rescue");
+  const auto file = writeRescueFile("\r\nT1=1", {2024, 12, 14, 9, 5, 7}, env, tmp / "data");
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(*file, tmp / "data" / "rescue" / "2024-12-14-090507.txt");
   EXPECT_EQ(readBytes(*file), "\r\nT1=1");
-  fs::remove(*file);
+  struct stat st {};
+  ASSERT_EQ(::stat(file->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((tmp / "data" / "rescue").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  const auto nowhere = writeRescueFile("\r\nT1=1", {2024, 12, 14, 9, 5, 8}, env, std::nullopt);
+  EXPECT_FALSE(nowhere);
+  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "incubator-rescue" / "2024-12-14-090508.txt"));
 }
+
+// A name planted beforehand, as a link to another file, is neither followed nor overwritten.
+TEST(RescueFile, APlantedLinkIsNeitherFollowedNorOverwritten) {
+  TempDir tmp;
+  const fs::path dir = tmp / "state" / "incubator" / "rescue";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+  writeBytes(tmp / "victim", "keep me");
+  fs::create_symlink(tmp / "victim", dir / "2024-12-14-090507.txt");
+  const auto env = [&](const char* name) -> std::optional<std::string> {
+    if (std::string_view(name) == "XDG_STATE_HOME") return (tmp / "state").string();
+    return std::nullopt;
+  };
+  const auto file = writeRescueFile("\r\nT1=2", {2024, 12, 14, 9, 5, 7}, env);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(*file, dir / "2024-12-14-090507-2.txt");
+  EXPECT_EQ(readBytes(tmp / "victim"), "keep me");
+}
+#endif
 
 }  // namespace
 }  // namespace inc

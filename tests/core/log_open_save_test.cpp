@@ -1,6 +1,10 @@
 // Save As and Open of log files: the bytes written, the lines and slots loaded, the messages.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -382,6 +386,14 @@ TEST(Open, UnreadableFileLeavesTheLogAndArraysAsTheyWere) {
        "Отказано в доступе"},  // what Windows answers for a directory opened as a file
 #else
        "Это каталог"},
+#endif
+#ifndef _WIN32
+      // Nothing that could keep the window waiting is read: a pipe nobody writes to, a device,
+      // a file of the kernel's.
+      {"Fifo", [](const TempDir& t) { ::mkfifo((t / "day.txt").c_str(), 0600); return t / "day.txt"; },
+       kNotPlainFileText},
+      {"Device", [](const TempDir&) { return fs::path("/dev/zero"); }, kNotPlainFileText},
+      {"KernelFile", [](const TempDir&) { return fs::path("/proc/self/status"); }, kNotPlainFileText},
 #endif
   };
   // clang-format on

@@ -307,7 +307,15 @@ struct StationRig {
   FakeSerialLink link;                                            // closed until Start opens it
   std::unique_ptr<ValueArrays> values = ValueArrays::allocate();  // a test may arrange slots
   Station station{
-      {&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound, values.get()},
+      {.log = &log,
+       .clock = &clock,
+       .display = &display,
+       .timers = &timers,
+       .dialogs = &dialogs,
+       .clipboard = &clipboard,
+       .serial = &link,
+       .sound = &sound,
+       .values = values.get()},
       NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.receive(bytes); }

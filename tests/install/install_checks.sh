@@ -66,13 +66,20 @@ check_tree() {
   if [ -f "$unit" ]; then
     grep -qxF "ExecStart=$bindir/incubator monitor" "$unit" \
       || fail "unit does not start $bindir/incubator monitor: $(grep ExecStart "$unit")"
-    for line in "Restart=on-failure" "KillSignal=SIGTERM" "StandardError=journal" "WantedBy=default.target"; do
-      grep -qxF "$line" "$unit" || fail "unit has no line $line"
-    done
   else
     fail "no user unit $unit"
   fi
   local template=$root/lib/systemd/user/incubator-monitor@.service
+  # Both units restart a monitor that fails or hangs: it tells readiness and pings a watchdog.
+  local each line
+  for each in "$unit" "$template"; do
+    [ -f "$each" ] || continue
+    for line in "Restart=on-failure" "KillSignal=SIGTERM" "StandardError=journal" "WantedBy=default.target" \
+      "Type=notify" "NotifyAccess=main"; do
+      grep -qxF "$line" "$each" || fail "$(basename "$each") has no line $line"
+    done
+    grep -qE '^WatchdogSec=[1-9][0-9]*$' "$each" || fail "$(basename "$each") has no WatchdogSec="
+  done
   if [ -f "$template" ]; then
     grep -qxF "ExecStart=$bindir/incubator --data-dir %h/.local/share/incubator/%i monitor" "$template" \
       || fail "template unit does not start a monitor per data directory: $(grep ExecStart "$template")"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -68,13 +70,47 @@ TEST_F(DataDirLockTest, LockLetGoOfFreesTheDirectory) {
   EXPECT_TRUE(next.held());
 }
 
-// Where no lock file can be made the program runs without the lock, neither held nor refused.
-TEST_F(DataDirLockTest, DirectoryThatCannotBeMadeLeavesTheLockUnavailable) {
-  fs::create_directories(dir_);
-  std::ofstream(dir_ / "plain-file") << "not a directory";
-  const DataDirLock lock = DataDirLock::take(dir_ / "plain-file" / "data", "incubator");
-  EXPECT_TRUE(lock.unavailable());
-  EXPECT_FALSE(lock.refused());
+// A lock that cannot be taken for any reason but a living holder is neither held nor refused:
+// it says why, and the program does not start (an unlocked program could share the daily files).
+TEST_F(DataDirLockTest, ALockThatCannotBeTakenSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> make;  // gives the data directory
+  };
+  const Case cases[] = {
+      {"data directory under a file",
+       [](const fs::path& d) {
+         std::ofstream(d / "plain-file") << "not a directory";
+         return d / "plain-file" / "data";
+       }},
+      {"directory in the lock file's place",
+       [](const fs::path& d) {
+         fs::create_directories(d / "data" / "incubator.lock");
+         return d / "data";
+       }},
+#ifndef _WIN32
+      {"link in the lock file's place",
+       [](const fs::path& d) {
+         fs::create_directories(d / "data");
+         fs::create_symlink(d / "elsewhere", d / "data" / "incubator.lock");
+         return d / "data";
+       }},
+      {"pipe in the lock file's place",
+       [](const fs::path& d) {
+         fs::create_directories(d / "data");
+         ::mkfifo((d / "data" / "incubator.lock").c_str(), 0600);
+         return d / "data";
+       }},
+#endif
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const DataDirLock lock = DataDirLock::take(c.make(dir_), "incubator");
+    EXPECT_FALSE(lock.held()) << c.name;
+    EXPECT_FALSE(lock.refused()) << c.name;
+    EXPECT_FALSE(lock.failure().empty()) << c.name;
+  }
 }
 
 }  // namespace

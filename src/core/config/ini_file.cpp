@@ -1,5 +1,7 @@
 #include "core/config/ini_file.h"
 
+#include "core/log/log_files.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "core/log/log_files.h"
 #include "core/system.h"
 #include "core/text/cp1251.h"
 #include "core/text/system_error.h"
@@ -324,6 +327,11 @@ IniFileContent readIniFile(const fs::path& path) {
     return file;
   }
   try {
+    // A pipe or a kernel file in the ini's place is refused, never waited on.
+    if (notPlainFileReason(path)) {
+      file.reason = "это не обычный файл (канал, устройство или файл ядра)";
+      return file;
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -7,6 +7,15 @@
 #include <memory>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+#endif
+
 #include "core/log/written_layout.h"
 #include "core/text/cp1251.h"
 #include "core/text/system_error.h"
@@ -16,6 +25,55 @@ namespace inc {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifndef _WIN32
+// Whether an open file is a plain one on a file system of files: the kernel's /proc and /sys
+// show their entries as plain files of size 0 whose reads may wait for ever (/proc/kmsg).
+bool isPlainFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+#ifdef __linux__
+  struct statfs fsInfo {};
+  constexpr long kProcMagic = 0x9fa0, kSysfsMagic = 0x62656572, kDebugfsMagic = 0x64626720;
+  if (::fstatfs(fd, &fsInfo) == 0) {
+    const long type = static_cast<long>(fsInfo.f_type);
+    if (type == kProcMagic || type == kSysfsMagic || type == kDebugfsMagic) return false;
+  }
+#endif
+  return true;
+}
+#endif
+
+// Opened for reading only when it is a plain file; else nullptr with errno set, or with
+// `notPlain` set. A pipe is opened without waiting for a writer.
+std::FILE* openPlainFileForReading(const fs::path& p, bool& notPlain) {
+  notPlain = false;
+#ifdef _WIN32
+  std::error_code ec;
+  if (fs::exists(p, ec) && !fs::is_regular_file(p, ec)) {
+    notPlain = true;
+    return nullptr;
+  }
+  return _wfopen(p.c_str(), L"rb");
+#else
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;  // told as a folder, which the operator may simply have picked by mistake
+    return nullptr;
+  }
+  if (!isPlainFile(fd)) {
+    ::close(fd);
+    notPlain = true;
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
+  return f;
+#endif
+}
 
 std::FILE* openFile(const fs::path& p, const char* mode) {
 #ifdef _WIN32
@@ -111,14 +169,24 @@ LogFileLines decodeLogFile(std::string_view bytes) {
   return out;
 }
 
-Result<std::string> readFileBytes(const fs::path& file) {
+std::optional<std::string> notPlainFileReason(const fs::path& file) {
+  bool notPlain = false;
+  const std::unique_ptr<std::FILE, FileCloser> owned(openPlainFileForReading(file, notPlain));
+  if (notPlain) return notPlainFileText("Не удаётся открыть файл", file);
+  return std::nullopt;
+}
+
+Result<std::string> readFileBytes(const fs::path& file, std::uintmax_t maxBytes) {
   // Closed however the read ends: a file too large for memory ends it with bad_alloc.
-  const std::unique_ptr<std::FILE, FileCloser> owned(openFile(file, "rb"));
+  bool notPlain = false;
+  const std::unique_ptr<std::FILE, FileCloser> owned(openPlainFileForReading(file, notPlain));
   std::FILE* f = owned.get();
+  if (notPlain) return Failure{notPlainFileText("Не удаётся открыть файл", file)};
   if (f == nullptr) return Failure{fileErrorText("Не удаётся открыть файл", file, errno)};
   std::string bytes;
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
+  if (!ec && size > maxBytes) return Failure{fileErrorText("Не удаётся открыть файл", file, EFBIG)};
   // One read of the known size, then a probe for more (the file may have grown meanwhile).
   std::size_t chunk = !ec && size < (std::size_t{1} << 40) ? static_cast<std::size_t>(size) + 1 : 1 << 16;
   int readError = 0;
@@ -128,6 +196,7 @@ Result<std::string> readFileBytes(const fs::path& file) {
     errno = 0;
     const std::size_t got = std::fread(bytes.data() + have, 1, chunk, f);
     bytes.resize(have + got);
+    if (bytes.size() > maxBytes) return Failure{fileErrorText("Не удаётся открыть файл", file, EFBIG)};
     if (got < chunk) {
       if (std::ferror(f)) readError = errno ? errno : EIO;
       break;

@@ -4,6 +4,7 @@
 // put it together live in Station.
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,8 +38,15 @@ struct LogFileLines {
 // Line breaks are CR LF, a lone CR or a lone LF.
 LogFileLines decodeLogFile(std::string_view bytes);
 
-// The whole file; a failure with the message for the operator when it cannot be read.
-Result<std::string> readFileBytes(const std::filesystem::path& file);
+// The whole file; a failure with the message for the operator when it cannot be read. Only a
+// plain file is read: a pipe, a device or a file of the kernel's /proc or /sys is refused at
+// once (kNotPlainFileText), as is a file over `maxBytes`; none of them can keep the caller
+// waiting.
+Result<std::string> readFileBytes(const std::filesystem::path& file,
+                                  std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max());
+// Why readFileBytes would refuse `file` as no plain file; nullopt for a plain file, and for one
+// that cannot be opened at all (its reading tells why).
+std::optional<std::string> notPlainFileReason(const std::filesystem::path& file);
 Result<LogFileLines> readLogFile(const std::filesystem::path& file);
 
 // Writes the bytes, replacing the file's content or appending to it. A failure with the message

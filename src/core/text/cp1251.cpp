@@ -110,6 +110,11 @@ std::string cp1251ToUtf8(std::string_view bytes) {
 std::string utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
+  appendUtf8AsCp1251(out, utf8);
+  return out;
+}
+
+void appendUtf8AsCp1251(std::string& out, std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     // A malformed sequence is one '?' for its first byte; the walk goes on after that byte.
@@ -117,7 +122,6 @@ std::string utf8ToCp1251(std::string_view utf8) {
     out += s ? encodeCodePoint(s->codePoint) : '?';
     i += s ? s->length : 1;
   }
-  return out;
 }
 
 }  // namespace inc

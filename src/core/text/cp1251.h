@@ -15,5 +15,8 @@ void appendCp1251AsUtf8(std::string& out, std::string_view bytes);
 
 // Characters that Windows-1251 cannot hold, and malformed UTF-8, become '?'.
 std::string utf8ToCp1251(std::string_view utf8);
+// The same, appended to `out` (which keeps its capacity: nothing is allocated once it is large
+// enough, as on the per-reading path).
+void appendUtf8AsCp1251(std::string& out, std::string_view utf8);
 
 }  // namespace inc

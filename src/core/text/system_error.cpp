@@ -58,4 +58,13 @@ std::string fileErrorText(std::string_view what, const std::filesystem::path& fi
   return text;
 }
 
+std::string notPlainFileText(std::string_view what, const std::filesystem::path& file) {
+  std::string text(what);
+  text += " \"";
+  text += pathText(file);
+  text += "\". ";
+  text += kNotPlainFileText;
+  return text;
+}
+
 }  // namespace inc

@@ -17,4 +17,9 @@ std::string systemErrorText(int error);
 // ("Не удаётся открыть файл \"/a/b.txt\". Нет такого файла или каталога").
 std::string fileErrorText(std::string_view what, const std::filesystem::path& file, int error);
 
+// The reason given for a path that is no plain file: a pipe, a device or a file of the kernel's
+// /proc or /sys. The program reads plain files only: any of those could keep it waiting for ever.
+inline constexpr const char* kNotPlainFileText = "Это не обычный файл (канал, устройство или файл ядра)";
+std::string notPlainFileText(std::string_view what, const std::filesystem::path& file);
+
 }  // namespace inc
