@@ -11,7 +11,11 @@ of these moments, chosen at random:
   replay   during the start, while the journal a killed run left is being put into the file
 A last run ends cleanly; then the daily files are compared with what was printed.
 
-usage: kill-campaign.py EXE [--runs N] [--seed S] [--keep DIR]
+With --face window the same is done to the window (offscreen), which prints nothing: there each
+start is checked instead. What the day's file held at a kill, followed by what the journal held,
+must be exactly what the day's file holds once the next start has put the journal there.
+
+usage: kill-campaign.py EXE [--face monitor|window] [--runs N] [--seed S] [--keep DIR]
 """
 import argparse
 import os
@@ -58,6 +62,56 @@ def start_monitor(exe, data_dir, port, env):
     out.start()
     err.start()
     return proc, out, err
+
+
+def start_window(exe, data_dir, port, env):
+    os.makedirs(data_dir, exist_ok=True)
+    ini = os.path.join(data_dir, "incubator.ini")
+    if not os.path.exists(ini):
+        with open(ini, "wb") as f:
+            f.write(f"[ComPort1]\r\nOpenStart=1\r\nPort={port}\r\n".encode())
+    proc = subprocess.Popen([exe, "--decimal", ",", "--data-dir", data_dir], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, env=dict(env, QT_QPA_PLATFORM="offscreen"))
+    err = Collector(proc.stderr)
+    err.start()
+    return proc, err
+
+
+def journal_readings(data_dir):
+    """The readings a journal holds, as the day's file will take them (whole records only)."""
+    try:
+        with open(os.path.join(data_dir, "incubator.journal"), "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return []
+    records = data.split(b"\n")[:-1]
+    return [r.decode("cp1251") for r in records if r and not r.startswith(b"\x01")]
+
+
+def window_campaign(exe, data_dir, port, env, runs, rng):
+    """Kills the window at random instants; every start must put exactly what the journal held
+    after the kill behind what the day's file held then."""
+    kills = 0
+    journal = os.path.join(data_dir, "incubator.journal")
+    for run in range(runs):
+        proc, err = start_window(exe, data_dir, port, env)
+        # Let readings flow a while (the journal grows), then kill at a random instant.
+        wait_until(lambda: os.path.exists(journal) and os.path.getsize(journal) > 0, 30)
+        time.sleep(rng.uniform(0, 1.2))
+        proc.send_signal(signal.SIGKILL)
+        proc.wait(timeout=60)
+        kills += 1
+        before, owed = daily_lines(data_dir), journal_readings(data_dir)
+        # The next start (a monitor that is stopped at once) puts the journal into the day's file.
+        mon, out, merr = start_monitor(exe, data_dir, "/dev/incubator-campaign-no-port", env)
+        wait_until(lambda: b"monitoring" in merr.data, 30)
+        mon.send_signal(signal.SIGTERM)
+        finish(mon, out, merr)
+        after = daily_lines(data_dir)
+        if after != before + owed:
+            raise AssertionError(f"window run {run}: the day's file held {len(before)} readings and the journal "
+                                 f"{len(owed)}; after the next start it holds {len(after)}")
+    return kills
 
 
 def finish(proc, out, err):
@@ -131,6 +185,7 @@ def main():
     parser.add_argument("--runs", type=int, default=200)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--keep", help="leave the data directory here")
+    parser.add_argument("--face", choices=("monitor", "window"), default="monitor")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     work = tempfile.mkdtemp(prefix="incubator-kill-")
@@ -140,6 +195,11 @@ def main():
                            stderr=subprocess.DEVNULL)
     try:
         port = sim.stdout.readline().decode().strip()
+        if args.face == "window":
+            kills = window_campaign(args.exe, data_dir, port, env, args.runs, rng)
+            print(f"seed {args.seed}: {kills} kills of the window, each start put the journal into the day's "
+                  f"file exactly ({len(daily_lines(data_dir))} readings in all); none lost, none doubled")
+            return 0
         printed_runs, counts = [], {m: 0 for m in MOMENTS}
         journal = os.path.join(data_dir, "incubator.journal")
         for run in range(args.runs):

@@ -15,11 +15,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "core/text/cp1251.h"
@@ -444,6 +449,139 @@ TEST(Monitor, AlarmIsToldOnceAndSigusr1ResetsIt) {
   EXPECT_EQ(monitor.exitCode(), 0);
   sim.terminate();
   sim.waitForFinished(5000);
+}
+
+// The lock cannot be taken for a reason other than a living holder: the monitor does not run
+// unlocked, it says why and exits 2. (Root opens read-only files anyway: these places refuse
+// root too.)
+TEST(Monitor, ALockThatCannotBeTakenRefusesTheStart) {
+  struct Case {
+    const char* name;
+    void (*make)(const QString& dir);
+  };
+  const Case cases[] = {
+      {"directory", [](const QString& d) { QDir(d).mkpath("incubator.lock"); }},
+      {"pipe", [](const QString& d) { ::mkfifo(QDir(d).filePath("incubator.lock").toUtf8().constData(), 0600); }},
+      {"link", [](const QString& d) { QFile::link(QDir(d).filePath("gone"), QDir(d).filePath("incubator.lock")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    c.make(dir.path());
+    QProcess monitor;
+    monitor.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path(), "monitor", "--port", "/dev/null"});
+    ASSERT_TRUE(monitor.waitForFinished(30000));
+    const QByteArray err = monitor.readAllStandardError();
+    EXPECT_EQ(monitor.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("cannot be locked")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("log"))) << "it ran unlocked";
+  }
+}
+
+// Whether `pid` has its own handler for `signal` yet (the kernel's SigCgt mask).
+bool catches(qint64 pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1u;
+  }
+  return false;
+}
+
+// A stop signal the moment the program can take one (before its settings, its lock, its port):
+// it still ends through the closing save with status 0, every time.
+TEST(Monitor, AStopSignalRightAfterTheStartEndsItCleanly) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    QTemporaryDir dir;
+    QProcess monitor;
+    monitor.start(QStringLiteral(INCUBATOR_EXE),
+                  {"--data-dir", dir.path(), "monitor", "--port", "/dev/incubator-no-such-port"});
+    ASSERT_TRUE(monitor.waitForStarted(30000));
+    // Polled without the event loop's pauses: the signal goes the moment the handler is there.
+    QElapsedTimer waited;
+    waited.start();
+    while (!catches(monitor.processId(), SIGTERM) && waited.elapsed() < 30000) ::usleep(200);
+    ASSERT_TRUE(catches(monitor.processId(), SIGTERM));
+    ::kill(static_cast<pid_t>(monitor.processId()), SIGTERM);
+    ASSERT_TRUE(monitor.waitForFinished(30000));
+    EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(monitor.exitCode(), 0) << monitor.readAllStandardError().toStdString();
+  }
+}
+
+// systemd's side of a Type=notify service with a watchdog, played by a socket of the test's own:
+// ready once running, pings at half the asked interval from the event loop, stopping at the end.
+TEST(Monitor, TellsSystemdItIsReadyAndPingsItsWatchdog) {
+  QTemporaryDir dir;
+  const std::string socketPath = dir.filePath("notify").toStdString();
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  QByteArray said;
+  const auto hear = [&] {
+    char buf[256];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) said += QByteArray(buf, n) + '|';
+    return said;
+  };
+
+  Simulator sim;
+  MonitorRun monitor;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("NOTIFY_SOCKET", QString::fromStdString(socketPath));
+  env.insert("WATCHDOG_USEC", "400000");
+  monitor.process.setProcessEnvironment(env);
+  monitor.start(dir.filePath("data"), sim.port);
+  ASSERT_TRUE(waitFor([&] { return hear().contains("READY=1"); }, 30000)) << said.toStdString();
+  ASSERT_TRUE(waitFor([&] { return hear().count("WATCHDOG=1") >= 3; }, 30000)) << said.toStdString();
+
+  // A monitor that is stopped (as a hung one would be) pings no more.
+  monitor.signal(SIGSTOP);
+  hear();
+  said.clear();
+  ASSERT_FALSE(waitFor([&] { return hear().contains("WATCHDOG=1"); }, 1000));
+  monitor.signal(SIGCONT);
+  ASSERT_TRUE(waitFor([&] { return hear().contains("WATCHDOG=1"); }, 30000));
+
+  monitor.signal(SIGTERM);
+  ASSERT_TRUE(monitor.finish());
+  EXPECT_EQ(monitor.process.exitCode(), 0);
+  EXPECT_TRUE(hear().contains("STOPPING=1")) << said.toStdString();
+  ::close(fd);
+}
+
+// Killed outright, the monitor leaves its readings in the journal; the next start puts them into
+// the day's file, says how many, and the file holds every printed reading once.
+TEST(Monitor, ReadingsOfAKilledMonitorReachTheDailyFileAtTheNextStart) {
+  QTemporaryDir tmp;
+  Simulator sim;
+  MonitorRun killed;
+  killed.start(tmp.path(), sim.port);
+  ASSERT_TRUE(killed.waitForLines(10)) << killed.err.toStdString();
+  killed.signal(SIGKILL);
+  ASSERT_TRUE(killed.finish());
+  const std::string printedBefore = killed.framedOut();
+  EXPECT_GE(QFileInfo(tmp.filePath("incubator.journal")).size(), 10 * 40);
+
+  MonitorRun next;
+  next.start(tmp.path(), sim.port);
+  ASSERT_TRUE(next.waitForErr("Из журнала восстановления записано")) << next.err.toStdString();
+  ASSERT_TRUE(next.waitForLines(3)) << next.err.toStdString();
+  next.signal(SIGTERM);
+  ASSERT_TRUE(next.finish());
+  EXPECT_EQ(next.process.exitCode(), 0);
+  const std::string day = todaysFile(tmp.path());
+  EXPECT_EQ(day.rfind(printedBefore, 0), 0u) << "the killed run's readings are not where they belong";
+  // (Searched behind the first run's: two runs within one second may print equal lines.)
+  const std::size_t at = day.find(next.framedOut(), printedBefore.size());
+  ASSERT_NE(at, std::string::npos);
+  // Between the two: at most the one reading the kill caught between journal and stdout.
+  EXPECT_LE(std::count(day.begin() + printedBefore.size(), day.begin() + at, '\n'), 1);
+  EXPECT_EQ(QFileInfo(tmp.filePath("incubator.journal")).size(), 0);
 }
 
 }  // namespace
