@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the desktop tests on a virtual screen of 1600 x 1000 with a window manager (openbox):
+# stacking and placing are the window manager's, so only a real one shows them.
+# Usage: run_desktop_tests.sh DESKTOP_TESTS_BINARY [gtest arguments]
+set -euo pipefail
+binary=$1
+shift
+for tool in xvfb-run openbox xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  set -u
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  # The window manager is up once it has named its check window on the root window.
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  "$0" "$@"
+  status=$?
+  kill $wm
+  exit $status
+' "$binary" "$@"
