@@ -96,13 +96,16 @@ void MainWindow::fitFrameOnScreen() {
   const QRect inner = geometry();
   if (frame.size() == inner.size() || screen() == nullptr) return;  // not framed yet
   fitFramePending_ = false;
-  const FrameExtra extra{frame.width() - inner.width(), frame.height() - inner.height()};
-  const QSize room = screen()->availableGeometry().size();
-  setMinimumSize(std::min(minimumWidth(), room.width() - extra.width),
-                 std::min(minimumHeight(), room.height() - extra.height));
+  // At a scale above 1 a frame of a pixel or two rounds to nothing in the window's own units:
+  // one more unit on each side keeps its last pixels on the screen.
+  const int rounding = devicePixelRatioF() > 1.0 ? 1 : 0;
+  const FrameExtra extra{frame.width() - inner.width() + rounding, frame.height() - inner.height() + rounding};
+  const QSize roomSize = screen()->availableGeometry().size();
+  setMinimumSize(std::min(minimumWidth(), roomSize.width() - extra.width - rounding),
+                 std::min(minimumHeight(), roomSize.height() - extra.height - rounding));
+  const QRect room = screen()->availableGeometry().adjusted(rounding, rounding, 0, 0);
   const ScreenRect placed =
-      placeOnScreens({frame.x(), frame.y(), inner.width(), inner.height()},
-                     {screenRect(screen()->availableGeometry())}, extra);
+      placeOnScreens({frame.x(), frame.y(), inner.width(), inner.height()}, {screenRect(room)}, extra);
   if (placed.width != inner.width() || placed.height != inner.height()) resize(placed.width, placed.height);
   if (placed.left != frame.x() || placed.top != frame.y()) move(placed.left, placed.top);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QTimer>
@@ -27,11 +28,13 @@ bool settled(QWidget* w) {
                    ? same + 1
                    : 0;
         last = now;
-        return same >= 10;
+        return same >= 25;
       },
       20000);
 }
 
+// The sound chooser opens from the modal settings dialog, Save As from the close question
+// (a message box that is gone by then): both over the main window they belong to.
 TEST(Desktop, FileDialogsOpenOverTheMainWindow) {
   QMainWindow main;
   main.setWindowTitle(QStringLiteral("Инкубатор"));
@@ -44,25 +47,40 @@ TEST(Desktop, FileDialogsOpenOverTheMainWindow) {
     std::function<void()> open;
   };
   const Case cases[] = {
-      {"sound_file", [&] { dialogs.chooseSoundFile(QStringLiteral("alarm.wav")); }},
+      {"sound_file",
+       [&] {
+         QDialog settings(&main);  // «Настройки», modal, its own size and place
+         settings.resize(420, 300);
+         QTimer::singleShot(0, &settings, [&] {
+           dialogs.chooseSoundFile(QStringLiteral("alarm.wav"));
+           settings.reject();
+         });
+         settings.exec();
+       }},
       {"save_as", [&] { dialogs.chooseSaveFile(QStringLiteral("log.txt")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (d == nullptr) return;
+      if (d == nullptr || seen) return;
       seen = true;
+      poll.stop();
       EXPECT_TRUE(settled(d));
       const QPoint offset = d->frameGeometry().center() - main.frameGeometry().center();
-      EXPECT_LE(offset.manhattanLength(), 60) << "dialog at " << d->frameGeometry().x() << ","
-                                              << d->frameGeometry().y() << ", main window at " << main.x() << ","
-                                              << main.y();
+      const QRect dialogFrame = d->frameGeometry();
+      const QRect mainFrame = main.frameGeometry();
+      EXPECT_LE(offset.manhattanLength(), 40)
+          << "dialog " << dialogFrame.width() << "x" << dialogFrame.height() << " at " << dialogFrame.x() << ","
+          << dialogFrame.y() << ", main window " << mainFrame.width() << "x" << mainFrame.height() << " at "
+          << mainFrame.x() << "," << mainFrame.y();
       if (!qEnvironmentVariableIsEmpty("DESKTOP_SHOTS"))
         screenPixels().save(qEnvironmentVariable("DESKTOP_SHOTS") + "/dialog-" + c.name + ".png");
       d->reject();
     });
+    poll.start(50);
     c.open();
     EXPECT_TRUE(seen);
   }

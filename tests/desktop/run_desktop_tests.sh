@@ -14,13 +14,15 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -u
-  openbox --sm-disable >/dev/null 2>&1 &
+  ready=$(mktemp -u)
+  openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!
-  # The window manager is up once it has named its check window on the root window.
-  for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  # openbox runs its start-up command once it manages windows.
+  for _ in $(seq 400); do
+    [ -e "$ready" ] && break
     sleep 0.05
   done
+  rm -f "$ready"
   "$0" "$@"
   status=$?
   kill $wm
