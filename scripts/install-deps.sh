@@ -8,8 +8,9 @@ packages=(
   # the build (rsvg-convert renders the icon sizes; gzip compresses the manual page)
   cmake g++ ninja-build pkg-config make gzip librsvg2-bin
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
-  # the tests and the benchmarks
-  googletest libgtest-dev libbenchmark-dev
+  # the tests and the benchmarks; a window manager and a pointer for the desktop tests (the
+  # readout's stacking among other windows, the window's fit on a scaled screen, dialog places)
+  googletest libgtest-dev libbenchmark-dev openbox xdotool x11-utils
   # what the window needs to look right: glyphs, Qt's own texts in Russian
   fonts-dejavu-core qt6-translations-l10n
   # the install and package checks, `make package` (dpkg-shlibdeps, file)

@@ -73,8 +73,16 @@ void showEveryColumn(QTreeView* tree) {
   if (!tree->isVisible()) return;
   const int missing = tree->header()->length() - tree->viewport()->width();
   if (missing <= 0) return;
-  const int screenWidth = dialog->screen()->availableGeometry().width();
-  dialog->resize(std::min(dialog->width() + missing, screenWidth), dialog->height());
+  const QRect screen = dialog->screen()->availableGeometry();
+  const int width = std::min(dialog->width() + missing, screen.width());
+  // It grows to both sides, staying over the middle of the window it belongs to (computed from
+  // that window, not from its own place: the window manager may not have moved it yet when the
+  // next directory's columns call for this again).
+  const QWidget* owner = dialog->parentWidget() != nullptr ? dialog->parentWidget()->window() : nullptr;
+  const int middle = owner != nullptr ? owner->geometry().center().x() : dialog->geometry().center().x();
+  const int left = std::clamp(middle - width / 2, screen.left(), std::max(screen.left(), screen.right() + 1 - width));
+  dialog->move(left, dialog->y());
+  dialog->resize(width, dialog->height());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <algorithm>
 
 #include "gui/qt_text.h"
 
@@ -11,12 +13,15 @@ namespace {
 constexpr int kMargin = 3;
 }  // namespace
 
-FloatingWindow::FloatingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowTransparentForInput) {
-  setAttribute(Qt::WA_ShowWithoutActivating);
+FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FormHint"));
+  hide();  // until the pointer is over the chart, not with the main window
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  setWindowOpacity(kOpacity);
+  // The whole readout, text and ground, over what lies beneath, as a translucent window is.
+  auto* translucent = new QGraphicsOpacityEffect(this);
+  translucent->setOpacity(kOpacity);
+  setGraphicsEffect(translucent);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
@@ -30,6 +35,7 @@ FloatingWindow::FloatingWindow(QWidget* parent)
     rows_[i] = new QLabel(this);
     rows_[i]->setPalette(pal);
     rows_[i]->move(kMargin, kMargin + static_cast<int>(i) * kRowSpacing);
+    rows_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   if (parent != nullptr) parent->installEventFilter(this);
   rows_[1]->setText(QStringLiteral("T1="));
@@ -38,30 +44,44 @@ FloatingWindow::FloatingWindow(QWidget* parent)
   fitToContents();
 }
 
+double FloatingWindow::opacity() const {
+  const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(graphicsEffect());
+  return effect != nullptr ? effect->opacity() : 1.0;
+}
+
+void FloatingWindow::moveTo(int left, int top) {
+  wanted_ = parentWidget() != nullptr ? parentWidget()->mapFromGlobal(QPoint(left, top)) : QPoint(left, top);
+  keepInsideParent();
+}
+
+void FloatingWindow::keepInsideParent() {
+  QPoint at = wanted_;
+  if (const QWidget* p = parentWidget()) {
+    at.setX(std::clamp(at.x(), 0, std::max(0, p->width() - width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, p->height() - height())));
+  }
+  move(at);
+}
+
 void FloatingWindow::setShown(bool shown) {
   // A modal window (a message box, the colour dialog) covers the readout's use: it stays away.
   if (!shown || QApplication::activeModalWidget() != nullptr) {
     hide();
     return;
   }
-  // Qt makes it transient for the main window as it is first shown: no flag here may take it
-  // out of the window manager's hands (above all other programs, as a tooltip).
   show();
-  raise();  // the window manager may have raised the main window over it meanwhile
+  raise();  // over the chart and the window's other controls
 }
 
 bool FloatingWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == parent()) {
     const bool away = e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide ||
+                      e->type() == QEvent::WindowBlocked ||  // a modal window of the program opened
                       (e->type() == QEvent::WindowStateChange && parentWidget()->isMinimized());
     if (away) hide();
+    if (e->type() == QEvent::Resize) keepInsideParent();
   }
   return QWidget::eventFilter(watched, e);
-}
-
-bool FloatingWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowBlocked) hide();  // a modal window of the program opened
-  return QWidget::event(e);
 }
 
 void FloatingWindow::setLineTexts(std::string_view time, std::string_view t1, std::string_view t2,
@@ -86,6 +106,7 @@ void FloatingWindow::fitToContents() {
   }
   const int lastRowBottom = rows_.back()->y() + QFontMetrics(font()).height();
   resize(w + 2 * kMargin, lastRowBottom + kMargin);
+  keepInsideParent();
 }
 
 }  // namespace inc::gui

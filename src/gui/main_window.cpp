@@ -174,6 +174,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
              watched->property("ownSurface").toBool()) {
     station_->graph().FormMouseMove();
+  } else if (watched == navigationRow_ && event->type() == QEvent::Resize) {
+    fitTimeLabels();
   }
   return QMainWindow::eventFilter(watched, event);
 }

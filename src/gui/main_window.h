@@ -116,6 +116,8 @@ class MainWindow final : public QMainWindow, private Display {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Display
@@ -163,12 +165,16 @@ class MainWindow final : public QMainWindow, private Display {
   void connectOutputCurveControls();
   void connectBandEdits();
   void trackOwnSurface(QWidget* w);
+  void fitTimeLabels();
 
   // main_window_menu.cpp
   void buildMainMenu();
 
   // main_window_lifecycle.cpp
   void FormCreate();
+  void placeFromSettings(const FormSettings& form);
+  void fitFrameOnScreen();
+  void tellSettingProblems(const std::vector<SettingProblem>& problems, const std::filesystem::path& ini);
   void startPublishing();
   void startServing();
   void showChartStateInWidgets();
@@ -211,6 +217,7 @@ class MainWindow final : public QMainWindow, private Display {
   QString demoPort_;
   bool closed_ = false;
   bool closingUnasked_ = false;  // closeWithoutQuestion is under way
+  bool fitFramePending_ = false;  // the window manager's frame is still to be fitted on the screen
   int exitStatus_ = 0;
 
   // The controls, named in objectName as the program names them.
@@ -237,7 +244,9 @@ class MainWindow final : public QMainWindow, private Display {
   std::map<ColorTarget, ClickableLabel*> legendLabels_;
   ClickableLabel* label1_ = nullptr;  // "  V  "
   QLabel* statusText_ = nullptr;
+  QToolButton* settingsProblems_ = nullptr;  // "⚠ Настройки" until the operator has read them
   NoticeBar* notice_ = nullptr;
+  QWidget* navigationRow_ = nullptr;
 };
 
 }  // namespace inc::gui

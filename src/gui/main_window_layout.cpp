@@ -85,13 +85,14 @@ QWidget* MainWindow::buildChartArea(QWidget* parent) {
 
 QWidget* MainWindow::buildNavigationRow(QWidget* parent) {
   auto* w = new QWidget(parent);
+  navigationRow_ = w;
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);
-  // A time with status words after it is cut: the bar between keeps its stretch.
+  row->setSpacing(4);
+  // A time with status words after it is cut only where the row has no room for it (see
+  // fitTimeLabels): the bar between keeps its stretch.
   const auto timeLabel = [w](const char* name) {
-    auto* l = named(new ElidedLabel(QStringLiteral("00:00:00"), Qt::ElideRight, w), name);
-    l->setPreferredMaximumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00_Охлажд")));
-    return l;
+    return named(new ElidedLabel(QStringLiteral("00:00:00"), Qt::ElideRight, w), name);
   };
   labelBeginPoint_ = timeLabel("LabelBeginPoint");
   scrollBarXScale_ = scrollBar(Qt::Horizontal, ChartPresenter::kXScaleMax, ChartPresenter::kXScaleInitial, w,
@@ -311,6 +312,11 @@ void MainWindow::connectBandEdits() {
   for (QLineEdit* e : bandEdits_)
     connect(e, &QLineEdit::textChanged, this, [this] { EditT1HChange(); });
 }
+
+// The time labels ask for their whole texts, the status words after a time included: the bar
+// between keeps 35 % of the navigation row, and the labels are cut only where the rest has no
+// room for them (at the usual width both show a time with one status word whole).
+void MainWindow::fitTimeLabels() { scrollBarXScale_->setMinimumWidth(navigationRow_->width() * 7 / 20); }
 
 void MainWindow::trackOwnSurface(QWidget* w) {
   // The pointer over the window's own surface, outside its controls, hides the floating window.

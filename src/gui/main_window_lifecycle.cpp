@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "core/config/station_settings.h"
@@ -31,21 +33,94 @@ QString dataDirectoryNote(const DataDirectory& dir) {
   return QStringLiteral("Папка настроек и журналов (%1): %2").arg(where, qPathText(dir.path));
 }
 
-// Values of the configuration file that could not be taken as they stood, told once: in the
-// status bar (the tool tip keeps them all when later news replaces the text) and on stderr.
-void tellSettingProblems(QLabel* status, const std::vector<SettingProblem>& problems,
-                         const std::filesystem::path& ini) {
+// How long after the window is shown the window manager may take to frame it.
+constexpr int kFramingMs = 3000;
+
+ScreenRect screenRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+}  // namespace
+
+// Values of the configuration file that could not be taken as they stood: on stderr, in the
+// status bar, and (the status bar's text gives way to the next news within seconds) as a
+// marker beside it that stays until the operator has opened the whole list.
+void MainWindow::tellSettingProblems(const std::vector<SettingProblem>& problems,
+                                     const std::filesystem::path& ini) {
   if (problems.empty()) return;
   QStringList texts;
   for (const SettingProblem& p : problems) {
     texts << QString::fromStdString(describeSettingProblem(p, ini));
     qWarning().noquote() << texts.back();
   }
-  status->setText(texts.join(QStringLiteral("; ")));
-  status->setToolTip(status->toolTip() + QStringLiteral("\n") + texts.join(QStringLiteral("\n")));
+  statusText_->setText(texts.join(QStringLiteral("; ")));
+  statusText_->setToolTip(statusText_->toolTip() + QStringLiteral("\n") + texts.join(QStringLiteral("\n")));
+
+  settingsProblems_ = named(new QToolButton(this), "SettingsProblems");
+  settingsProblems_->setText(QStringLiteral("⚠ Настройки"));
+  settingsProblems_->setAutoRaise(true);
+  settingsProblems_->setToolTip(
+      QStringLiteral("Не все значения файла настроек удалось принять. Нажмите, чтобы прочитать, какие."));
+  statusBar()->addPermanentWidget(settingsProblems_);
+  const std::string list = "Значения файла настроек, которые не удалось принять:\n\n" +
+                           texts.join(QStringLiteral("\n\n")).toStdString();
+  connect(settingsProblems_, &QToolButton::clicked, this, [this, list] {
+    settingsProblems_->hide();  // read: it has done its work
+    dialogs_->showMessage(list);
+    settingsProblems_->deleteLater();
+    settingsProblems_ = nullptr;
+  });
 }
 
-}  // namespace
+// The place and size the configuration file asks for, on the screen the window opens on. What
+// does not fit that screen (a size saved at another scale, on a bigger monitor) shrinks to it,
+// the smallest size too; the window manager's frame, known once the window is shown, is fitted
+// then (fitFrameOnScreen).
+void MainWindow::placeFromSettings(const FormSettings& form) {
+  const std::vector<ScreenRect> screens = availableScreenRects();
+  const ScreenRect place = placeOnScreens({form.Left, form.Top, form.Width, form.Height}, screens);
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(place.left, place.top));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QSize room = screen->availableGeometry().size();
+    setMinimumSize(std::min(FormSettings::kMinWidth, room.width()), std::min(FormSettings::kMinHeight, room.height()));
+  }
+  move(place.left, place.top);
+  resize(place.width, place.height);
+  fitFramePending_ = true;
+  QTimer::singleShot(kFramingMs, this, [this] { fitFramePending_ = false; });
+}
+
+// Once the window manager has put its frame around the window: the frame too must fit the
+// screen, or the status bar and «Старт» may hang below its edge.
+void MainWindow::fitFrameOnScreen() {
+  if (!fitFramePending_ || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  const QRect frame = frameGeometry();
+  const QRect inner = geometry();
+  if (frame.size() == inner.size() || screen() == nullptr) return;  // not framed yet
+  fitFramePending_ = false;
+  // At a scale above 1 a frame of a pixel or two rounds to nothing in the window's own units:
+  // one more unit on each side keeps its last pixels on the screen.
+  const int rounding = devicePixelRatioF() > 1.0 ? 1 : 0;
+  const FrameExtra extra{frame.width() - inner.width() + rounding, frame.height() - inner.height() + rounding};
+  const QSize roomSize = screen()->availableGeometry().size();
+  setMinimumSize(std::min(minimumWidth(), roomSize.width() - extra.width - rounding),
+                 std::min(minimumHeight(), roomSize.height() - extra.height - rounding));
+  const QRect room = screen()->availableGeometry().adjusted(rounding, rounding, 0, 0);
+  const ScreenRect placed =
+      placeOnScreens({frame.x(), frame.y(), inner.width(), inner.height()}, {screenRect(room)}, extra);
+  if (placed.width != inner.width() || placed.height != inner.height()) resize(placed.width, placed.height);
+  if (placed.left != frame.x() || placed.top != frame.y()) move(placed.left, placed.top);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  fitFrameOnScreen();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  fitFrameOnScreen();
+}
 
 void MainWindow::FormCreate() {
   const std::filesystem::path ini = configFile();
@@ -58,10 +133,7 @@ void MainWindow::FormCreate() {
 
   const FormSettings& form = settings_.Form;
   // A place off every screen (a monitor that is gone) moves onto the nearest one.
-  const ScreenRect place =
-      placeOnScreens({form.Left, form.Top, form.Width, form.Height}, availableScreenRects());
-  move(place.left, place.top);
-  resize(place.width, place.height);
+  placeFromSettings(form);
   tray_->setMinimizeToTray(form.MinToTrey);
   if (form.InitMax) setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -80,7 +152,7 @@ void MainWindow::FormCreate() {
 
   statusText_->setToolTip(dashboardNote_.isEmpty() ? dataDirectoryNote(dataDir_)
                                                    : dataDirectoryNote(dataDir_) + '\n' + dashboardNote_);
-  tellSettingProblems(statusText_, loaded.problems, ini);
+  tellSettingProblems(loaded.problems, ini);
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
 }
 

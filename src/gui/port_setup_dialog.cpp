@@ -1,12 +1,17 @@
 #include "gui/port_setup_dialog.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gui/qt_text.h"
 #include "platform/serial_port_list.h"
+
+#include <algorithm>
 
 namespace inc::gui {
 namespace {
@@ -56,6 +61,26 @@ E chosen(const QComboBox* box) {
   return static_cast<E>(box->currentData().toInt());
 }
 
+// Two adapters of one maker differ only at the end of their stable names
+// ("…_A50285BI-if00-port0"): the list is as wide as its longest name, up to the screen's width;
+// a name even longer loses its start, never its end, and its hint holds it whole.
+void showNamesWhole(QComboBox* box) {
+  QAbstractItemView* list = box->view();
+  list->setTextElideMode(Qt::ElideLeft);
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i)
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(box->itemText(i)));
+  const int room = box->screen() != nullptr ? box->screen()->availableGeometry().width() - 40 : widest;
+  // Room for the item's margins and a scroll bar beside the names.
+  const int frame = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+  list->setMinimumWidth(std::min(widest + frame, room));
+}
+
+// The hint of a port: its whole name and what it is.
+QString portHint(const QString& name, const QString& description) {
+  return description.isEmpty() ? name : name + QLatin1Char('\n') + description;
+}
+
 }  // namespace
 
 PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
@@ -76,11 +101,20 @@ PortSetupDialog::PortSetupDialog(const ComPortSettings& s, QWidget* parent)
   // Stable /dev/serial/by-id names first: an adapter that comes back as another ttyUSBn is
   // found again by them.
   for (const SerialPortChoice& choice : platform::availableSerialPorts()) {
-    port_->addItem(QString::fromStdString(choice.name));
-    port_->setItemData(port_->count() - 1, QString::fromStdString(choice.description), Qt::ToolTipRole);
+    const QString name = QString::fromStdString(choice.name);
+    port_->addItem(name);
+    port_->setItemData(port_->count() - 1, portHint(name, QString::fromStdString(choice.description)),
+                       Qt::ToolTipRole);
   }
+  port_->setMinimumContentsLength(24);
+  showNamesWhole(port_);
+  // The field's hint has the name whole (the field itself shows the end of a long name, where
+  // adapters differ), and what the port is when the system lists it.
+  connect(port_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    const int i = port_->findText(text);
+    port_->setToolTip(i >= 0 ? port_->itemData(i, Qt::ToolTipRole).toString() : text);
+  });
   port_->setEditText(QString::fromStdString(s.port));
-  port_->setMinimumContentsLength(16);
 
   using B = BaudRate;
   fill(baudRate_,

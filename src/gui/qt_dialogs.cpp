@@ -5,6 +5,8 @@
 #include "gui/qt_text.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,10 +15,25 @@
 #include <QPushButton>
 
 namespace inc::gui {
+
+void centreOverParent(QDialog& d) {
+  const QWidget* owner = d.parentWidget() != nullptr ? d.parentWidget()->window() : nullptr;
+  if (owner == nullptr || !owner->isVisible() || owner->screen() == nullptr) return;
+  d.adjustSize();
+  QRect place(QPoint(), d.size());
+  place.moveCenter(owner->geometry().center());
+  const QRect screen = owner->screen()->availableGeometry();
+  place.moveLeft(std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() - place.width())));
+  place.moveTop(std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() - place.height())));
+  d.move(place.topLeft());
+}
+
 namespace {
 
-// The file the operator chose, or empty when the dialog was cancelled.
+// The file the operator chose, or empty when the dialog was cancelled. The dialog opens over
+// the middle of the window it belongs to.
 QString chosenFile(QFileDialog& d) {
+  centreOverParent(d);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().constFirst();
 }
@@ -82,6 +99,7 @@ QString QtDialogs::chooseSoundFile(const QString& currentName) {
 
 std::optional<QFont> QtDialogs::chooseFont(const QFont& initial, const FontApply& apply) {
   QFontDialog d(initial, parent_);
+  centreOverParent(d);
   if (apply) {
     // Qt's own dialog (a desktop's dialog has no room for the button), with Apply beside OK.
     d.setOption(QFontDialog::DontUseNativeDialog);

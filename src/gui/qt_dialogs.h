@@ -2,6 +2,7 @@
 // The program's dialogs over Qt: the message boxes and the clipboard that the core reaches
 // through its Dialogs and Clipboard ports, and the file and font choices of the windows. The
 // choices are virtual so that a test can answer them without a modal loop.
+#include <QDialog>
 #include <QFileDialog>
 #include <QFont>
 #include <QPointer>
@@ -13,6 +14,11 @@
 #include "core/ports.h"
 
 namespace inc::gui {
+
+// Places `dialog` over the middle of the window it belongs to (within that window's screen), as
+// the program's own choice: a window manager may otherwise put a dialog whose place was left
+// open at the screen's top left corner.
+void centreOverParent(QDialog& dialog);
 
 class QtDialogs : public Dialogs, public Clipboard {
  public:

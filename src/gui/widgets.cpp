@@ -37,6 +37,12 @@ void ElidedLabel::setFullText(const QString& text, const QString& hint) {
   fit();
 }
 
+void ElidedLabel::setPreferredMaximumWidth(int px) {
+  if (px == preferredMax_) return;
+  preferredMax_ = px;
+  updateGeometry();
+}
+
 QSize ElidedLabel::sizeHint() const {
   const int textWidth = fontMetrics().horizontalAdvance(full_);
   const int w = preferredMax_ > 0 ? std::min(textWidth, preferredMax_) : textWidth;

@@ -54,7 +54,7 @@ class ElidedLabel final : public QLabel {
   bool isElided() const { return text() != full_; }
   void setKeptTail(const QString& marker) { keptTail_ = marker; }
   // The width the label asks for at most (0: its whole text); a longer text is cut to it.
-  void setPreferredMaximumWidth(int px) { preferredMax_ = px; }
+  void setPreferredMaximumWidth(int px);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -1,7 +1,10 @@
 #include "platform/serial_port.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -37,10 +40,44 @@ SerialSettings toSerialSettings(const ComPortSettings& s) {
   return q;
 }
 
+QString portPath(const QString& name) {
+#ifdef _WIN32
+  return name;  // "COM1"
+#else
+  if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
+  const QString device = QStringLiteral("/dev/") + name;
+  const bool plainName = !name.contains(QLatin1Char('/'));
+  if (plainName && QFileInfo::exists(device)) return device;
+  const QFileInfo here(name);
+  if (!plainName || here.exists()) return QDir::cleanPath(here.absoluteFilePath());
+  return device;
+#endif
+}
+
+namespace {
+
+// The system's texts that say nothing to an operator, in words that do. The system's text
+// stays after them.
+QString russianSystemReason(const QString& systemText) {
+  static const std::pair<int, const char*> kReasons[] = {
+      // /dev/tty of a program without a terminal; a serial device with no hardware behind it
+      {ENXIO, "за этим именем нет подключённого устройства"},
+      {ENODEV, "за этим именем нет подключённого устройства"},
+      {EIO, "ошибка ввода-вывода устройства"},
+      {EBUSY, "порт занят другой программой"},
+  };
+  for (const auto& [error, words] : kReasons)
+    if (systemText == QString::fromLocal8Bit(std::strerror(error))) return QString::fromUtf8(words);
+  return QStringLiteral("не удалось открыть порт");
+}
+
+}  // namespace
+
 QString openFailureReason(const PortProbe& p) {
   QString plain;
   if (!p.exists && p.error != QSerialPort::PermissionError) {
-    plain = QStringLiteral("нет такого устройства");
+    plain = p.resolvedPath.isEmpty() ? QStringLiteral("нет такого устройства")
+                                     : QStringLiteral("нет такого устройства: ") + p.resolvedPath;
   } else if (p.isDirectory) {
     plain = QStringLiteral("это папка, а не порт");
   } else if (p.error == QSerialPort::PermissionError && !p.accessible) {
@@ -50,7 +87,10 @@ QString openFailureReason(const PortProbe& p) {
   } else if (p.error == QSerialPort::UnsupportedOperationError) {
     plain = QStringLiteral("это не последовательный порт");
   }
-  if (plain.isEmpty()) return p.systemText.isEmpty() ? QStringLiteral("неизвестная ошибка") : p.systemText;
+  if (plain.isEmpty()) {
+    if (p.systemText.isEmpty()) return QStringLiteral("неизвестная ошибка");
+    plain = russianSystemReason(p.systemText);
+  }
   return p.systemText.isEmpty() ? plain : plain + QStringLiteral(" (") + p.systemText + QLatin1Char(')');
 }
 
@@ -64,11 +104,11 @@ QString lostPortReason(bool deviceStillThere) {
 
 namespace {
 
-PortProbe probePort(const QSerialPort& port) {
+// `path`: the file opened for the name the settings give (QSerialPort's own portName() drops
+// "/dev/" again).
+PortProbe probePort(const QSerialPort& port, const QString& path, const QString& givenName) {
   PortProbe p;
-  const QString path = port.portName().startsWith(QLatin1Char('/'))
-                           ? port.portName()
-                           : QStringLiteral("/dev/") + port.portName();
+  if (!QDir::isAbsolutePath(givenName)) p.resolvedPath = path;
   const QFileInfo info(path);
   p.exists = info.exists();
   p.isDirectory = info.isDir();
@@ -91,13 +131,15 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent) {
 
 Status SerialPort::open(const SerialSettings& s) {
   close();
-  port_.setPortName(s.port);
+  // QSerialPort gets the whole path: it would look for any relative name under /dev.
+  path_ = portPath(s.port);
+  port_.setPortName(path_);
   port_.setBaudRate(s.baudRate);
   port_.setDataBits(s.dataBits);
   port_.setStopBits(s.stopBits);
   port_.setParity(s.parity);
   port_.setFlowControl(s.flowControl);
-  if (!port_.open(QIODevice::ReadOnly)) return Failure{openFailureReason(probePort(port_)).toStdString()};
+  if (!port_.open(QIODevice::ReadOnly)) return Failure{openFailureReason(probePort(port_, path_, s.port)).toStdString()};
   port_.setDataTerminalReady(true);
   port_.setRequestToSend(false);
   emit connectionChanged(true);
@@ -124,7 +166,7 @@ void SerialPort::readAll() {
 void SerialPort::onError(QSerialPort::SerialPortError error) {
   // A vanished device reports ReadError/ResourceError over and over: close it once.
   if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port_.isOpen()) {
-    const QString reason = lostPortReason(probePort(port_).exists);
+    const QString reason = lostPortReason(QFileInfo::exists(path_));
     close();
     emit lost(reason);
   }

@@ -30,6 +30,11 @@ struct SerialSettings {
 // handshake or CTS output flow make it hardware flow, else XON/XOFF makes it software flow.
 SerialSettings toSerialSettings(const ComPortSettings& settings);
 
+// The file a port name stands for. QSerialPort takes a name without a slash for a device under
+// /dev ("ttyUSB0"); a relative name that is no such device but a file here (a pseudo-terminal's
+// link made in the working directory), or a name with a slash in it ("./pty"), means that file.
+QString portPath(const QString& name);
+
 // Why a port could not be opened, in the operator's words, with the system's own text after it
 // where that adds something: "нет такого устройства (No such file or directory)".
 struct PortProbe {
@@ -38,6 +43,7 @@ struct PortProbe {
   bool accessible = false;  // this user may read and write it
   QSerialPort::SerialPortError error = QSerialPort::NoError;
   QString systemText;
+  QString resolvedPath;  // the file a relative name was taken for; empty for an absolute name
 };
 QString openFailureReason(const PortProbe& probe);
 // The same for an open port that failed: whether its device is still there.
@@ -77,6 +83,7 @@ class SerialPort : public QObject, public SerialLink {
   void onError(QSerialPort::SerialPortError error);
 
   QSerialPort port_;
+  QString path_;  // the file the port was opened from
   ComPortSettings settings_;
   BytesHandler onBytes_;
   std::array<std::uint8_t, 512> buffer_{};

@@ -24,9 +24,9 @@ TEST(SerialPortChoices, StableNamesComeFirstAndHideTheirDevices) {
   EXPECT_EQ(choices[1].name, "/dev/serial/by-id/usb-Prolific_USB-Serial-if00-port0");
   EXPECT_EQ(choices[1].description, "USB-Serial Controller (/dev/ttyUSB1)");
   EXPECT_EQ(choices[2].name, "/dev/serial/by-id/usb-gone-if00");
-  EXPECT_EQ(choices[2].description, "serial port (/dev/ttyUSB7)");
+  EXPECT_EQ(choices[2].description, "последовательный порт (/dev/ttyUSB7)");
   EXPECT_EQ(choices[3].name, "/dev/ttyS0");  // no stable name: the device itself
-  EXPECT_EQ(choices[3].description, "serial port");
+  EXPECT_EQ(choices[3].description, "последовательный порт");
 }
 
 TEST(SerialPortChoices, NothingToOfferIsAnEmptyList) { EXPECT_TRUE(serialPortChoices({}, {}).empty()); }

@@ -240,11 +240,11 @@ TEST(ChartWidgetEvents, ManyChangesOneRepaint) {
 
 // ---- floating window and menus ----------------------------------------------------------------
 
-TEST(FloatingWindow, BorderlessBlackHalfTransparentFiveWhiteRows) {
+TEST(FloatingWindow, BlackHalfTransparentFiveWhiteRows) {
   FloatingWindow f;
-  EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(f.testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_FALSE(f.isVisible());
-  EXPECT_NEAR(f.windowOpacity(), 153.0 / 255.0, 0.01);
+  EXPECT_NEAR(f.opacity(), 153.0 / 255.0, 0.01);
   EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(f.row(i)->palette().color(QPalette::WindowText), QColor(Qt::white));

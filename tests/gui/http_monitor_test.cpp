@@ -154,9 +154,26 @@ TEST(MonitorDashboard, AnAddressInUseIsToldAndTheMonitorGoesOn) {
   Simulator sim(50);
   Monitor monitor;
   monitor.start(tmp.path(), sim.port, {"--http", address});
-  EXPECT_TRUE(monitor.waitForErr(QStringLiteral("Панель наблюдения не запущена (%1): Address already in use").arg(address)))
+  EXPECT_TRUE(monitor.waitForErr(QStringLiteral("Панель наблюдения не запущена (%1): адрес уже занят другой программой "
+                                                "(Address already in use)").arg(address)))
       << monitor.err.toStdString();
   EXPECT_TRUE(monitor.waitForLines(3)) << "receiving goes on";
+  EXPECT_TRUE(monitor.stop());
+}
+
+TEST(MonitorDashboard, AListenThatIsNoAddressIsToldInRussian) {
+  QTemporaryDir tmp;
+  {
+    QFile f(tmp.filePath("incubator.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Http]\r\nListen=8O80\r\n");
+  }
+  Simulator sim(50);
+  Monitor monitor;
+  monitor.start(tmp.path(), sim.port, {});
+  EXPECT_TRUE(monitor.waitForErr(QStringLiteral(
+      "Панель наблюдения не запущена (Http Listen): «8O80» — не адрес вида [АДРЕС:]ПОРТ (порт от 0 до 65535)")))
+      << monitor.err.toStdString();
   EXPECT_TRUE(monitor.stop());
 }
 

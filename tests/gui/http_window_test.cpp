@@ -1,9 +1,12 @@
 // The window with the dashboard: the address in use in the status bar's hint and in «О
-// программе»; an address that cannot be had told in the status bar, the window going on.
+// программе»; an address that cannot be had told in the status bar in Russian, the window
+// going on.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include "gui/about_dialog.h"
 #include "main_window_rig.h"
@@ -27,15 +30,45 @@ TEST(WindowDashboard, TellsTheAddressInTheHintAndInAbout) {
                           });
 }
 
-TEST(WindowDashboard, AnAddressInUseIsToldInTheStatusBar) {
+// Each reason the dashboard cannot start is told in Russian, with the system's own text after
+// it where there is one; the window goes on.
+TEST(WindowDashboard, WhyItDidNotStartIsToldInTheStatusBar) {
   QTcpServer taken;
   ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-  WindowRig rig;
-  rig.http = "127.0.0.1:" + std::to_string(taken.serverPort());
-  rig.start();
-  const QString status = rig.find<QLabel>("StatusBar1")->text();
-  EXPECT_TRUE(status.startsWith(QStringLiteral("Панель наблюдения не запущена (127.0.0.1:"))) << status.toStdString();
-  EXPECT_TRUE(status.contains(QStringLiteral("in use"))) << "with the reason";
+  QTemporaryDir files;
+  const QString emptyPassword = files.filePath("empty.pw");
+  QFile(emptyPassword).open(QIODevice::WriteOnly);
+  struct Case {
+    const char* name;
+    std::optional<std::string> option;  // --http
+    std::string ini;
+    QString where;
+    QString reason;
+  };
+  const std::string inUse = "127.0.0.1:" + std::to_string(taken.serverPort());
+  const Case cases[] = {
+      {"address_in_use", inUse, "", QString::fromStdString(inUse),
+       QStringLiteral("адрес уже занят другой программой (Address already in use)")},
+      {"address_not_here", "192.0.2.1:0", "", QStringLiteral("192.0.2.1:0"),
+       QStringLiteral("у этой машины нет такого адреса (Cannot assign requested address)")},
+      {"listen_not_an_address", std::nullopt, "[Http]\r\nListen=8O80\r\n", QStringLiteral("Http Listen"),
+       QStringLiteral("«8O80» — не адрес вида [АДРЕС:]ПОРТ (порт от 0 до 65535)")},
+      {"password_file_missing", std::nullopt, "[Http]\r\nListen=127.0.0.1:0\r\nPasswordFile=/nonexistent/pw\r\n",
+       QStringLiteral("127.0.0.1:0"), QStringLiteral("не удалось прочитать файл пароля /nonexistent/pw")},
+      {"password_empty", std::nullopt,
+       "[Http]\r\nListen=127.0.0.1:0\r\nPasswordFile=" + emptyPassword.toStdString() + "\r\n",
+       QStringLiteral("127.0.0.1:0"), QStringLiteral("первая строка файла пароля пуста")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRig rig;
+    rig.http = c.option;
+    rig.writeIni(c.ini);
+    rig.start();
+    const QString status = rig.find<QLabel>("StatusBar1")->text();
+    EXPECT_EQ(status, QStringLiteral("Панель наблюдения не запущена (%1): %2").arg(c.where, c.reason))
+        << status.toStdString();
+  }
 }
 
 TEST(WindowDashboard, OffUnlessTurnedOn) {

@@ -62,28 +62,37 @@ TEST(MainWindowChart, PointerOverTheChartReadsOffTheLineAndTheOwnSurfaceHidesThe
   EXPECT_FALSE(floating->isVisible());
 }
 
-// The readout lets the pointer, clicks and the wheel through to the chart, keeps above the main
-// window only, and stays away while a modal window of the program is open.
+// The readout lets the pointer, clicks and the wheel through to the chart, lies on the main
+// window's own surface (never a window of its own that could come up over another program's),
+// stays whole inside it, and stays away while a modal window of the program is open.
 TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
   ChartRig rig;
   inc::test::changeOptions(rig.w->station(), [&](Options& o) { o.FloatingWindowEnabled = true; });
   auto* chart = rig.find<ChartWidget>("GraphM1");
   auto* floating = rig.w->findChild<FloatingWindow*>();
   ASSERT_NE(floating, nullptr);
-  EXPECT_TRUE(floating->windowFlags().testFlag(Qt::WindowTransparentForInput));
-  EXPECT_FALSE(floating->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_EQ(floating->windowType(), Qt::Tool);
+  EXPECT_FALSE(floating->isWindow());
   EXPECT_EQ(floating->parentWidget(), rig.w);
-  // Left to the window manager (no override of it) and transient for the main window: over
-  // that window, never over other programs.
-  EXPECT_FALSE(floating->windowFlags().testFlag(Qt::BypassWindowManagerHint));
+  EXPECT_TRUE(floating->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_FALSE(floating->isVisible()) << "not shown with the main window";
 
   const ChartModel& m = rig.graph().chart();
   const QPoint at(static_cast<int>(m.xToPixel(10)), static_cast<int>(m.yToPixel(40)));
   moveMouse(chart, at);
   ASSERT_TRUE(floating->isVisible());
-  ASSERT_NE(floating->windowHandle(), nullptr);
-  EXPECT_EQ(floating->windowHandle()->transientParent(), rig.w->windowHandle());
+  EXPECT_EQ(floating->windowHandle(), nullptr) << "no window of its own";
+  const QPoint middle = floating->geometry().center();
+  EXPECT_EQ(rig.w->childAt(middle), chart) << "a click there reaches the chart";
+
+  // Near the chart's right and bottom edges it stays whole inside the main window.
+  for (const QPoint corner : {QPoint(chart->width() - 2, chart->height() - 2), QPoint(chart->width() - 2, 2)}) {
+    moveMouse(chart, corner);
+    ASSERT_TRUE(floating->isVisible());
+    EXPECT_TRUE(rig.w->rect().contains(floating->geometry()))
+        << floating->geometry().x() << "," << floating->geometry().y() << " in " << rig.w->width() << "x"
+        << rig.w->height();
+  }
+
   test::whileModal<QMessageBox>(
       [&] { QMessageBox::information(rig.w, QStringLiteral("Инкубатор"), QStringLiteral("x")); },
       [&](QMessageBox* box) {
@@ -130,6 +139,24 @@ TEST(MainWindowChart, LongTextsAreCutToTheirRoom) {
   EXPECT_TRUE(end->toolTip().startsWith(end->fullText()));
   EXPECT_GE(bar->width(), rig.w->width() / 3);
   EXPECT_LE(begin->width(), bar->width());
+}
+
+// At the window's usual width a time with its status word is read whole on both sides of the
+// bar («06:13:52_Проветривание», not «06:13:52_Пров…»), and the bar keeps its room.
+TEST(MainWindowChart, TimeLabelsShowAStatusWordWhole) {
+  ChartRig rig;
+  rig.w->resize(FormSettings{}.Width, FormSettings{}.Height);
+  constexpr std::uint8_t kVentilation = 0x04;
+  for (int i = 0; i < 200; ++i) rig.receive(inc::test::telemetryFrame(kVentilation, 0x00, 590, 598, 251, 55));
+  QApplication::processEvents();
+  auto* bar = rig.find<QScrollBar>("ScrollBarXScale");
+  for (const char* name : {"LabelBeginPoint", "LabelEndPoint"}) {
+    auto* label = rig.find<ElidedLabel>(name);
+    EXPECT_TRUE(label->fullText().endsWith(QStringLiteral("_Проветривание"))) << label->fullText().toStdString();
+    EXPECT_FALSE(label->isElided()) << name << ": " << label->text().toStdString() << " " << label->width() << " of " << label->fontMetrics().horizontalAdvance(label->fullText()) << " bar " << bar->width() << " window " << rig.w->width();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << name;
+  }
+  EXPECT_GE(bar->width(), rig.w->width() / 3);
 }
 
 TEST(MainWindowChart, ScrollBarsMoveTheWindowAndTheRanges) {

@@ -1,6 +1,8 @@
 // The windows and dialogs of the main menu: the port's "Setup", the log's font, "О программе",
 // "Eeprom" and the analysis window "Данные".
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,21 +87,41 @@ TEST(PortSetup, CancelChangesNothing) {
   EXPECT_EQ(w.serialPort().settings(), before);
 }
 
-// The ports offered lead with their stable names, described by the device they stand for.
-TEST(PortSetup, OffersTheStableNamesOfTheAdapters) {
+// The ports offered lead with their stable names, described (in Russian) by the device they
+// stand for. Two adapters of one maker differ only at the end of their long names: the list
+// shows each name whole, and the hint holds it with its description.
+TEST(PortSetup, OffersTheStableNamesOfTheAdaptersWhole) {
   QTemporaryDir byId;
-  test::Pty pty;
-  const QString link = byId.filePath("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
-  ASSERT_TRUE(QFile::link(pty.path(), link));
+  test::Pty first, second;
+  const QString a = byId.filePath("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  const QString b = byId.filePath("usb-FTDI_FT232R_USB_UART_A50285BJ-if00-port0");
+  ASSERT_TRUE(QFile::link(first.path(), a));
+  ASSERT_TRUE(QFile::link(second.path(), b));
   qputenv("INCUBATOR_SERIAL_BY_ID_DIR", byId.path().toLocal8Bit());
   PortSetupDialog d(ComPortSettings{});
   qunsetenv("INCUBATOR_SERIAL_BY_ID_DIR");
   auto* port = d.findChild<QComboBox*>("port");
   ASSERT_NE(port, nullptr);
-  ASSERT_GE(port->count(), 1);
-  EXPECT_EQ(port->itemText(0), link);
+  ASSERT_GE(port->count(), 2);
+  EXPECT_EQ(port->itemText(0), a);
+  EXPECT_EQ(port->itemText(1), b);
   EXPECT_EQ(port->itemData(0, Qt::ToolTipRole).toString(),
-            "serial port (" + QFileInfo(pty.path()).canonicalFilePath() + ")");
+            a + "\nпоследовательный порт (" + QFileInfo(first.path()).canonicalFilePath() + ")");
+
+  d.show();
+  port->showPopup();
+  QAbstractItemView* list = port->view();
+  ASSERT_TRUE(list->isVisible());
+  for (int i = 0; i < 2; ++i) {
+    const QString name = port->itemText(i);
+    const QRect item = list->visualRect(list->model()->index(i, 0));
+    EXPECT_GE(item.width(), list->fontMetrics().horizontalAdvance(name) + 8) << name.toStdString();
+    EXPECT_LE(list->mapToGlobal(item.topRight()).x(), port->screen()->geometry().right()) << "on the screen";
+  }
+  EXPECT_EQ(list->textElideMode(), Qt::ElideLeft) << "a name longer than the screen keeps its end";
+  port->hidePopup();
+  port->setCurrentIndex(1);
+  EXPECT_TRUE(port->toolTip().startsWith(b));
 }
 
 TEST(PortSetup, FieldsShowAndReturnEverySetting) {

@@ -378,9 +378,36 @@ TEST(Monitor, ListPortsOffersTheStableNames) {
   EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
   const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines[0], a + "\tserial port (" + QFileInfo(first.port).canonicalFilePath() + ")");
-  EXPECT_EQ(lines[1], b + "\tserial port (" + QFileInfo(second.port).canonicalFilePath() + ")");
+  EXPECT_EQ(lines[0], a + "\tпоследовательный порт (" + QFileInfo(first.port).canonicalFilePath() + ")");
+  EXPECT_EQ(lines[1], b + "\tпоследовательный порт (" + QFileInfo(second.port).canonicalFilePath() + ")");
   for (const QString& line : lines) EXPECT_FALSE(line.contains("unplugged")) << line.toStdString();
+}
+
+// A monitor started without a terminal (by a service manager) on /dev/tty is told why in
+// words, with the system's text after them.
+TEST(Monitor, DevTtyWithoutATerminalIsToldInRussian) {
+  QTemporaryDir dir;
+  MonitorRun run;
+  run.process.setChildProcessModifier([] { ::setsid(); });  // no controlling terminal
+  run.start(dir.path(), QStringLiteral("/dev/tty"));
+  EXPECT_TRUE(run.waitForErr("Не могу открыть порт: /dev/tty — за этим именем нет подключённого устройства ("))
+      << run.err.toStdString();
+  run.signal(SIGTERM);
+  EXPECT_TRUE(run.finish());
+}
+
+// `--port NAME` with the name of a pseudo-terminal's link in the working directory opens that
+// link (not /dev/NAME): the readings come.
+TEST(Monitor, ARelativePortNameThatExistsHereIsOpened) {
+  QTemporaryDir dir;
+  Simulator sim;
+  ASSERT_TRUE(QFile::link(sim.port, dir.filePath("controller")));
+  MonitorRun run;
+  run.process.setWorkingDirectory(dir.path());
+  run.start(dir.path(), QStringLiteral("controller"));
+  EXPECT_TRUE(run.waitForLines(3)) << run.err.toStdString();
+  run.signal(SIGTERM);
+  EXPECT_TRUE(run.finish());
 }
 
 // Two incubators on one box: two monitors, two data directories, two ports, side by side.

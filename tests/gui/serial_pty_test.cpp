@@ -2,11 +2,16 @@
 // Station decoding it.
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
@@ -105,16 +110,65 @@ TEST(PortOpenFailure, ReasonFollowsWhatThePortAndTheFileSay) {
   const QString denied = QStringLiteral("Permission denied");
   // clang-format off
   const Case cases[] = {
-      {"no_permission", {true, false, false, E::PermissionError, denied},
+      {"no_permission", {true, false, false, E::PermissionError, denied, {}},
        QStringLiteral("нет прав на порт (пользователь должен быть в группе dialout) (Permission denied)")},
-      {"locked_by_another", {true, false, true, E::PermissionError, denied},
+      {"locked_by_another", {true, false, true, E::PermissionError, denied, {}},
        QStringLiteral("порт занят другой программой (Permission denied)")},
-      {"unknown_keeps_the_systems_text", {true, false, true, E::UnknownError, QStringLiteral("Odd error")},
-       QStringLiteral("Odd error")},
-      {"nothing_known", {true, false, true, E::UnknownError, QString()}, QStringLiteral("неизвестная ошибка")},
+      {"unknown_keeps_the_systems_text", {true, false, true, E::UnknownError, QStringLiteral("Odd error"), {}},
+       QStringLiteral("не удалось открыть порт (Odd error)")},
+      // /dev/tty of a program started without a terminal (a service, a desktop's menu)
+      {"no_device_behind_the_name", {true, false, true, E::UnknownError, QString::fromLocal8Bit(std::strerror(ENXIO)), {}},
+       QStringLiteral("за этим именем нет подключённого устройства (") + QString::fromLocal8Bit(std::strerror(ENXIO)) + ")"},
+      {"relative_name_missing", {false, false, false, E::DeviceNotFoundError, QStringLiteral("No such file or directory"), "/dev/ttyUSB9"},
+       QStringLiteral("нет такого устройства: /dev/ttyUSB9 (No such file or directory)")},
+      {"nothing_known", {true, false, true, E::UnknownError, QString(), {}}, QStringLiteral("неизвестная ошибка")},
   };
   // clang-format on
   for (const Case& c : cases) EXPECT_EQ(platform::openFailureReason(c.probe), c.reason) << c.name;
+}
+
+// A relative name is a device under /dev where there is one, else the file of that name here;
+// a name with a slash in it is always a path from here.
+TEST(PortPath, RelativeNamesAreTheDeviceOrTheFileHere) {
+  QTemporaryDir here;
+  ASSERT_TRUE(QDir(here.path()).mkdir("sub"));
+  for (const char* file : {"link", "null", "sub/link"}) QFile(here.filePath(file)).open(QIODevice::WriteOnly);
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(here.path()));
+  const QString dir = QDir::currentPath();
+  struct Case {
+    const char* name;
+    QString given;
+    QString path;
+  };
+  const Case cases[] = {
+      {"absolute", "/dev/pts/3", "/dev/pts/3"},
+      {"device_under_dev_first", "null", "/dev/null"},
+      {"file_here", "link", dir + "/link"},
+      {"dot_slash", "./link", dir + "/link"},
+      {"subdirectory", "sub/link", dir + "/sub/link"},
+      {"nothing_of_that_name", "incubator-no-such-port", "/dev/incubator-no-such-port"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::portPath(c.given), c.path) << c.name;
+  QDir::setCurrent(before);
+}
+
+// `--port pty` in the folder that holds the pseudo-terminal's link opens it (QSerialPort alone
+// would look for /dev/pty).
+TEST_F(PtyRig, ARelativeNameOfAFileHereOpensThatFile) {
+  QTemporaryDir here;
+  ASSERT_TRUE(QFile::link(QString::fromStdString(pty.portPath), here.filePath("controller")));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(here.path()));
+  platform::SerialSettings s;
+  s.port = QStringLiteral("controller");
+  const Status opened = serial.open(s);
+  EXPECT_TRUE(opened) << opened.error();
+  s.port = QStringLiteral("incubator-no-such-port");
+  const Status missing = serial.open(s);
+  EXPECT_EQ(QString::fromStdString(missing.error()).section(QLatin1Char('('), 0, 0).trimmed(),
+            QStringLiteral("нет такого устройства: /dev/incubator-no-such-port"));
+  QDir::setCurrent(before);
 }
 
 TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {

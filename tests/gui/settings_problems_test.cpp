@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -97,6 +99,39 @@ TEST(SettingsProblemsWindow, BadValuesAreToldAndTheUsedOnesWrittenAtClose) {
   EXPECT_EQ(after.problems[0].key, "Time");
   EXPECT_EQ(after.settings.Alarm.T1_HI, 390);
   EXPECT_EQ(after.settings.ComPort1.port.bitsPerSecond(), 9600);
+}
+
+// The controller's news replaces the status bar's text within seconds: a marker beside it stays
+// until the operator has opened the whole list, then goes.
+TEST(SettingsProblemsWindow, AMarkerKeepsThemUntilTheOperatorHasReadThem) {
+  WindowRig rig;
+  rig.writeIni(kBadIni);
+  MainWindow& w = rig.start();
+  w.show();
+  w.station().graph().Memo1Click(3);  // news of its own in the status bar: «Строка 4»
+  ASSERT_EQ(rig.find<QLabel>("StatusBar1")->text(), QStringLiteral("Строка 4"));
+  auto* marker = rig.find<QToolButton>("SettingsProblems");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_TRUE(marker->text().contains(QStringLiteral("Настройки")));
+  EXPECT_TRUE(w.statusBar()->geometry().contains(marker->mapTo(&w, marker->rect().bottomRight())))
+      << "whole, inside the status bar";
+  EXPECT_TRUE(rig.dialogs.messages.empty());
+
+  marker->click();
+  ASSERT_EQ(rig.dialogs.messages.size(), 1u);
+  const QString list = QString::fromStdString(rig.dialogs.messages[0]);
+  EXPECT_TRUE(list.contains(kToldTime)) << list.toStdString();
+  EXPECT_TRUE(list.contains(kToldBaud)) << list.toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w.findChild<QToolButton*>("SettingsProblems"), nullptr) << "read: gone";
+}
+
+TEST(SettingsProblemsWindow, NoMarkerForAGoodFile) {
+  WindowRig rig;
+  rig.writeIni("[Alarm]\r\nT1_HI=390\r\n");
+  MainWindow& w = rig.start();
+  EXPECT_EQ(w.findChild<QToolButton*>("SettingsProblems"), nullptr);
 }
 
 TEST(SettingsProblemsWindow, ABinaryFileIsKeptAsideAndANewOneWritten) {

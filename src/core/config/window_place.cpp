@@ -21,12 +21,25 @@ std::int64_t distance(const ScreenRect& w, const ScreenRect& s) {
   return dx * dx + dy * dy;
 }
 
+// The window shrunk to `screen` where it is bigger; moved onto it along each direction in which
+// it shrank, or in every direction unless `keepPlace`.
+ScreenRect fitOnto(const ScreenRect& window, const ScreenRect& screen, FrameExtra frame, bool keepPlace) {
+  ScreenRect placed = window;
+  placed.width = std::max(1, std::min(window.width, screen.width - frame.width));
+  placed.height = std::max(1, std::min(window.height, screen.height - frame.height));
+  if (!keepPlace || placed.width != window.width)
+    placed.left = std::clamp(window.left, screen.left, std::max(screen.left, screen.right() - placed.width - frame.width));
+  if (!keepPlace || placed.height != window.height)
+    placed.top = std::clamp(window.top, screen.top, std::max(screen.top, screen.bottom() - placed.height - frame.height));
+  return placed;
+}
+
 }  // namespace
 
-ScreenRect placeOnScreens(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
+ScreenRect placeOnScreens(const ScreenRect& window, const std::vector<ScreenRect>& screens, FrameExtra frame) {
   if (screens.empty()) return window;
   for (const ScreenRect& s : screens)
-    if (topEdgeOn(window, s)) return window;
+    if (topEdgeOn(window, s)) return fitOnto(window, s, frame, true);
   const ScreenRect* nearest = &screens.front();
   std::int64_t best = std::numeric_limits<std::int64_t>::max();
   for (const ScreenRect& s : screens) {
@@ -36,12 +49,7 @@ ScreenRect placeOnScreens(const ScreenRect& window, const std::vector<ScreenRect
       nearest = &s;
     }
   }
-  ScreenRect placed = window;
-  placed.width = std::min(window.width, nearest->width);
-  placed.height = std::min(window.height, nearest->height);
-  placed.left = std::clamp(window.left, nearest->left, nearest->right() - placed.width);
-  placed.top = std::clamp(window.top, nearest->top, nearest->bottom() - placed.height);
-  return placed;
+  return fitOnto(window, *nearest, frame, false);
 }
 
 }  // namespace inc

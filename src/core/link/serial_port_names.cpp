@@ -5,7 +5,7 @@
 namespace inc {
 namespace {
 
-constexpr const char* kNoDescription = "serial port";
+constexpr const char* kNoDescription = "последовательный порт";
 
 const SystemSerialPort* findDevice(const std::vector<SystemSerialPort>& ports, const std::string& device) {
   const auto it = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.device == device; });
