@@ -12,6 +12,15 @@
 #include "platform/signal_watcher.h"
 #endif
 
+#if defined(INCUBATOR_WITH_GUI) && defined(__linux__)
+namespace {
+// Earlier still than main: the executable's pre-initialisers run once the libraries are mapped,
+// before any of their constructors (Qt's, PulseAudio's, ICU's), which take most of the start.
+void catchAtLoad(int, char**, char**) { inc::platform::catchFirstMomentSignalsEarly(); }
+__attribute__((section(".preinit_array"), used)) void (*const kCatchAtLoad)(int, char**, char**) = catchAtLoad;
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
 #ifdef INCUBATOR_WITH_GUI
   // First of all: a stop signal from this moment on waits until the window or the monitor can end

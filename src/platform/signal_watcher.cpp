@@ -34,18 +34,38 @@ bool openSignalPipe() {
 
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+void catchInto(int s) {
+  struct sigaction sa {};
+  sa.sa_handler = writeSignalToPipe;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(s, &sa, nullptr);
+}
+}  // namespace
+#endif
+
 void catchSignals(const std::vector<int>& signalNumbers) {
 #ifndef _WIN32
   if (!openSignalPipe()) return;
-  for (int s : signalNumbers) {
-    struct sigaction sa {};
-    sa.sa_handler = writeSignalToPipe;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(s, &sa, nullptr);
-  }
+  for (int s : signalNumbers) catchInto(s);
 #else
   (void)signalNumbers;
+#endif
+}
+
+void catchFirstMomentSignalsEarly() {
+#ifndef _WIN32
+  if (!openSignalPipe()) return;
+#ifdef SIGHUP
+  catchInto(SIGHUP);
+#endif
+#ifdef SIGUSR1
+  catchInto(SIGUSR1);
+#endif
+  catchInto(SIGINT);
+  catchInto(SIGTERM);
 #endif
 }
 

@@ -27,6 +27,9 @@ inline std::vector<int> stopSignals() {
 
 // From now on the signals are written into the pipe instead of acting; no Qt needed yet.
 void catchSignals(const std::vector<int>& signalNumbers);
+// The same for firstMomentSignals(), callable before the C++ runtime is up (from the executable's
+// .preinit_array, which runs before any shared library's constructors): no allocation.
+void catchFirstMomentSignalsEarly();
 // What the program catches at its first statement, before it knows what it is going to be: the
 // stop signals, and SIGUSR1 (the monitor's alarm reset, which would otherwise end it).
 std::vector<int> firstMomentSignals();
