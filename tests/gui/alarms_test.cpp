@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "main_window_rig.h"
 #include "platform/alarm_sound.h"
 
@@ -231,6 +233,19 @@ TEST(AlarmSoundPlayer, FileThatCannotBePlayedFallsBackAndTheBuiltInSoundIsThere)
   g.close();
   player.play(good);
   EXPECT_EQ(player.currentSource(), QUrl::fromLocalFile(good));
+}
+
+// A pipe nobody writes to, or a kernel file whose read waits for ever (/proc/kmsg), chosen as
+// the sound: refused at once, the built-in sound plays, nothing waits.
+TEST(AlarmSoundPlayer, APipeOrAKernelFileIsRefusedWithoutWaiting) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("alarm.wav"));
+  ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+  AlarmSoundPlayer player({});
+  for (const QString& name : {fifo, QStringLiteral("/proc/kmsg"), QStringLiteral("/proc/self/status")}) {
+    player.play(name);  // a blocking read would hang the test here
+    EXPECT_EQ(player.currentSource(), AlarmSoundPlayer::builtInSound()) << name.toStdString();
+  }
 }
 
 // ---------- reading WAV files ----------

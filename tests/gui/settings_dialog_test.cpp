@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "core/autostart/autostart_entry.h"
 #include "core/config/setting_keys.h"
 #include "core/text/paths.h"
+#include "core/text/system_error.h"
 #include "gui/settings_dialog.h"
 #include "main_window_rig.h"
 #include "platform/autostart.h"
@@ -340,6 +344,26 @@ TEST(SettingsDialog, TestPlayRepeatsWithTheSecondsAsTheyStandAfterEachPlay) {
     d->close();
   });
   EXPECT_EQ(sound.played.size(), 2u);
+}
+
+// A pipe in the sound's edit is told when ▶ is pressed, and never read: the player is handed
+// the name as an alarm would hand it, and plays the built-in sound instead.
+TEST(SettingsDialog, TestPlayOfAPipeTellsItIsNoPlainFile) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("alarm.wav"));
+  ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+  WindowRig rig;
+  RecordingSound sound;
+  rig.sound = &sound;
+  rig.start();
+  withSettingsDialog(rig, [&](TFormSettings* d) {
+    child<QLineEdit>(d, "EditFileAlarmSound")->setText(fifo);
+    QTest::mouseClick(child<QToolButton>(d, "SpBtnPlayAlarm"), Qt::LeftButton);
+    ASSERT_EQ(rig.dialogs.messages.size(), 1u);
+    EXPECT_NE(rig.dialogs.messages[0].find(kNotPlainFileText), std::string::npos) << rig.dialogs.messages[0];
+    EXPECT_EQ(sound.played, std::vector<std::string>{fifo.toStdString()});
+    d->close();
+  });
 }
 
 TEST(SettingsDialog, FileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
