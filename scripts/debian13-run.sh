@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command inside the Debian 13 root of debian13-root.sh, with /proc, /dev and /dev/pts
-# (the tests' pseudo-terminals) mounted for it and unmounted when it ends, however it ends.
+# Runs a command inside the Debian 13 root of debian13-root.sh, with /proc, /sys, /dev and
+# /dev/pts (the tests' pseudo-terminals) mounted for it and unmounted when it ends, however it
+# ends.
 #
 #   scripts/debian13-run.sh ROOT COMMAND [ARG...]
 #
@@ -33,6 +34,7 @@ mount_in_root() {  # mount_in_root TARGET MOUNT-ARGS...
   mounted+=("$target")
 }
 mount_in_root /proc -t proc proc
+mount_in_root /sys -t sysfs -o ro sysfs  # Qt lists serial ports from it
 mount_in_root /dev --bind /dev
 mount_in_root /dev/pts --bind /dev/pts
 $sudo cp -L /etc/resolv.conf "$root/etc/resolv.conf"
