@@ -13,10 +13,10 @@ root=$1 what=$2 out=${3:-build-debian13}
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-# The clone belongs to root inside; the tree here is only read.
+# The clone belongs to root inside; the tree here, which may be another user's, is only read.
 $sudo rm -rf "$root/src/incubator"
 $sudo mkdir -p "$root/src"
-$sudo git clone --quiet --no-hardlinks "$PWD" "$root/src/incubator"
+$sudo git -c safe.directory='*' clone --quiet --no-hardlinks "$PWD" "$root/src/incubator"
 
 case $what in
   test)
