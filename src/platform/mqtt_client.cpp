@@ -127,7 +127,8 @@ long certificateVerdict(int fd, const std::string& host, const std::string& caFi
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
     X509_VERIFY_PARAM* checks = SSL_get0_param(ssl);
     in6_addr ip{};
-    const bool literal = ::inet_pton(AF_INET, host.c_str(), &ip) == 1 || ::inet_pton(AF_INET6, host.c_str(), &ip) == 1;
+    const bool literal =
+        ::inet_pton(AF_INET, host.c_str(), &ip) == 1 || ::inet_pton(AF_INET6, host.c_str(), &ip) == 1;
     if (literal) {
       X509_VERIFY_PARAM_set1_ip_asc(checks, host.c_str());
     } else {

@@ -159,9 +159,7 @@ bool SerialPort::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-bool SerialPort::lineGone() const {
-  return port_.isOpen() && lineIsGone(static_cast<int>(port_.handle()));
-}
+bool SerialPort::lineGone() const { return port_.isOpen() && lineIsGone(static_cast<int>(port_.handle())); }
 
 void SerialPort::lineLost() {
   if (lossPending_) return;

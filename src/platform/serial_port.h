@@ -4,8 +4,8 @@
 // read into a fixed buffer and handed on as one batch per readyRead.
 #include <QObject>
 #include <QSerialPort>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -105,8 +105,7 @@ class MosquittoBroker {
     const auto listening = [&] {
       return portAccepts(plainPort_) && portAccepts(tlsPort_) && portAccepts(otherNameTlsPort_);
     };
-    if (!waitFor([&] { return exited() || listening(); }, 30000) ||
-        !portAccepts(plainPort_))
+    if (!waitFor([&] { return exited() || listening(); }, 30000) || !portAccepts(plainPort_))
       throw std::runtime_error("mosquitto did not start: " + log());
   }
   // The broker dies without a word (SIGKILL).
@@ -156,10 +155,9 @@ class MosquittoBroker {
          "-CAcreateserial", "-days", "2", "-extfile", path(name + ".ext"), "-out", path(name + ".crt")});
   }
   std::string tlsListener(int port, const QString& certificate) const {
-    return "listener " + std::to_string(port) + " 127.0.0.1\nallow_anonymous true\n" +
-           "cafile " + path("ca.crt").toStdString() + "\n" +
-           "certfile " + path(certificate + ".crt").toStdString() + "\n" +
-           "keyfile " + path(certificate + ".key").toStdString() + "\n";
+    return "listener " + std::to_string(port) + " 127.0.0.1\nallow_anonymous true\n" + "cafile " +
+           path("ca.crt").toStdString() + "\n" + "certfile " + path(certificate + ".crt").toStdString() +
+           "\n" + "keyfile " + path(certificate + ".key").toStdString() + "\n";
   }
 
   QTemporaryDir dir_;
