@@ -8,6 +8,8 @@
 # make package-arm64: cross-build for arm64 (build-arm64) and make its Debian package there
 # make test-arm64: the arm64 build's core tests and program under QEMU, checked against amd64
 # make test-windows: the Qt-free half built with mingw-w64 (build-windows), core tests under wine
+# make test-debian13: `make test` of the committed tree inside a Debian 13 root (debootstrap, kept)
+# make package-debian13: the Debian 13 package, built there (build-debian13/incubator_<v>_amd64.deb)
 BUILD ?= build
 BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
@@ -17,9 +19,12 @@ FUZZ_SECONDS ?= 60
 TEST_ONLY_PACKAGES = chromium
 ARM64_BUILD ?= build-arm64
 WINDOWS_BUILD ?= build-windows
+DEBIAN13_ROOT ?= /var/cache/incubator-debian13/root
+DEBIAN13_BUILD ?= build-debian13
 
 .PHONY: all deps build test demo bench screenshot package asan fuzz format clean \
-	deps-arm64 package-arm64 test-arm64 deps-windows test-windows
+	deps-arm64 package-arm64 test-arm64 deps-windows test-windows \
+	debian13-root test-debian13 package-debian13
 
 all: build
 
@@ -91,5 +96,14 @@ test-windows: deps-windows $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) --target core_tests platform_tests
 	./scripts/run-windows-checks.sh $(WINDOWS_BUILD)
 
+debian13-root:
+	./scripts/debian13-root.sh $(DEBIAN13_ROOT)
+
+test-debian13: debian13-root
+	./scripts/debian13-project.sh $(DEBIAN13_ROOT) test
+
+package-debian13: debian13-root
+	./scripts/debian13-project.sh $(DEBIAN13_ROOT) package $(DEBIAN13_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz $(ARM64_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz $(ARM64_BUILD) $(WINDOWS_BUILD) $(DEBIAN13_BUILD)

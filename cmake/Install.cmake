@@ -43,6 +43,8 @@ if(INCUBATOR_BUILD_GUI)
            "  </screenshots>\n")
   endif()
   configure_file(packaging/incubator.desktop.in ${packaging_out}/${INCUBATOR_APP_ID}.desktop @ONLY)
+  # The developer's id is the app id's reverse-DNS domain (local.incubator).
+  string(REGEX REPLACE "\\.[^.]*$" "" INCUBATOR_DEVELOPER_ID "${INCUBATOR_APP_ID}")
   configure_file(packaging/incubator.metainfo.xml.in
                  ${packaging_out}/${INCUBATOR_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${packaging_out}/${INCUBATOR_APP_ID}.desktop

@@ -19,6 +19,8 @@ packages=(
   xvfb xauth imagemagick
   # publishing to an MQTT broker, and the real broker (certificates by openssl) for its tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  # the MQTT client's own look at a broker's certificate when a try fails
+  libssl-dev
   # the dashboard's HTTP server
   libcpp-httplib-dev
   # the zones a test of the readings' UTC offset sets (Europe/Berlin across its clock changes)

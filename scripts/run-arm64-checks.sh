@@ -11,6 +11,7 @@ arm=$arm_build/bin/incubator
 amd=$amd_build/bin/incubator
 # binfmt may be missing (a container): QEMU is called by name, with the arm64 loader's root.
 qemu=(qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+. "$(dirname "$0")/lib/wait.sh"
 
 work=$(mktemp -d)
 pids=()
@@ -96,27 +97,21 @@ monitor_run() {
   "$amd" simulate --pty --interval 40 --seed 5 >"$work/$name-sim.out" &
   local sim=$!
   pids+=("$sim")
-  local port=""
-  for _ in $(seq 300); do
-    port=$(head -n1 "$work/$name-sim.out" 2>/dev/null || true)
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { fail "$name: the simulator printed no port"; return; }
+  wait_until 60 has_lines "$work/$name-sim.out" 1 || { fail "$name: the simulator printed no port"; return; }
+  local port
+  port=$(head -n1 "$work/$name-sim.out")
   "$@" --data-dir "$data" --decimal , monitor --port "$port" >"$work/$name-mon.out" 2>"$work/$name-mon.err" &
   local mon=$!
   pids+=("$mon")
-  # A bound that ends a hang, not a judgement of speed: QEMU on a busy machine is slow to start.
-  local deadline=$((SECONDS + 300)) alive=yes
-  while [ "$(wc -l <"$work/$name-mon.out")" -lt "$readings" ]; do
-    kill -0 "$mon" 2>/dev/null || { alive=no; break; }
-    [ "$SECONDS" -ge "$deadline" ] && break
-    sleep 0.1
-  done
-  local seen
-  seen=$(wc -l <"$work/$name-mon.out")
+  # Until the monitor has printed enough readings or has ended. A bound that ends a hang, not a
+  # judgement of speed: QEMU on a busy machine is slow to start.
+  monitor_done() { has_lines "$work/$name-mon.out" "$readings" || ! kill -0 "$mon" 2>/dev/null; }
+  wait_until 300 monitor_done || true
+  local seen alive=yes
+  kill -0 "$mon" 2>/dev/null || alive=no
+  seen=$(lines_in "$work/$name-mon.out")
   [ "$seen" -ge "$readings" ] ||
-    fail "$name monitor: $seen readings of $readings printed (running: $alive): $(tail -n3 "$work/$name-mon.err")"
+    fail "$name monitor: $seen readings of $readings printed (running: $alive): $(tail -n3 "$work/$name-mon.err" 2>/dev/null)"
   kill -TERM "$mon" 2>/dev/null || true
   local status=0
   wait "$mon" || status=$?

@@ -10,10 +10,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #ifndef _WIN32
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #endif
 
 namespace inc::platform {
@@ -49,6 +57,96 @@ bool isConnectError(int error) {
   return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == ETIMEDOUT ||
          error == ECONNRESET;
 }
+
+#ifndef _WIN32
+// A failed try is looked at again with a connection of the program's own to the broker's
+// address: the codes libmosquitto gives the same failure differ between its versions (a refused
+// connect over TLS is "TLS error" in one and "Connection refused" in another, a certificate
+// refused "TLS error" or "Protocol error"); what the system and OpenSSL say does not.
+constexpr auto kLookTimeout = std::chrono::seconds(3);
+
+// A TCP connection to one of the host's addresses: its socket, or the system's reason why none
+// could be made (refused, unreachable, no answer in time, no such host).
+struct TcpLook {
+  int fd = -1;
+  std::string failure;
+};
+
+// The system's error of a non-blocking connect to `address`, given up when stopping (0: made).
+int connectOnce(const addrinfo& address, int fd, const std::atomic<bool>& stopping) {
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
+  if (errno != EINPROGRESS) return errno;
+  const auto until = std::chrono::steady_clock::now() + kLookTimeout;
+  pollfd p{fd, POLLOUT, 0};
+  while (!stopping && std::chrono::steady_clock::now() < until) {
+    if (::poll(&p, 1, 100) != 1) continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+  }
+  return ETIMEDOUT;
+}
+
+TcpLook connectTcp(const std::string& host, int port, const std::atomic<bool>& stopping) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
+    return {-1, ::gai_strerror(rc)};
+  TcpLook look{-1, "no address for the host"};
+  // Every address in turn, as the library tries them: one that takes the connection is enough.
+  for (const addrinfo* a = found; a != nullptr && look.fd < 0 && !stopping; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    if (const int error = connectOnce(*a, fd, stopping); error == 0) {
+      look.fd = fd;
+    } else {
+      look.failure = std::strerror(error);
+      ::close(fd);
+    }
+  }
+  ::freeaddrinfo(found);
+  return look;
+}
+
+// OpenSSL's verdict on the broker's certificate, checked as the program's connection checks it
+// (signed by a CA of `caFile`, made out to `host`) over the connected socket `fd`, which it
+// closes: X509_V_OK, an X509_V_ERR_… code, or -1 when the handshake failed before any verdict.
+long certificateVerdict(int fd, const std::string& host, const std::string& caFile) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  timeval limit{static_cast<time_t>(kLookTimeout.count()), 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  long verdict = -1;
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL* ssl = context != nullptr ? SSL_new(context) : nullptr;
+  if (ssl != nullptr && SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr) == 1) {
+    SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
+    X509_VERIFY_PARAM* checks = SSL_get0_param(ssl);
+    in6_addr ip{};
+    const bool literal =
+        ::inet_pton(AF_INET, host.c_str(), &ip) == 1 || ::inet_pton(AF_INET6, host.c_str(), &ip) == 1;
+    if (literal) {
+      X509_VERIFY_PARAM_set1_ip_asc(checks, host.c_str());
+    } else {
+      X509_VERIFY_PARAM_set1_host(checks, host.c_str(), host.size());
+      SSL_set_tlsext_host_name(ssl, host.c_str());
+    }
+    SSL_set_fd(ssl, fd);
+    const bool shaken = SSL_connect(ssl) == 1;
+    const long result = SSL_get_verify_result(ssl);
+    if (shaken || result != X509_V_OK) verdict = result;
+    if (shaken) SSL_shutdown(ssl);
+  }
+  SSL_free(ssl);
+  SSL_CTX_free(context);
+  ::close(fd);
+  return verdict;
+}
+#endif
 
 }  // namespace
 
@@ -157,6 +255,7 @@ Status MqttClient::setUp() {
 
 bool MqttClient::tryConnect() {
   refusal_.clear();
+  brokerAnswered_ = false;
   hostNameMismatch_ = certificateNotTrusted_ = false;
   tlsError_.clear();
   // Without waiting for the TCP connection (the loop completes it), so that stopping never
@@ -198,19 +297,45 @@ std::optional<std::string> MqttClient::connectionAttemptFailed() const {
 #endif
 }
 
-// Why a try or a connection failed, in the words of libmosquitto, and for TLS in those of the
-// handshake: a certificate nobody in CAFile signed, one made out to another host name.
+// Why a try or a connection failed. A try the broker never answered is told from what its
+// address says to a connection of our own; otherwise, and when that finds nothing wrong, in the
+// words of the TLS handshake as libmosquitto logged them, or of libmosquitto itself.
 std::string MqttClient::failureReason(int rc) const {
-  if (rc == MOSQ_ERR_TLS) {
-    if (hostNameMismatch_)
-      return "the broker's certificate is not made out to the host name " + config_.Host +
-             " (host name verification failed)";
-    if (certificateNotTrusted_)
-      return "the broker's certificate is not trusted: not signed by the CA of " + config_.CAFile +
-             ", or expired (certificate verify failed)";
-    if (!tlsError_.empty()) return "TLS handshake failed: " + tlsError_;
+  if (!brokerAnswered_) {
+    if (auto seen = whatTheAddressSays()) return *seen;
   }
+  if (hostNameMismatch_) return hostNameReason();
+  if (certificateNotTrusted_) return notTrustedReason("certificate verify failed");
+  if (!tlsError_.empty()) return "TLS handshake failed: " + tlsError_;
   return errorText(rc);
+}
+
+std::optional<std::string> MqttClient::whatTheAddressSays() const {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  const TcpLook tcp = connectTcp(config_.Host, config_.Port, stopping_);
+  if (tcp.fd < 0) return stopping_ ? std::nullopt : std::optional<std::string>(tcp.failure);
+  if (!config_.tls()) {
+    ::close(tcp.fd);
+    return std::nullopt;
+  }
+  const long verdict = certificateVerdict(tcp.fd, config_.Host, config_.CAFile);
+  if (verdict == X509_V_ERR_HOSTNAME_MISMATCH || verdict == X509_V_ERR_IP_ADDRESS_MISMATCH)
+    return hostNameReason();
+  if (verdict > X509_V_OK) return notTrustedReason(X509_verify_cert_error_string(verdict));
+  return std::nullopt;
+#endif
+}
+
+std::string MqttClient::hostNameReason() const {
+  return "the broker's certificate is not made out to the host name " + config_.Host +
+         " (host name verification failed)";
+}
+
+std::string MqttClient::notTrustedReason(const std::string& verdict) const {
+  return "the broker's certificate is not trusted: not signed by the CA of " + config_.CAFile +
+         ", or expired (" + verdict + ")";
 }
 
 void MqttClient::connectionLost(const std::string& reason) {
@@ -239,6 +364,7 @@ void MqttClient::tellDropped() {
 
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
   auto* c = static_cast<MqttClient*>(self);
+  c->brokerAnswered_ = true;
   if (rc != 0) {
     c->refusal_ = mosquitto_connack_string(rc);
     return;  // the broker closes the connection; the loop tells it

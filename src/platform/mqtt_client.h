@@ -67,6 +67,9 @@ class MqttClient final : public QObject {
   bool tryConnect();
   std::optional<std::string> connectionAttemptFailed() const;
   std::string failureReason(int rc) const;
+  std::optional<std::string> whatTheAddressSays() const;
+  std::string hostNameReason() const;
+  std::string notTrustedReason(const std::string& verdict) const;
   void connectionLost(const std::string& reason);
   void waitBeforeRetry();
   void pump();
@@ -95,8 +98,9 @@ class MqttClient final : public QObject {
   bool connected_ = false;  // CONNACK accepted; network thread only
   int offlineMid_ = -1;     // the clean "offline" at the end, and whether it was acknowledged
   bool offlineAcknowledged_ = false;
-  DropNotices dropNotices_;  // network thread only
-  std::string refusal_;      // why the broker refused the last connection
+  DropNotices dropNotices_;      // network thread only
+  std::string refusal_;          // why the broker refused the last connection
+  bool brokerAnswered_ = false;  // the last try got the broker's answer (accepted or refused)
   // What libmosquitto and OpenSSL said of the last try's TLS handshake, and the error of its
   // TCP connect as the system gave it (0: none).
   bool hostNameMismatch_ = false, certificateNotTrusted_ = false;

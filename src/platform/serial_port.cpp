@@ -1,12 +1,16 @@
 #include "platform/serial_port.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #ifndef _WIN32
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -102,7 +106,26 @@ QString lostPortReason(bool deviceStillThere) {
                           : QStringLiteral("устройство отключено");
 }
 
+bool lineIsGone(int fd) {
+#ifdef _WIN32
+  (void)fd;
+  return false;
+#else
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return false;  // interrupted: asked again at the next notice
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  if ((p.revents & POLLIN) == 0) return false;
+  // Readable: either bytes wait, or the line ended and a read would return 0. A hung-up tty
+  // refuses the question (EIO); a device that does not know it says nothing about the line.
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0) return errno == EIO;
+  return waiting == 0;
+#endif
+}
+
 namespace {
+
+constexpr int kLineCheckMs = 1000;
 
 // `path`: the file opened for the name the settings give (QSerialPort's own portName() drops
 // "/dev/" again).
@@ -127,6 +150,10 @@ PortProbe probePort(const QSerialPort& port, const QString& path, const QString&
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::readyRead, this, &SerialPort::readAll);
   connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+  lineCheck_.setInterval(kLineCheckMs);
+  connect(&lineCheck_, &QTimer::timeout, this, [this] {
+    if (lineGone()) lineLost();
+  });
 }
 
 Status SerialPort::open(const SerialSettings& s) {
@@ -142,6 +169,8 @@ Status SerialPort::open(const SerialSettings& s) {
   if (!port_.open(QIODevice::ReadOnly)) return Failure{openFailureReason(probePort(port_, path_, s.port)).toStdString()};
   port_.setDataTerminalReady(true);
   port_.setRequestToSend(false);
+  ++openings_;
+  watchLine();
   emit connectionChanged(true);
   return {};
 }
@@ -150,8 +179,46 @@ Status SerialPort::open() { return open(toSerialSettings(settings_)); }
 
 void SerialPort::close() {
   if (!port_.isOpen()) return;
+  lineCheck_.stop();
   port_.close();
   emit connectionChanged(false);
+}
+
+// Qt's readiness notices for the port are seen here before Qt reads: a line that is gone is
+// taken from Qt at once, so that Qt neither reads it nor is woken for it again.
+void SerialPort::watchLine() {
+#ifndef _WIN32
+  for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>()) notifier->installEventFilter(this);
+  lineCheck_.start();
+#endif
+}
+
+bool SerialPort::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::SockAct || !lineGone()) return QObject::eventFilter(watched, event);
+  static_cast<QSocketNotifier*>(watched)->setEnabled(false);
+  lineLost();
+  return true;
+}
+
+bool SerialPort::lineGone() const { return port_.isOpen() && lineIsGone(static_cast<int>(port_.handle())); }
+
+void SerialPort::lineLost() {
+  if (lossPending_) return;
+  lossPending_ = true;
+  // Closing deletes Qt's notifier, which may be the one whose notice is being delivered now:
+  // the port is closed after it, unless it was closed or opened again meanwhile.
+  const unsigned opening = openings_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, opening] {
+        lossPending_ = false;
+        if (!port_.isOpen() || opening != openings_) return;
+        readAll();  // what Qt read before the line ended still counts
+        const QString reason = lostPortReason(QFileInfo::exists(path_));
+        close();
+        emit lost(reason);
+      },
+      Qt::QueuedConnection);
 }
 
 void SerialPort::readAll() {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,12 @@ QString openFailureReason(const PortProbe& probe);
 // The same for an open port that failed: whether its device is still there.
 QString lostPortReason(bool deviceStillThere);
 
+// Whether the line of an open port is gone, as the system tells it without waiting: a tty whose
+// other side hung up (an adapter unplugged, a pseudo-terminal's controller side closed) polls as
+// hung up, or as readable with nothing to read (a read would return 0, end of file); a failed
+// device polls as an error, a descriptor no longer open as invalid. POSIX only (false elsewhere).
+bool lineIsGone(int fd);
+
 class SerialPort : public QObject, public SerialLink {
   Q_OBJECT
  public:
@@ -73,15 +80,29 @@ class SerialPort : public QObject, public SerialLink {
   Status open(const SerialSettings& settings);
 
  signals:
-  // The port went away while open (cable pulled, the other side closed).
+  // The port went away while open (cable pulled, the other side closed): told once, the port
+  // closed already.
   void lost(const QString& reason);
   // Opened or closed, for the connection lamp.
   void connectionChanged(bool open);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void readAll();
   void onError(QSerialPort::SerialPortError error);
+  void watchLine();
+  bool lineGone() const;
+  void lineLost();
 
+  // QSerialPort does not tell a line that ended in the same way in every Qt version (6.4 fails
+  // the read of 0 bytes, 6.8 reads 0 bytes again and again and says nothing), so the port asks
+  // the system itself: before Qt reads on a readiness notice, and once a second for a line that
+  // went quiet.
+  QTimer lineCheck_;
+  bool lossPending_ = false;
+  unsigned openings_ = 0;
   QSerialPort port_;
   QString path_;  // the file the port was opened from
   ComPortSettings settings_;

@@ -44,7 +44,9 @@ TEST(CommandLineLogFile, TheWindowTakesOneLogFileAndTheCommandsKeepTheirWords) {
     const auto cl = parse(l.words);
     ASSERT_TRUE(cl) << l.name << ": " << cl.error();
     EXPECT_EQ(cl->logFile.has_value(), l.logFile != nullptr) << l.name;
-    if (l.logFile != nullptr && cl->logFile) EXPECT_EQ(*cl->logFile, l.logFile) << l.name;
+    if (l.logFile != nullptr && cl->logFile) {
+      EXPECT_EQ(*cl->logFile, l.logFile) << l.name;
+    }
     EXPECT_EQ(cl->command, l.command) << l.name;
     EXPECT_EQ(cl->demo, l.demo) << l.name;
   }

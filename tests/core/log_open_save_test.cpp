@@ -539,9 +539,10 @@ TEST(Open, LinesConvertAsTheirExtractedFieldsDo) {
     const std::optional<double> t[] = {fmt.parseDouble(equalsField(line, 1)),
                                        fmt.parseDouble(equalsField(line, 2)),
                                        fmt.parseDouble(equalsField(line, 3))};
-    std::optional<std::int64_t> hm = parseDecimalInt(equalsField(line, 4));
-    if (hm && (*hm < INT32_MIN || *hm > INT32_MAX)) hm.reset();
-    const int failed = !t[0] ? 1 : !t[1] ? 2 : !t[2] ? 3 : !hm ? 4 : 0;
+    const std::optional<std::int64_t> parsedHm = parseDecimalInt(equalsField(line, 4));
+    const bool hmFits = parsedHm && *parsedHm >= INT32_MIN && *parsedHm <= INT32_MAX;
+    const std::int64_t hm = hmFits ? *parsedHm : 0;
+    const int failed = !t[0] ? 1 : !t[1] ? 2 : !t[2] ? 3 : !hmFits ? 4 : 0;
     ASSERT_EQ(c.values.has_value(), failed == 0) << line;
     if (!c.values) {
       EXPECT_EQ(c.failedField, failed) << line;
@@ -550,7 +551,7 @@ TEST(Open, LinesConvertAsTheirExtractedFieldsDo) {
     EXPECT_EQ(c.values->t1, *t[0]) << line;
     EXPECT_EQ(c.values->t2, *t[1]) << line;
     EXPECT_EQ(c.values->t3, *t[2]) << line;
-    EXPECT_EQ(c.values->hm, *hm) << line;
+    EXPECT_EQ(c.values->hm, hm) << line;
     EXPECT_EQ(c.values->outs, outsField(line)) << line;
   }
 }

@@ -120,7 +120,7 @@ struct FocusedWindow {
   MainWindow* w;
   FocusedWindow() : w(&rig.start()) {
     w->show();
-    QApplication::setActiveWindow(w);
+    w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w));
   }
   QLineEdit* edit(const char* name) const { return rig.find<QLineEdit>(name); }

@@ -68,7 +68,8 @@ class MosquittoBroker {
   static constexpr const char* kUser = "hatchery";
   static constexpr const char* kPassword = "s3cret-пароль";
 
-  MosquittoBroker() : plainPort_(freeLoopbackPort()), tlsPort_(freeLoopbackPort()) {
+  MosquittoBroker()
+      : plainPort_(freeLoopbackPort()), tlsPort_(freeLoopbackPort()), otherNameTlsPort_(freeLoopbackPort()) {
     makeCertificates();
     run("mosquitto_passwd", {"-b", "-c", path("passwd"), kUser, QString::fromUtf8(kPassword)});
     std::ofstream(path("password.txt").toStdString()) << kPassword << "\n";
@@ -84,10 +85,7 @@ class MosquittoBroker {
          << "log_dest file " << path("broker.log").toStdString() << "\n"
          << "listener " << plainPort_ << " 127.0.0.1\nallow_anonymous false\n"
          << "password_file " << path("passwd").toStdString() << "\n"
-         << "listener " << tlsPort_ << " 127.0.0.1\nallow_anonymous true\n"
-         << "cafile " << path("ca.crt").toStdString() << "\n"
-         << "certfile " << path("server.crt").toStdString() << "\n"
-         << "keyfile " << path("server.key").toStdString() << "\n";
+         << tlsListener(tlsPort_, "server") << tlsListener(otherNameTlsPort_, "other-name");
   }
   ~MosquittoBroker() { stop(); }
 
@@ -104,8 +102,10 @@ class MosquittoBroker {
       ::_exit(127);
     }
     const auto exited = [&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; };
-    if (!waitFor([&] { return exited() || (portAccepts(plainPort_) && portAccepts(tlsPort_)); }, 30000) ||
-        !portAccepts(plainPort_))
+    const auto listening = [&] {
+      return portAccepts(plainPort_) && portAccepts(tlsPort_) && portAccepts(otherNameTlsPort_);
+    };
+    if (!waitFor([&] { return exited() || listening(); }, 30000) || !portAccepts(plainPort_))
       throw std::runtime_error("mosquitto did not start: " + log());
   }
   // The broker dies without a word (SIGKILL).
@@ -123,7 +123,10 @@ class MosquittoBroker {
   }
 
   int plainPort() const { return plainPort_; }
+  // TLS with a certificate for the address the tests connect to (127.0.0.1, also named
+  // localhost), and with one made out to another host name only.
   int tlsPort() const { return tlsPort_; }
+  int otherNameTlsPort() const { return otherNameTlsPort_; }
   QString path(const QString& name) const { return dir_.filePath(name); }
   std::string log() const {
     std::ifstream f(path("broker.log").toStdString());
@@ -132,23 +135,33 @@ class MosquittoBroker {
 
  private:
   void makeCertificates() {
-    // A CA the program is given, a server certificate it signed for localhost only, and a CA
-    // nobody signed anything with (an untrusted one for the program).
+    // A CA the program is given, two server certificates it signed, and a CA nobody signed
+    // anything with (an untrusted one for the program). The tests connect to 127.0.0.1, never
+    // to "localhost": a system may resolve that to ::1 first, where this broker does not listen.
     for (const char* ca : {"ca", "other-ca"}) {
       run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                       QString("/CN=Test %1").arg(ca), "-keyout", path(QString(ca) + ".key"), "-out",
                       path(QString(ca) + ".crt")});
     }
-    run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
-                    path("server.key"), "-out", path("server.csr")});
-    std::ofstream(path("san.ext").toStdString()) << "subjectAltName=DNS:localhost\n";
+    makeServerCertificate("server", "localhost", "subjectAltName=IP:127.0.0.1,DNS:localhost");
+    makeServerCertificate("other-name", "broker.elsewhere.test", "subjectAltName=DNS:broker.elsewhere.test");
+  }
+  void makeServerCertificate(const QString& name, const QString& commonName, const char* altNames) {
+    run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + commonName, "-keyout",
+                    path(name + ".key"), "-out", path(name + ".csr")});
+    std::ofstream(path(name + ".ext").toStdString()) << altNames << "\n";
     run("openssl",
-        {"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.crt"), "-CAkey", path("ca.key"),
-         "-CAcreateserial", "-days", "2", "-extfile", path("san.ext"), "-out", path("server.crt")});
+        {"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.crt"), "-CAkey", path("ca.key"),
+         "-CAcreateserial", "-days", "2", "-extfile", path(name + ".ext"), "-out", path(name + ".crt")});
+  }
+  std::string tlsListener(int port, const QString& certificate) const {
+    return "listener " + std::to_string(port) + " 127.0.0.1\nallow_anonymous true\n" + "cafile " +
+           path("ca.crt").toStdString() + "\n" + "certfile " + path(certificate + ".crt").toStdString() +
+           "\n" + "keyfile " + path(certificate + ".key").toStdString() + "\n";
   }
 
   QTemporaryDir dir_;
-  int plainPort_, tlsPort_;
+  int plainPort_, tlsPort_, otherNameTlsPort_;
   pid_t pid_ = -1;
 };
 

@@ -348,11 +348,11 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
   };
   const int nobodyListens = test::freeLoopbackPort();
   const Case cases[] = {
-      {"trusted certificate for the host", "localhost", "ca.crt", true, "", broker.tlsPort()},
-      {"certificate of an unknown CA", "localhost", "other-ca.crt", false,
+      {"trusted certificate for the host", "127.0.0.1", "ca.crt", true, "", broker.tlsPort()},
+      {"certificate of an unknown CA", "127.0.0.1", "other-ca.crt", false,
        "certificate is not trusted: not signed by the CA of", broker.tlsPort()},
       {"certificate for another host name", "127.0.0.1", "ca.crt", false,
-       "not made out to the host name 127.0.0.1 (host name verification failed)", broker.tlsPort()},
+       "not made out to the host name 127.0.0.1 (host name verification failed)", broker.otherNameTlsPort()},
       // Told at once, not after the 10 s a broker has to answer.
       {"nobody listens on the port", "127.0.0.1", "ca.crt", false, "Connection refused", nobodyListens},
   };
@@ -361,7 +361,7 @@ TEST(MqttBroker, OverTlsTheCertificateAndTheHostNameAreVerified) {
     MqttConfig config;
     config.Host = c.host;
     config.Port = c.port;
-    config.ClientId = std::string("tls-") + c.caFile + c.host;
+    config.ClientId = std::string("tls-") + c.caFile + "-" + std::to_string(c.port);
     config.CAFile = broker.path(c.caFile).toStdString();
     PublishingStation p(config);
     QSignalSpy lost(&p.client, &MqttClient::brokerLost);

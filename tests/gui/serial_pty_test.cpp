@@ -5,13 +5,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "core/sim/controller_sim.h"
 #include "core/station.h"
@@ -185,6 +192,92 @@ TEST_F(PtyRig, ControllerSideClosingClosesThePortOnce) {
   // Said in words an operator understands (the pseudo-terminal is gone with its other side);
   // the system's text for it ("Unknown error", "Broken pipe") would tell nothing.
   EXPECT_EQ(lost.at(0).at(0).toString(), QStringLiteral("устройство отключено"));
+}
+
+// The port's own look at its line, on real descriptors: what the system reports decides,
+// whatever Qt does with a read of 0 bytes.
+TEST(LineIsGone, FollowsWhatTheSystemSaysOfTheLine) {
+  struct Case {
+    const char* name;
+    std::function<void(simulator::PtyPair&)> make;  // leaves the pair's port side to ask about
+    bool noticed;  // whether the port side has something to tell: bytes, or the hang-up
+    bool gone;
+  };
+  // A byte written on the controller's side reaches the port side soon, not at once.
+  const auto somethingToTell = [](int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  };
+  const auto writeByte = [](int fd) { ASSERT_EQ(::write(fd, "\x55", 1), 1); };
+  const Case cases[] = {
+      {"quiet line", [](simulator::PtyPair&) {}, false, false},
+      {"bytes waiting", [&](simulator::PtyPair& p) { writeByte(p.master); }, true, false},
+      {"controller side closed", [](simulator::PtyPair& p) { ::close(std::exchange(p.master, -1)); }, true,
+       true},
+      {"controller side closed after writing",
+       [&](simulator::PtyPair& p) {
+         writeByte(p.master);
+         ::close(std::exchange(p.master, -1));
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    simulator::PtyPair pty;
+    ASSERT_TRUE(simulator::openRawPty(pty));
+    const int port = ::open(pty.portPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(port, 0);
+    c.make(pty);
+    if (c.noticed) {
+      ASSERT_TRUE(waitFor([&] { return somethingToTell(port); }));
+    }
+    EXPECT_EQ(platform::lineIsGone(port), c.gone);
+    ::close(port);
+    simulator::closePty(pty);
+  }
+}
+
+TEST(LineIsGone, ADescriptorNoLongerOpenIsGone) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);
+  EXPECT_TRUE(platform::lineIsGone(fds[0])) << "the writer closed: a read returns 0";
+  ::close(fds[0]);
+  EXPECT_TRUE(platform::lineIsGone(fds[0])) << "closed";
+}
+
+double cpuSecondsOfThisProcess() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A line that ended is told and then costs nothing: no loop reading the ended line, in
+// whatever Qt version reports it. The processor time of the whole process while its event loop
+// waits, as the program's does, from the hang-up until two seconds after it was told: a
+// spinning read would take all of it.
+TEST_F(PtyRig, AnEndedLineIsToldOnceAndCostsNoProcessorTime) {
+  platform::SerialSettings s;
+  s.port = QString::fromStdString(pty.portPath);
+  ASSERT_TRUE(serial.open(s));
+  QSignalSpy lost(&serial, &platform::SerialPort::lost);
+  const double cpuBefore = cpuSecondsOfThisProcess();
+  QElapsedTimer wall;
+  wall.start();
+  ::close(std::exchange(pty.master, -1));
+  ASSERT_TRUE(lost.wait(30000));  // an event loop that sleeps until something happens
+  const qint64 toldMs = wall.elapsed();
+  QEventLoop loop;
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double cpu = cpuSecondsOfThisProcess() - cpuBefore;
+  RecordProperty("told_ms", static_cast<int>(toldMs));
+  RecordProperty("cpu_ms", static_cast<int>(cpu * 1000));
+  EXPECT_EQ(lost.count(), 1);
+  EXPECT_FALSE(serial.isOpen());
+  EXPECT_LT(cpu, 0.1 * static_cast<double>(wall.elapsed()) / 1000.0)
+      << "processor time " << cpu << " s in " << wall.elapsed() << " ms";
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 depended=$(sed 's/, */\n/g' <<<"$depends" | awk '{print $1}')
-# From the program's links (shlibdeps) and the run-time packages no link names.
+# From the program's links (shlibdeps) and the run-time packages no link names. A library that
+# Debian 13 rebuilt for a 64-bit time_t carries "t64" after its name there (libqt6core6t64).
 for pkg in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6multimedia6 \
            qt6-translations-l10n fonts-dejavu-core; do
-  grep -qxF "$pkg" <<<"$depended" || fail "Depends lacks $pkg: $depends"
+  grep -qxE "${pkg//+/\\+}(t64)?" <<<"$depended" || fail "Depends lacks $pkg (or ${pkg}t64): $depends"
 done
 
 # The package's files are the installed tree under /usr, and nothing else.

@@ -46,13 +46,21 @@ check_tree() {
 
   local metainfo=$root/share/metainfo/$id.metainfo.xml
   if [ -f "$metainfo" ]; then
-    local said
-    said=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $said"
-    # An id under "local" is unregistrable on purpose; the validator notes only that it cannot
-    # tell it for reverse DNS. Everything else it says is a fault.
+    local said status=0
+    said=$(appstreamcli validate --no-net "$metainfo" 2>&1) || status=$?
+    # What the validator may say of this file, and why; everything else is a fault:
+    # - an id under "local" is unregistrable on purpose; it cannot tell it for reverse DNS;
+    # - AppStream before 1.0 (Debian 12) does not know the <developer> tag of 1.0 (Debian 13),
+    #   whose validator deprecates the older <developer_name>;
+    # - the project has no web page to name: without one configured (INCUBATOR_HOMEPAGE) the
+    #   metainfo names none, and AppStream 1.0 warns of it (which fails its validation).
+    local at="${id//./\\.}:"
+    local tolerated=("^I: ${at}3: cid-maybe-not-rdns ${id//./\\.}\$" "^I: ${at}[0-9]+: unknown-tag developer\$")
+    grep -q '<url type="homepage">' "$metainfo" || tolerated+=("^W: ${at}~: url-homepage-missing\$")
     local noted
-    noted=$(grep -vxF "I: $id:3: cid-maybe-not-rdns $id" <<<"$said" || true)
-    grep -qE '^[EWI]: ' <<<"$noted" && fail "appstreamcli validate is not clean: $said"
+    noted=$(grep -E '^[EWI]: ' <<<"$said" | grep -vE -f <(printf '%s\n' "${tolerated[@]}") || true)
+    [ -z "$noted" ] || fail "appstreamcli validate is not clean: $said"
+    grep -qE '^[EWI]: ' <<<"$said" || [ "$status" -eq 0 ] || fail "appstreamcli validate failed: $said"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo's release is not $version"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
       || fail "metainfo does not launch $id.desktop"

@@ -1,5 +1,7 @@
 #include "core/link/frame_receiver.h"
 
+#include <algorithm>
+
 #include "core/link/crc8.h"
 
 namespace inc {
@@ -48,13 +50,14 @@ void FrameReceiver::copyToPacketBuffer(std::uint8_t start, std::uint8_t length) 
 }
 
 std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> f;
-  f.reserve(data.size() + 4);
-  f.push_back(FrameReceiver::kStartMarker);
-  f.insert(f.end(), data.begin(), data.end());
-  f.push_back(static_cast<std::uint8_t>(data.size() + 2));
-  f.push_back(crc8(f.data(), f.size()));
-  f.push_back(FrameReceiver::kEndMarker);
+  // Sized once and filled in place: start marker, data, length, CRC of all before it, end marker.
+  const std::size_t n = data.size();
+  std::vector<std::uint8_t> f(n + 4);
+  f[0] = FrameReceiver::kStartMarker;
+  std::copy(data.begin(), data.end(), f.begin() + 1);
+  f[n + 1] = static_cast<std::uint8_t>(n + 2);
+  f[n + 2] = crc8(f.data(), n + 2);
+  f[n + 3] = FrameReceiver::kEndMarker;
   return f;
 }
 

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The README's commands on Debian 13 (trixie), in the root of debian13-root.sh: the project's
+# committed state is cloned into the root afresh and `make test` or `make package` runs there,
+# installing what it needs with trixie's apt as on a fresh machine.
+#
+#   scripts/debian13-project.sh ROOT test
+#   scripts/debian13-project.sh ROOT package OUT_DIR     the package lands in OUT_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 2 ] || { echo "usage: $0 ROOT test|package [OUT_DIR]" >&2; exit 2; }
+root=$1 what=$2 out=${3:-build-debian13}
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# The clone belongs to root inside; the tree here, which may be another user's, is only read.
+$sudo rm -rf "$root/src/incubator"
+$sudo mkdir -p "$root/src"
+$sudo git -c safe.directory='*' clone --quiet --no-hardlinks "$PWD" "$root/src/incubator"
+
+case $what in
+  test)
+    ./scripts/debian13-run.sh "$root" make -C /src/incubator test
+    ;;
+  package)
+    ./scripts/debian13-run.sh "$root" make -C /src/incubator package
+    mkdir -p "$out"
+    cp "$root"/src/incubator/build/incubator_*_amd64.deb "$out"/
+    ls "$out"/incubator_*_amd64.deb
+    ;;
+  *)
+    echo "usage: $0 ROOT test|package [OUT_DIR]" >&2
+    exit 2
+    ;;
+esac
