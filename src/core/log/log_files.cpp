@@ -50,7 +50,8 @@ std::FILE* openPlainFileForReading(const fs::path& p, bool& notPlain) {
   notPlain = false;
 #ifdef _WIN32
   std::error_code ec;
-  if (fs::exists(p, ec) && !fs::is_regular_file(p, ec)) {
+  // A folder fails to open as before, with the system's own reason.
+  if (fs::exists(p, ec) && !fs::is_regular_file(p, ec) && !fs::is_directory(p, ec)) {
     notPlain = true;
     return nullptr;
   }
