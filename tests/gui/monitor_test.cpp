@@ -263,6 +263,12 @@ TEST(Monitor, AStalledReaderLosesLinesButNoReadings) {
   EXPECT_GE(readingCount(todaysFile(tmp.path())), 200u);
 }
 
+// A monitor whose port is not there: it starts, tells it and keeps trying.
+void startWithoutItsPort(QProcess& monitor, const QString& dataDir) {
+  monitor.start(QStringLiteral(INCUBATOR_EXE),
+                {"--data-dir", dataDir, "monitor", "--port", "/dev/incubator-no-such-port"});
+}
+
 // The port's reason is told beside the fixed warning; a stop signal that comes at once, while
 // the monitor is still starting, ends it through the closing save like any other (repeated: the
 // moment after the first line is where a late handler used to let the default action kill it).
@@ -271,8 +277,7 @@ TEST(Monitor, MissingPortIsToldWithItsReasonAndAnEarlySigintEndsCleanly) {
     SCOPED_TRACE("run " + std::to_string(run));
     QTemporaryDir dir;
     QProcess monitor;
-    monitor.start(QStringLiteral(INCUBATOR_EXE),
-                  {"--data-dir", dir.path(), "monitor", "--port", "/dev/incubator-no-such-port"});
+    startWithoutItsPort(monitor, dir.path());
     QByteArray err;
     ASSERT_TRUE(waitFor([&] {
       err += monitor.readAllStandardError();
@@ -523,8 +528,7 @@ TEST(Monitor, AStopSignalRightAfterTheStartEndsItCleanly) {
     SCOPED_TRACE("run " + std::to_string(run));
     QTemporaryDir dir;
     QProcess monitor;
-    monitor.start(QStringLiteral(INCUBATOR_EXE),
-                  {"--data-dir", dir.path(), "monitor", "--port", "/dev/incubator-no-such-port"});
+    startWithoutItsPort(monitor, dir.path());
     ASSERT_TRUE(monitor.waitForStarted(30000));
     // Polled without the event loop's pauses: the signal goes the moment the handler is there.
     QElapsedTimer waited;
