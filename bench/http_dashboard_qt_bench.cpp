@@ -109,6 +109,68 @@ void BM_DashboardReading(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
+// Whether `received` holds a whole answer: its head and the Content-Length bytes after it.
+bool wholeAnswer(const std::string& received) {
+  const auto headEnd = received.find("\r\n\r\n");
+  if (headEnd == std::string::npos) return false;
+  const auto field = received.find("Content-Length: ");
+  if (field == std::string::npos || field > headEnd) return false;
+  return received.size() >= headEnd + 4 + std::stoul(received.substr(field + 16));
+}
+
+// One keep-alive connection asking /api/state again and again, as the page's poll does: the
+// round trip of a small request to the server and back over loopback, the answer read whole.
+void BM_DashboardKeepAliveRequest(benchmark::State& state) {
+  inc::DashboardHub hub;
+  hub.port("/dev/ttyUSB0", true);
+  hub.reading(kLine);
+  inc::platform::HttpServerOptions options;
+  options.listen = {"127.0.0.1", 0};
+  inc::platform::HttpServer server(hub, "<html></html>", options);
+  if (!server.start()) {
+    state.SkipWithError("cannot listen on loopback");
+    return;
+  }
+  int fd = -1;
+  const auto connectToServer = [&] {
+    if (fd >= 0) ::close(fd);
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(server.address().port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  };
+  connectToServer();
+  const std::string request = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string answer;
+  char buf[65536];
+  std::size_t reconnects = 0;
+  for (auto _ : state) {
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    answer.clear();
+    while (!wholeAnswer(answer)) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n > 0) {
+        answer.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      // The server ends a connection after its many requests: the next one starts anew.
+      if (++reconnects > state.iterations() + 2) {
+        state.SkipWithError("the server keeps closing the connection");
+        break;
+      }
+      connectToServer();
+      answer.clear();
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    }
+  }
+  state.counters["reconnects"] = static_cast<double>(reconnects);
+  ::close(fd);
+  server.stop();
+}
+BENCHMARK(BM_DashboardKeepAliveRequest)->Unit(benchmark::kMicrosecond);
+
 // The hub alone with nobody listening: the reading's JSON and its place among the held readings.
 void BM_DashboardReadingNoServer(benchmark::State& state) {
   inc::DashboardHub hub;

@@ -18,8 +18,8 @@ packages=(
   xvfb xauth imagemagick
   # publishing to an MQTT broker, and the real broker (certificates by openssl) for its tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
-  # the dashboard's HTTP server
-  libcpp-httplib-dev
+  # the dashboard's HTTP server, and gzip for its answers
+  libmicrohttpd-dev zlib1g-dev
   # the zones a test of the readings' UTC offset sets (Europe/Berlin across its clock changes)
   tzdata
 )
