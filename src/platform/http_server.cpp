@@ -422,7 +422,11 @@ class HttpServer::Impl {
       }
       return MHD_YES;
     }
-    *uploadSize = 0;  // a body nobody reads: its connection ends with the answer
+    // A body is read and thrown away; the answer comes after it and ends the connection.
+    if (*uploadSize != 0) {
+      *uploadSize = 0;
+      return MHD_YES;
+    }
     return impl.queue(connection, impl.answer(connection, url, method, request->target));
   }
 

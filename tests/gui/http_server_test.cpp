@@ -304,10 +304,18 @@ TEST_F(HttpServerTest, TricklingClientsDoNotLockRequestsOutForLong) {
   for (std::size_t i = 0; i < HttpServerOptions{}.maxClients; ++i) slow.push_back(std::make_unique<RawHttp>(port));
   const auto t0 = std::chrono::steady_clock::now();
   bool served = false;
-  for (std::size_t sent = 0; !served && std::chrono::steady_clock::now() - t0 < 10s; ++sent) {
-    for (auto& s : slow) s->send(kLongHead.substr(sent % kLongHead.size(), 1));
+  // One byte a tenth of a second: their heads take far longer than the head time.
+  std::size_t sent = 0;
+  auto nextByte = t0;
+  while (!served && std::chrono::steady_clock::now() - t0 < 10s) {
+    if (std::chrono::steady_clock::now() >= nextByte) {
+      for (auto& s : slow) s->send(kLongHead.substr(sent, 1));
+      ++sent;
+      nextByte += 100ms;
+    }
     RawHttp real(port);
     served = exchange(real, "GET", "/api/state").status() == 200;
+    if (!served) slow.front()->closedWithin(50);
   }
   EXPECT_TRUE(served);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
