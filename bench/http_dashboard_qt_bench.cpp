@@ -14,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <ctime>
 #include <chrono>
 #include <memory>
@@ -109,17 +111,65 @@ void BM_DashboardReading(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// Whether `received` holds a whole answer: its head and the Content-Length bytes after it.
-bool wholeAnswer(const std::string& received) {
-  const auto headEnd = received.find("\r\n\r\n");
-  if (headEnd == std::string::npos) return false;
-  const auto field = received.find("Content-Length: ");
-  if (field == std::string::npos || field > headEnd) return false;
-  return received.size() >= headEnd + 4 + std::stoul(received.substr(field + 16));
-}
+// One client connection that asks again and again and reads each answer whole. It opens a new
+// connection only where the server's answer said it would close this one (a server ends a
+// kept-alive connection after a number of requests), so a server that closes unannounced is told
+// as an error rather than measured around.
+class KeepAliveClient {
+ public:
+  explicit KeepAliveClient(int port) : port_(port) { reconnect(); }
+  ~KeepAliveClient() { ::close(fd_); }
+  KeepAliveClient(const KeepAliveClient&) = delete;
+  KeepAliveClient& operator=(const KeepAliveClient&) = delete;
+
+  bool reconnect() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    closeAnnounced_ = false;
+    return ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  // Sends `request` and reads its whole answer; false when the connection ended first.
+  bool ask(const std::string& request) {
+    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
+    answer_.clear();
+    char buf[65536];
+    while (!wholeAnswer()) {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      answer_.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // Whether the last answer said the server closes the connection after it.
+  bool closeAnnounced() const { return closeAnnounced_; }
+
+ private:
+  // Whether the answer's head has come and the Content-Length bytes after it; notes whether the
+  // head says "Connection: close". Header names in any case, as servers differ.
+  bool wholeAnswer() {
+    const auto headEnd = answer_.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return false;
+    std::string head = answer_.substr(0, headEnd + 2);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    closeAnnounced_ = head.find("\r\nconnection: close\r\n") != std::string::npos;
+    const auto field = head.find("\r\ncontent-length:");
+    if (field == std::string::npos) return false;
+    return answer_.size() >= headEnd + 4 + std::stoul(head.substr(field + 17));
+  }
+
+  int port_;
+  int fd_ = -1;
+  std::string answer_;
+  bool closeAnnounced_ = false;
+};
 
 // One keep-alive connection asking /api/state again and again, as the page's poll does: the
 // round trip of a small request to the server and back over loopback, the answer read whole.
+// Opening the next connection, where the server ends one, is not timed.
 void BM_DashboardKeepAliveRequest(benchmark::State& state) {
   inc::DashboardHub hub;
   hub.port("/dev/ttyUSB0", true);
@@ -131,42 +181,26 @@ void BM_DashboardKeepAliveRequest(benchmark::State& state) {
     state.SkipWithError("cannot listen on loopback");
     return;
   }
-  int fd = -1;
-  const auto connectToServer = [&] {
-    if (fd >= 0) ::close(fd);
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(server.address().port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  };
-  connectToServer();
+  KeepAliveClient client(server.address().port);
   const std::string request = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
-  std::string answer;
-  char buf[65536];
   std::size_t reconnects = 0;
   for (auto _ : state) {
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    answer.clear();
-    while (!wholeAnswer(answer)) {
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n > 0) {
-        answer.append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      // The server ends a connection after its many requests: the next one starts anew.
-      if (++reconnects > state.iterations() + 2) {
-        state.SkipWithError("the server keeps closing the connection");
+    if (!client.ask(request)) {
+      state.SkipWithError("the server closed the connection without saying so");
+      break;
+    }
+    if (client.closeAnnounced()) {
+      state.PauseTiming();
+      ++reconnects;
+      const bool connected = client.reconnect();
+      state.ResumeTiming();
+      if (!connected) {
+        state.SkipWithError("cannot connect again");
         break;
       }
-      connectToServer();
-      answer.clear();
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     }
   }
   state.counters["reconnects"] = static_cast<double>(reconnects);
-  ::close(fd);
   server.stop();
 }
 BENCHMARK(BM_DashboardKeepAliveRequest)->Unit(benchmark::kMicrosecond);
