@@ -124,6 +124,7 @@ struct Connection {
   std::optional<Clock::time_point> firstByteAt;
   Clock::time_point lastByteAt;
   std::size_t peeked = 0;  // bytes of the first head seen so far (the front's)
+  bool clientDoneSending = false;  // the client shut its side: no more of the head will come
 
   // A head not begun within the idle time, stalled for it, or not complete within the head time.
   bool overdue(Clock::time_point now, const HttpServerOptions& o) const {
@@ -227,13 +228,15 @@ class HttpServer::Impl {
   void runFront() {
     for (;;) {
       std::vector<pollfd> polled{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
-      for (const auto& c : gathering_) polled.push_back({c->fd, POLLIN, 0});
+      // POLLRDHUP: a client that shut its side with half a head sent is seen at once; its
+      // socket stays readable from then on and would otherwise wake the front without end.
+      for (const auto& c : gathering_) polled.push_back({c->fd, POLLIN | POLLRDHUP, 0});
       if (::poll(polled.data(), polled.size(), static_cast<int>(kWatchTick.count())) < 0 && errno != EINTR) break;
       if (polled[0].revents) break;
       const auto now = Clock::now();
       if (polled[1].revents) acceptAll(now);
       for (std::size_t i = 2; i < polled.size(); ++i)
-        if (polled[i].revents) readFirstHead(*gathering_[i - 2], now);
+        if (polled[i].revents) readFirstHead(*gathering_[i - 2], polled[i].revents, now);
       std::erase_if(gathering_, [&](std::unique_ptr<Connection>& c) { return settleGathered(c, now); });
       watchKeptAlive(now);
     }
@@ -259,7 +262,7 @@ class HttpServer::Impl {
 
   // Looks at what came without taking it: the library reads the same bytes once it has the
   // connection. The socket wakes the front again only when more than these bytes are there.
-  void readFirstHead(Connection& c, Clock::time_point now) {
+  void readFirstHead(Connection& c, short revents, Clock::time_point now) {
     std::string seen(options_.maxHeadBytes + 1, '\0');
     const ssize_t n = ::recv(c.fd, seen.data(), seen.size(), MSG_PEEK | MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -270,6 +273,7 @@ class HttpServer::Impl {
     }
     if (static_cast<std::size_t>(n) > c.peeked) c.bytesCame(now);
     c.peeked = static_cast<std::size_t>(n);
+    if (revents & (POLLRDHUP | POLLHUP | POLLERR)) c.clientDoneSending = true;
     seen.resize(c.peeked);
     setIntOption(c.fd, SOL_SOCKET, SO_RCVLOWAT, static_cast<int>(c.peeked + 1));
   }
@@ -298,7 +302,7 @@ class HttpServer::Impl {
           break;
       }
     }
-    if (!c->overdue(now, options_)) return false;
+    if (!c->clientDoneSending && !c->overdue(now, options_)) return false;
     closeGathered(*c);
     return true;
   }

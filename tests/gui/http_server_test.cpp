@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -141,6 +142,60 @@ TEST_F(HttpServerTest, EventStreamSendsACommentWhenNothingHappens) {
   EXPECT_EQ(HttpServerOptions{}.commentInterval, 15s) << "proxies close streams silent for longer";
 }
 
+// SIGPIPE at its default for one test, as in the window, which does not ignore it: a write
+// to a client that has gone must not end the program.
+class DefaultSigpipe {
+ public:
+  DefaultSigpipe() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, &before_);
+  }
+  ~DefaultSigpipe() { ::sigaction(SIGPIPE, &before_, nullptr); }
+
+ private:
+  struct sigaction before_ {};
+};
+
+struct LeavingCase {
+  const char* name;
+  bool abruptly;
+};
+
+class HttpStreamClientLeavesTest : public HttpServerTest, public ::testing::WithParamInterface<LeavingCase> {};
+
+// A browser tab with the event stream open is closed, politely or with a reset and events still
+// unread, while readings keep coming: the server writes toward a client that is gone, lets the
+// stream go, and serves the next request; the program is still there.
+TEST_P(HttpStreamClientLeavesTest, TheServerLetsTheStreamGoAndServesTheNextRequest) {
+  DefaultSigpipe sigpipeAtDefault;
+  start();
+  for (int round = 0; round < 3; ++round) {
+    {
+      RawHttp events(port);
+      events.send("GET /api/events HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+      ASSERT_TRUE(events.readUntilContains(": connected")) << "round " << round;
+      ASSERT_EQ(hub.streamCount(), 1u);
+      hub.reading(kLine);
+      ASSERT_TRUE(events.readUntilContains("event: reading"));
+      for (int i = 0; i < 20; ++i) hub.reading(kLine);  // left unread
+      events.leave(GetParam().abruptly);
+    }
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (hub.streamCount() > 0 && std::chrono::steady_clock::now() < end) {
+      hub.reading(kLine);
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(hub.streamCount(), 0u) << "the stream of a client that left is let go";
+    RawHttp next(port);
+    EXPECT_EQ(exchange(next, "GET", "/api/state").status(), 200) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpStreamClientLeavesTest,
+                         ::testing::Values(LeavingCase{"Politely", false}, LeavingCase{"Abruptly", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusedCase {
   const char* name;
   std::string request;
@@ -210,6 +265,25 @@ TEST_F(HttpServerTest, ClosesAClientThatSendsNothing) {
   half.send("GET / HTTP/1.1\r\nHost:");
   EXPECT_TRUE(half.closedWithin(5000));
   EXPECT_EQ(HttpServerOptions{}.idleTimeout, 10s) << "the default idle time";
+}
+
+// A client that shuts its side halfway through its head will never finish it: closed at once,
+// not held (and looked at again and again) until the idle time runs out.
+TEST_F(HttpServerTest, ClosesAtOnceAClientThatStopsSendingHalfwayThroughItsHead) {
+  start();
+  RawHttp half(port);
+  half.send("GET /api/state HTTP/1.1\r\nHo");
+  half.finishSending();
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(half.closedWithin(5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "the idle time is 10 s";
+  EXPECT_EQ(half.received(), "");
+  // A whole head followed by the end of sending is still answered.
+  RawHttp whole(port);
+  whole.send("GET /api/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  whole.finishSending();
+  ASSERT_TRUE(whole.closedWithin(5000));
+  EXPECT_EQ(whole.status(), 200);
 }
 
 TEST_F(HttpServerTest, BeyondTheClientLimitANewConnectionGets503) {
