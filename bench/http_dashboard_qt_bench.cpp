@@ -111,10 +111,9 @@ void BM_DashboardReading(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// One client connection that asks again and again and reads each answer whole. It opens a new
-// connection only where the server's answer said it would close this one (a server ends a
-// kept-alive connection after a number of requests), so a server that closes unannounced is told
-// as an error rather than measured around.
+// One client connection that asks again and again and reads each answer whole, and opens a new
+// connection where the server ends one (servers end a kept-alive connection after a number of
+// requests, saying so in its last answer or not).
 class KeepAliveClient {
  public:
   explicit KeepAliveClient(int port) : port_(port) { reconnect(); }
@@ -130,6 +129,7 @@ class KeepAliveClient {
     a.sin_port = htons(static_cast<std::uint16_t>(port_));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     closeAnnounced_ = false;
+    answers_ = 0;
     return ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
   // Sends `request` and reads its whole answer; false when the connection ended first.
@@ -142,8 +142,11 @@ class KeepAliveClient {
       if (n <= 0) return false;
       answer_.append(buf, static_cast<std::size_t>(n));
     }
+    ++answers_;
     return true;
   }
+  // Answers received on the present connection.
+  std::size_t answers() const { return answers_; }
   // Whether the last answer said the server closes the connection after it.
   bool closeAnnounced() const { return closeAnnounced_; }
 
@@ -165,11 +168,14 @@ class KeepAliveClient {
   int fd_ = -1;
   std::string answer_;
   bool closeAnnounced_ = false;
+  std::size_t answers_ = 0;
 };
 
 // One keep-alive connection asking /api/state again and again, as the page's poll does: the
 // round trip of a small request to the server and back over loopback, the answer read whole.
-// Opening the next connection, where the server ends one, is not timed.
+// Opening the next connection, where the server ends one, is not timed; a request the server
+// closed the connection on without answering is asked again on the new one. Counted apart: the
+// closes the last answer announced ("Connection: close") and the closes it did not.
 void BM_DashboardKeepAliveRequest(benchmark::State& state) {
   inc::DashboardHub hub;
   hub.port("/dev/ttyUSB0", true);
@@ -183,24 +189,30 @@ void BM_DashboardKeepAliveRequest(benchmark::State& state) {
   }
   KeepAliveClient client(server.address().port);
   const std::string request = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
-  std::size_t reconnects = 0;
+  std::size_t announced = 0;
+  std::size_t unannounced = 0;
+  const auto connectAgain = [&](std::size_t& count) {
+    state.PauseTiming();
+    ++count;
+    const bool connected = client.reconnect();
+    state.ResumeTiming();
+    return connected;
+  };
   for (auto _ : state) {
-    if (!client.ask(request)) {
-      state.SkipWithError("the server closed the connection without saying so");
+    bool answered = client.ask(request);
+    // Closed after answers on it: the server's end of a kept-alive connection, unannounced.
+    if (!answered && client.answers() > 0 && connectAgain(unannounced)) answered = client.ask(request);
+    if (!answered) {
+      state.SkipWithError("the server closed a new connection without answering");
       break;
     }
-    if (client.closeAnnounced()) {
-      state.PauseTiming();
-      ++reconnects;
-      const bool connected = client.reconnect();
-      state.ResumeTiming();
-      if (!connected) {
-        state.SkipWithError("cannot connect again");
-        break;
-      }
+    if (client.closeAnnounced() && !connectAgain(announced)) {
+      state.SkipWithError("cannot connect again");
+      break;
     }
   }
-  state.counters["reconnects"] = static_cast<double>(reconnects);
+  state.counters["closes_announced"] = static_cast<double>(announced);
+  state.counters["closes_unannounced"] = static_cast<double>(unannounced);
   server.stop();
 }
 BENCHMARK(BM_DashboardKeepAliveRequest)->Unit(benchmark::kMicrosecond);
