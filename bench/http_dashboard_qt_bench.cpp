@@ -14,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <ctime>
 #include <chrono>
 #include <memory>
@@ -108,6 +110,112 @@ void BM_DashboardReading(benchmark::State& state) {
   server.stop();
 }
 BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// One client connection that asks again and again and reads each answer whole, and opens a new
+// connection where the server ends one (servers end a kept-alive connection after a number of
+// requests, saying so in its last answer or not).
+class KeepAliveClient {
+ public:
+  explicit KeepAliveClient(int port) : port_(port) { reconnect(); }
+  ~KeepAliveClient() { ::close(fd_); }
+  KeepAliveClient(const KeepAliveClient&) = delete;
+  KeepAliveClient& operator=(const KeepAliveClient&) = delete;
+
+  bool reconnect() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    closeAnnounced_ = false;
+    answers_ = 0;
+    return ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  // Sends `request` and reads its whole answer; false when the connection ended first.
+  bool ask(const std::string& request) {
+    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
+    answer_.clear();
+    char buf[65536];
+    while (!wholeAnswer()) {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      answer_.append(buf, static_cast<std::size_t>(n));
+    }
+    ++answers_;
+    return true;
+  }
+  // Answers received on the present connection.
+  std::size_t answers() const { return answers_; }
+  // Whether the last answer said the server closes the connection after it.
+  bool closeAnnounced() const { return closeAnnounced_; }
+
+ private:
+  // Whether the answer's head has come and the Content-Length bytes after it; notes whether the
+  // head says "Connection: close". Header names in any case, as servers differ.
+  bool wholeAnswer() {
+    const auto headEnd = answer_.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return false;
+    std::string head = answer_.substr(0, headEnd + 2);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    closeAnnounced_ = head.find("\r\nconnection: close\r\n") != std::string::npos;
+    const auto field = head.find("\r\ncontent-length:");
+    if (field == std::string::npos) return false;
+    return answer_.size() >= headEnd + 4 + std::stoul(head.substr(field + 17));
+  }
+
+  int port_;
+  int fd_ = -1;
+  std::string answer_;
+  bool closeAnnounced_ = false;
+  std::size_t answers_ = 0;
+};
+
+// One keep-alive connection asking /api/state again and again, as the page's poll does: the
+// round trip of a small request to the server and back over loopback, the answer read whole.
+// Opening the next connection, where the server ends one, is not timed; a request the server
+// closed the connection on without answering is asked again on the new one. Counted apart: the
+// closes the last answer announced ("Connection: close") and the closes it did not.
+void BM_DashboardKeepAliveRequest(benchmark::State& state) {
+  inc::DashboardHub hub;
+  hub.port("/dev/ttyUSB0", true);
+  hub.reading(kLine);
+  inc::platform::HttpServerOptions options;
+  options.listen = {"127.0.0.1", 0};
+  inc::platform::HttpServer server(hub, "<html></html>", options);
+  if (!server.start()) {
+    state.SkipWithError("cannot listen on loopback");
+    return;
+  }
+  KeepAliveClient client(server.address().port);
+  const std::string request = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::size_t announced = 0;
+  std::size_t unannounced = 0;
+  const auto connectAgain = [&](std::size_t& count) {
+    state.PauseTiming();
+    ++count;
+    const bool connected = client.reconnect();
+    state.ResumeTiming();
+    return connected;
+  };
+  for (auto _ : state) {
+    bool answered = client.ask(request);
+    // Closed after answers on it: the server's end of a kept-alive connection, unannounced.
+    if (!answered && client.answers() > 0 && connectAgain(unannounced)) answered = client.ask(request);
+    if (!answered) {
+      state.SkipWithError("the server closed a new connection without answering");
+      break;
+    }
+    if (client.closeAnnounced() && !connectAgain(announced)) {
+      state.SkipWithError("cannot connect again");
+      break;
+    }
+  }
+  state.counters["closes_announced"] = static_cast<double>(announced);
+  state.counters["closes_unannounced"] = static_cast<double>(unannounced);
+  server.stop();
+}
+BENCHMARK(BM_DashboardKeepAliveRequest)->Unit(benchmark::kMicrosecond);
 
 // The hub alone with nobody listening: the reading's JSON and its place among the held readings.
 void BM_DashboardReadingNoServer(benchmark::State& state) {

@@ -14,7 +14,7 @@ case ${1:-} in
     fi
     ./scripts/install-deps.sh crossbuild-essential-arm64 qemu-user-static \
       qt6-base-dev:arm64 qt6-serialport-dev:arm64 qt6-multimedia-dev:arm64 \
-      libmosquitto-dev:arm64 libssl-dev:arm64 libcpp-httplib-dev:arm64 libgtest-dev:arm64
+      libmosquitto-dev:arm64 libssl-dev:arm64 libmicrohttpd-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
     ;;
   windows)
     ./scripts/install-deps.sh cmake ninja-build make g++-mingw-w64-x86-64-posix googletest wine wine64

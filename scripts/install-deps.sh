@@ -21,8 +21,8 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
   # the MQTT client's own look at a broker's certificate when a try fails
   libssl-dev
-  # the dashboard's HTTP server
-  libcpp-httplib-dev
+  # the dashboard's HTTP server, and gzip for its answers
+  libmicrohttpd-dev zlib1g-dev
   # the zones a test of the readings' UTC offset sets (Europe/Berlin across its clock changes)
   tzdata
 )

@@ -1,19 +1,22 @@
 #pragma once
-// The dashboard's HTTP server (cpp-httplib): the page, /api/state, /api/readings and the event
-// stream /api/events, read from a DashboardHub. It runs on threads of its own, one per
-// connection, so nothing it does ever waits in the program's thread; the hub's feeds only copy.
+// The dashboard's HTTP server (libmicrohttpd, through its public API): the page, /api/state,
+// /api/readings and the event stream /api/events, read from a DashboardHub. It runs on threads of
+// its own, one per connection, so nothing it does ever waits in the program's thread; the hub's
+// feeds only copy.
 //
-// Its conduct: at most `maxClients` connections served at once (the next gets 503), a request
-// line and headers over 8 KiB closed with 431, a connection that sends nothing for
-// `idleTimeout` closed, GET and HEAD only (405), basic authentication when a password is set
-// (401), a comment on every event stream at least every `commentInterval`.
-#include <atomic>
+// A connection's first request head is gathered by the server's own front before the library
+// gets the connection, so that its size, its pace and its form are judged here: over 8 KiB 431,
+// not complete within `headTimeout` of its first byte or silent for `idleTimeout` closed, not a
+// request at all 400. The heads of the requests after it on a kept-alive connection are watched
+// for the same pace and size. At most `maxClients` connections at once (the next gets 503), GET
+// and HEAD only (405), basic authentication when a password is set (401), bodies over 1 KiB
+// gzip-compressed for clients that take it, a comment on every event stream at least every
+// `commentInterval`.
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/http/dashboard_hub.h"
 #include "core/http/http_config.h"
@@ -25,10 +28,11 @@ struct HttpServerOptions {
   ListenAddress listen;
   std::optional<std::string> password;  // set: basic authentication with it
   std::chrono::milliseconds idleTimeout{10000};
+  std::chrono::milliseconds headTimeout{10000};
   std::chrono::milliseconds commentInterval{15000};
-  std::chrono::milliseconds writeTimeout{5000};
   std::size_t maxClients = 32;
   std::size_t maxHeadBytes = 8192;
+  int listenBacklog = 64;
 };
 
 class HttpServer {
@@ -51,11 +55,10 @@ class HttpServer {
 
  private:
   DashboardHub& hub_;
+  std::string page_;
   HttpServerOptions options_;
   ListenAddress bound_;
   std::unique_ptr<Impl> impl_;
-  std::thread listener_;
-  std::atomic<bool> listenerDone_{false};
 };
 
 }  // namespace inc::platform

@@ -154,6 +154,63 @@ TEST(HttpRequests, BasicAuthorizationNeedsThePasswordWithAnyUser) {
   EXPECT_FALSE(basicAuthorizationMatches("", "s3cret"));
 }
 
+struct HeadCase {
+  const char* name;
+  std::string received;
+  HeadState state;
+};
+
+class RequestHeadTest : public ::testing::TestWithParam<HeadCase> {};
+
+// What the server decides before any library sees the bytes: wait for more, serve, 400 or 431.
+TEST_P(RequestHeadTest, JudgesTheBytesReceived) {
+  const HeadScan scan = scanRequestHead(GetParam().received, 8192);
+  EXPECT_EQ(scan.state, GetParam().state);
+  if (scan.state == HeadState::Complete) {
+    EXPECT_EQ(GetParam().received.substr(scan.length), "BODY") << "the head ends at its blank line";
+  }
+}
+
+std::string headOfSize(std::size_t size) {
+  std::string head = "GET / HTTP/1.1\r\nX-F: ";
+  head += std::string(size - head.size() - 4, 'a') + "\r\n\r\n";
+  return head;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, RequestHeadTest,
+    ::testing::Values(
+        HeadCase{"Plain", "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\nBODY", HeadState::Complete},
+        HeadCase{"BareLineFeeds", "GET / HTTP/1.0\nconnection: keep-alive\n\nBODY", HeadState::Complete},
+        HeadCase{"NoHeaders", "HEAD / HTTP/1.1\r\n\r\nBODY", HeadState::Complete},
+        HeadCase{"UnknownMethodIsStillARequest", "BREW / HTTP/1.1\r\n\r\nBODY", HeadState::Complete},
+        HeadCase{"EightKiBExactly", headOfSize(8192) + "BODY", HeadState::Complete},
+        HeadCase{"NothingYet", "", HeadState::Incomplete},
+        HeadCase{"HalfALine", "GET / HT", HeadState::Incomplete},
+        HeadCase{"NoBlankLineYet", "GET / HTTP/1.1\r\nHost: x\r\n", HeadState::Incomplete},
+        HeadCase{"Empty", "\r\n\r\n", HeadState::Malformed},
+        HeadCase{"EmptyLineFeed", "\n", HeadState::Malformed},
+        HeadCase{"NulInTheMethod", std::string("G\0T / HTTP/1.1\r\n\r\n", 20), HeadState::Malformed},
+        HeadCase{"NoVersion", "GET /\r\n\r\n", HeadState::Malformed},
+        HeadCase{"NotHttp", "GET / FTP/1.1\r\n\r\n", HeadState::Malformed},
+        HeadCase{"SpaceInTheTarget", "GET /a b HTTP/1.1\r\n\r\n", HeadState::Malformed},
+        HeadCase{"TwoSpaces", "GET  / HTTP/1.1\r\n\r\n", HeadState::Malformed},
+        HeadCase{"Garbage", "garbage\r\n\r\n", HeadState::Malformed},
+        HeadCase{"HeaderWithoutColon", "GET / HTTP/1.1\r\nHost x\r\n\r\n", HeadState::Malformed},
+        HeadCase{"SpaceBeforeColon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", HeadState::Malformed},
+        HeadCase{"FoldedHeader", "GET / HTTP/1.1\r\nX-A: 1\r\n  2\r\n\r\n", HeadState::Malformed},
+        HeadCase{"ControlInAValue", "GET / HTTP/1.1\r\nX-A: 1\x01\r\n\r\n", HeadState::Malformed},
+        HeadCase{"OneByteOver8KiB", headOfSize(8193), HeadState::TooLarge},
+        HeadCase{"Over8KiBAndNoEnd", "GET / HTTP/1.1\r\nX-F: " + std::string(9000, 'a'), HeadState::TooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpRequests, GzipOnlyWhenTheClientTakesIt) {
+  for (const char* yes : {"gzip", "GZIP", "deflate, gzip", "br;q=1.0, gzip;q=0.8", "*", "gzip ; q=0.5"})
+    EXPECT_TRUE(acceptsGzip(yes)) << yes;
+  for (const char* no : {"", "br", "deflate, br", "gzip;q=0", "gzip; q=0.000", "x-gzip2", "identity"})
+    EXPECT_FALSE(acceptsGzip(no)) << no;
+}
+
 // A hub with the readings' time zone fixed, so the JSON is the same on every machine.
 class HubTest : public ::testing::Test {
  protected:

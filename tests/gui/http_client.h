@@ -25,11 +25,26 @@ class RawHttp {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
-  ~RawHttp() { ::close(fd_); }
+  ~RawHttp() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   RawHttp(const RawHttp&) = delete;
   RawHttp& operator=(const RawHttp&) = delete;
 
   bool connected() const { return connected_; }
+  // Shuts the sending side only, as a client does that has said all it will say.
+  void finishSending() { ::shutdown(fd_, SHUT_WR); }
+  // Closes as a browser does when its tab goes: politely (FIN), or abruptly, with whatever the
+  // server sent still unread, as a reset (SO_LINGER 0).
+  void leave(bool abruptly) {
+    if (abruptly) {
+      const linger reset{1, 0};
+      ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    closed_ = true;
+  }
   bool send(std::string_view text) {
     while (!text.empty()) {
       const ssize_t n = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);

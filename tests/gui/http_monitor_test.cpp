@@ -66,7 +66,10 @@ struct Monitor {
   // SIGTERM once the monitor runs (a reading printed): the closing save, exit status 0.
   bool stop() {
     waitForLines(1);
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    // A monitor that has already ended has no id: kill(0) would signal the test's whole group.
+    const auto pid = static_cast<pid_t>(process.processId());
+    if (pid <= 0) return false;
+    ::kill(pid, SIGTERM);
     const bool done = process.waitForFinished(10000);
     collect();
     return done && process.exitCode() == 0;
@@ -144,6 +147,30 @@ TEST(MonitorDashboard, ThirtyTwoHeldStreamsCostNoReading) {
   ASSERT_TRUE(monitor.stop()) << monitor.err.toStdString();
   EXPECT_GE(monitor.out.count('\n'), kFrames);
   EXPECT_EQ(todaysFile(tmp.path()), monitor.framedOut());
+}
+
+// Browsers drop the page's event stream whenever a tab is closed: politely, or with a reset and
+// events still unread. The monitor goes on receiving and serving after each.
+TEST(MonitorDashboard, GoesOnWhenEventStreamClientsLeave) {
+  QTemporaryDir tmp;
+  Simulator sim(50);
+  Monitor monitor;
+  monitor.start(tmp.path(), sim.port);
+  const int port = monitor.dashboardPort();
+  ASSERT_GT(port, 0) << monitor.err.toStdString();
+  for (const bool abruptly : {false, true, false, true}) {
+    RawHttp events(port);
+    events.send("GET /api/events HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+    ASSERT_TRUE(events.readUntilContains("event: reading", 10000)) << events.received();
+    events.leave(abruptly);
+    RawHttp next(port);
+    EXPECT_EQ(exchange(next, "GET", "/api/state").status(), 200) << (abruptly ? "after a reset" : "after a close");
+  }
+  monitor.collect();
+  const int linesSoFar = static_cast<int>(monitor.out.count('\n'));
+  EXPECT_TRUE(monitor.waitForLines(linesSoFar + 3)) << "receiving goes on; " << monitor.err.toStdString();
+  EXPECT_EQ(monitor.process.state(), QProcess::Running);
+  EXPECT_TRUE(monitor.stop()) << monitor.err.toStdString();
 }
 
 TEST(MonitorDashboard, AnAddressInUseIsToldAndTheMonitorGoesOn) {

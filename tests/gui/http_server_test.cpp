@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -141,6 +142,60 @@ TEST_F(HttpServerTest, EventStreamSendsACommentWhenNothingHappens) {
   EXPECT_EQ(HttpServerOptions{}.commentInterval, 15s) << "proxies close streams silent for longer";
 }
 
+// SIGPIPE at its default for one test, as in the window, which does not ignore it: a write
+// to a client that has gone must not end the program.
+class DefaultSigpipe {
+ public:
+  DefaultSigpipe() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, &before_);
+  }
+  ~DefaultSigpipe() { ::sigaction(SIGPIPE, &before_, nullptr); }
+
+ private:
+  struct sigaction before_ {};
+};
+
+struct LeavingCase {
+  const char* name;
+  bool abruptly;
+};
+
+class HttpStreamClientLeavesTest : public HttpServerTest, public ::testing::WithParamInterface<LeavingCase> {};
+
+// A browser tab with the event stream open is closed, politely or with a reset and events still
+// unread, while readings keep coming: the server writes toward a client that is gone, lets the
+// stream go, and serves the next request; the program is still there.
+TEST_P(HttpStreamClientLeavesTest, TheServerLetsTheStreamGoAndServesTheNextRequest) {
+  DefaultSigpipe sigpipeAtDefault;
+  start();
+  for (int round = 0; round < 3; ++round) {
+    {
+      RawHttp events(port);
+      events.send("GET /api/events HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+      ASSERT_TRUE(events.readUntilContains(": connected")) << "round " << round;
+      ASSERT_EQ(hub.streamCount(), 1u);
+      hub.reading(kLine);
+      ASSERT_TRUE(events.readUntilContains("event: reading"));
+      for (int i = 0; i < 20; ++i) hub.reading(kLine);  // left unread
+      events.leave(GetParam().abruptly);
+    }
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (hub.streamCount() > 0 && std::chrono::steady_clock::now() < end) {
+      hub.reading(kLine);
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(hub.streamCount(), 0u) << "the stream of a client that left is let go";
+    RawHttp next(port);
+    EXPECT_EQ(exchange(next, "GET", "/api/state").status(), 200) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpStreamClientLeavesTest,
+                         ::testing::Values(LeavingCase{"Politely", false}, LeavingCase{"Abruptly", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusedCase {
   const char* name;
   std::string request;
@@ -174,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Delete", "DELETE /api/readings HTTP/1.1\r\nHost: x\r\n\r\n", 405},
         RefusedCase{"Options", "OPTIONS / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
         RefusedCase{"UnknownMethod", "BREW / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
-        RefusedCase{"HeadOver8KiB", oversizedHead(), 431}),
+        RefusedCase{"HeadOver8KiB", oversizedHead(), 431},
+        RefusedCase{"EmptyRequest", "\r\n\r\n", 400},
+        RefusedCase{"NulInTheMethod", std::string("G\0T / HTTP/1.1\r\nHost: x\r\n\r\n", 27), 400},
+        RefusedCase{"NotARequest", "garbage\r\n\r\n", 400},
+        RefusedCase{"NoVersion", "GET /\r\n\r\n", 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many ordinary lines that together pass 8 KiB; 8 KiB exactly still passes.
@@ -206,6 +265,25 @@ TEST_F(HttpServerTest, ClosesAClientThatSendsNothing) {
   half.send("GET / HTTP/1.1\r\nHost:");
   EXPECT_TRUE(half.closedWithin(5000));
   EXPECT_EQ(HttpServerOptions{}.idleTimeout, 10s) << "the default idle time";
+}
+
+// A client that shuts its side halfway through its head will never finish it: closed at once,
+// not held (and looked at again and again) until the idle time runs out.
+TEST_F(HttpServerTest, ClosesAtOnceAClientThatStopsSendingHalfwayThroughItsHead) {
+  start();
+  RawHttp half(port);
+  half.send("GET /api/state HTTP/1.1\r\nHo");
+  half.finishSending();
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(half.closedWithin(5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "the idle time is 10 s";
+  EXPECT_EQ(half.received(), "");
+  // A whole head followed by the end of sending is still answered.
+  RawHttp whole(port);
+  whole.send("GET /api/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  whole.finishSending();
+  ASSERT_TRUE(whole.closedWithin(5000));
+  EXPECT_EQ(whole.status(), 200);
 }
 
 TEST_F(HttpServerTest, BeyondTheClientLimitANewConnectionGets503) {
@@ -251,6 +329,168 @@ TEST_F(HttpServerTest, WithAPasswordEveryRequestNeedsIt) {
   RawHttp right(port);
   EXPECT_EQ(exchange(right, "GET", "/api/state", "Authorization: Basic ZmFybTpzM2NyZXQ=\r\n").status(), 200);
 }
+
+// Sends one byte of `head` at a time, `gap` apart, until the server closes or the head is sent;
+// how long the server let it go on.
+std::chrono::milliseconds trickle(RawHttp& http, std::string_view head, std::chrono::milliseconds gap) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (char c : head) {
+    if (!http.send(std::string_view(&c, 1)) || http.closedWithin(static_cast<int>(gap.count()))) break;
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+}
+
+const std::string kLongHead = "GET /api/state HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(200, 'a') + "\r\n\r\n";
+
+struct TrickleCase {
+  const char* name;
+  bool afterAKeptAliveAnswer;
+};
+
+class HttpTrickleTest : public HttpServerTest, public ::testing::WithParamInterface<TrickleCase> {};
+
+// A head sent a byte at a time is never silent for long, yet must be whole within the head time
+// of its first byte, on a new connection and on a kept-alive one alike.
+TEST_P(HttpTrickleTest, ClosesAHeadNotCompleteInTime) {
+  start([](HttpServerOptions& o) { o.headTimeout = 1s; });
+  RawHttp http(port);
+  if (GetParam().afterAKeptAliveAnswer) {
+    ASSERT_TRUE(http.send("GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(http.readUntil([](const std::string& r) { return r.find("\"params\"") != std::string::npos; }));
+  }
+  const std::size_t before = http.received().size();
+  const auto lasted = trickle(http, kLongHead, 100ms);
+  ASSERT_TRUE(http.closedWithin(3000)) << "still open after " << lasted.count() << " ms";
+  EXPECT_LT(lasted, 4s);
+  EXPECT_EQ(http.received().size(), before) << "no answer to a head that never ended";
+  EXPECT_EQ(HttpServerOptions{}.headTimeout, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpTrickleTest,
+                         ::testing::Values(TrickleCase{"FirstRequest", false}, TrickleCase{"KeptAliveRequest", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As many trickling clients as the limit hold every place only until their heads run out of
+// time: a real request is served soon after.
+TEST_F(HttpServerTest, TricklingClientsDoNotLockRequestsOutForLong) {
+  start([](HttpServerOptions& o) { o.headTimeout = 1s; });
+  std::vector<std::unique_ptr<RawHttp>> slow;
+  for (std::size_t i = 0; i < HttpServerOptions{}.maxClients; ++i) slow.push_back(std::make_unique<RawHttp>(port));
+  const auto t0 = std::chrono::steady_clock::now();
+  bool served = false;
+  // One byte a tenth of a second: their heads take far longer than the head time.
+  std::size_t sent = 0;
+  auto nextByte = t0;
+  while (!served && std::chrono::steady_clock::now() - t0 < 10s) {
+    if (std::chrono::steady_clock::now() >= nextByte) {
+      for (auto& s : slow) s->send(kLongHead.substr(sent, 1));
+      ++sent;
+      nextByte += 100ms;
+    }
+    RawHttp real(port);
+    served = exchange(real, "GET", "/api/state").status() == 200;
+    if (!served) slow.front()->closedWithin(50);
+  }
+  EXPECT_TRUE(served);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+}
+
+struct KeepAliveCase {
+  const char* name;
+  std::string request;
+  bool keptOpen;
+};
+
+class HttpKeepAliveTest : public HttpServerTest, public ::testing::WithParamInterface<KeepAliveCase> {};
+
+// Whether a connection stays open after its answer follows the request's Connection header, in
+// any case; an answer after which the connection closes says "Connection: close".
+TEST_P(HttpKeepAliveTest, AnswersAndKeepsOrClosesAsAsked) {
+  start();
+  RawHttp http(port);
+  ASSERT_TRUE(http.send(GetParam().request));
+  ASSERT_TRUE(http.readUntil([](const std::string& r) { return r.find("\"params\"") != std::string::npos; }));
+  EXPECT_EQ(http.status(), 200);
+  const bool saysClose = http.head().find("Connection: close") != std::string::npos;
+  EXPECT_EQ(saysClose, !GetParam().keptOpen) << http.head();
+  if (GetParam().keptOpen) {
+    const std::size_t before = http.received().size();
+    ASSERT_TRUE(http.send(GetParam().request));
+    EXPECT_TRUE(http.readUntil([&](const std::string& r) { return r.rfind("\"params\"") > before; }))
+        << "a second request on the same connection is answered";
+  } else {
+    EXPECT_TRUE(http.closedWithin(3000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, HttpKeepAliveTest,
+    ::testing::Values(
+        KeepAliveCase{"Http11", "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n", true},
+        KeepAliveCase{"Http11Close", "GET /api/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false},
+        KeepAliveCase{"Http11CloseLowerCase", "GET /api/state HTTP/1.1\r\nhost: x\r\nconnection: CLOSE\r\n\r\n", false},
+        KeepAliveCase{"Http10", "GET /api/state HTTP/1.0\r\n\r\n", false},
+        KeepAliveCase{"Http10KeepAlive", "GET /api/state HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", true},
+        KeepAliveCase{"Http10KeepAliveLowerCase", "GET /api/state HTTP/1.0\r\nconnection: keep-alive\r\n\r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A connection is ended after its thousandth request: that answer, and only it, says so.
+TEST_F(HttpServerTest, TheLastAnswerOfAKeptAliveConnectionSaysClose) {
+  start();
+  RawHttp http(port);
+  std::size_t answers = 0;
+  std::size_t closeSaid = 0;
+  while (answers < 2000 && !http.closedWithin(0)) {
+    const std::size_t before = http.received().size();
+    if (!http.send("GET /api/readings?last=0 HTTP/1.1\r\nHost: x\r\n\r\n")) break;
+    if (!http.readUntil([&](const std::string& r) { return r.size() >= before + 2 && r.compare(r.size() - 2, 2, "[]") == 0; }))
+      break;
+    ++answers;
+    const std::string answer = http.received().substr(before);
+    if (answer.find("Connection: close") != std::string::npos) ++closeSaid;
+  }
+  EXPECT_EQ(answers, 1000u);
+  EXPECT_EQ(closeSaid, 1u);
+  EXPECT_TRUE(http.closedWithin(3000));
+}
+
+struct GzipCase {
+  const char* name;
+  const char* acceptEncoding;
+  std::size_t pageBytes;
+  bool gzipped;
+};
+
+class HttpGzipTest : public HttpServerTest, public ::testing::WithParamInterface<GzipCase> {};
+
+TEST_P(HttpGzipTest, CompressesOnlyLargeBodiesAndOnlyWithGzip) {
+  const std::string page = "<!DOCTYPE html>" + std::string(GetParam().pageBytes - 15, 'x');
+  HttpServerOptions o;
+  o.listen = {"127.0.0.1", 0};
+  server = std::make_unique<HttpServer>(hub, page, o);
+  ASSERT_TRUE(server->start());
+  RawHttp http(server->address().port);
+  exchange(http, "GET", "/", std::string("Accept-Encoding: ") + GetParam().acceptEncoding + "\r\n");
+  ASSERT_EQ(http.status(), 200);
+  EXPECT_EQ(http.head().find("Content-Encoding: br"), std::string::npos);
+  const bool gzipped = http.head().find("Content-Encoding: gzip") != std::string::npos;
+  EXPECT_EQ(gzipped, GetParam().gzipped) << http.head();
+  if (gzipped) {
+    ASSERT_GE(http.body().size(), 2u);
+    EXPECT_EQ(http.body().substr(0, 2), "\x1f\x8b");
+    EXPECT_LT(http.body().size(), page.size());
+  } else {
+    EXPECT_EQ(http.body(), page);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpGzipTest,
+                         ::testing::Values(GzipCase{"LargeWithGzip", "gzip, deflate, br", 4000, true},
+                                           GzipCase{"LargeBrotliOnly", "br", 4000, false},
+                                           GzipCase{"LargeGzipRefused", "gzip;q=0, br", 4000, false},
+                                           GzipCase{"OneKiBExactly", "gzip", 1024, false},
+                                           GzipCase{"JustOverOneKiB", "gzip", 1025, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpServerTest, AnAddressInUseIsToldWithTheReason) {
   start();

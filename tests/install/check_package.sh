@@ -35,6 +35,9 @@ for pkg in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6m
   grep -qxE "${pkg//+/\\+}(t64)?" <<<"$depended" || fail "Depends lacks $pkg (or ${pkg}t64): $depends"
 done
 
+# The dashboard's HTTP server library: libmicrohttpd12 on Debian 12, libmicrohttpd12t64 on 13.
+grep -qE '^libmicrohttpd12' <<<"$depended" || fail "Depends lacks libmicrohttpd: $depends"
+
 # The package's files are the installed tree under /usr, and nothing else.
 dpkg-deb -x "$deb" "$out/root" || fail "dpkg-deb -x failed"
 check_tree "$out/root/usr" "$id" "$version" /usr/bin
