@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"NoBlankLineYet", "GET / HTTP/1.1\r\nHost: x\r\n", HeadState::Incomplete},
         HeadCase{"Empty", "\r\n\r\n", HeadState::Malformed},
         HeadCase{"EmptyLineFeed", "\n", HeadState::Malformed},
-        HeadCase{"NulInTheMethod", std::string("G\0T / HTTP/1.1\r\n\r\n", 20), HeadState::Malformed},
+        HeadCase{"NulInTheMethod", std::string("G\0T / HTTP/1.1\r\n\r\n", 18), HeadState::Malformed},
         HeadCase{"NoVersion", "GET /\r\n\r\n", HeadState::Malformed},
         HeadCase{"NotHttp", "GET / FTP/1.1\r\n\r\n", HeadState::Malformed},
         HeadCase{"SpaceInTheTarget", "GET /a b HTTP/1.1\r\n\r\n", HeadState::Malformed},
