@@ -203,10 +203,12 @@ void JournalFile::saving(const fs::path& file, std::uint64_t length) {
   if (size_ == 0) return;  // nothing of the journal's in this save
   foldStart_ = size_;
   foldFile_ = file;
-  const journal::Fold fold{file.filename().string(), fileSize(file).value_or(0), length};
-  if (!writeAll(journal::foldRecord(fold))) return;
-  syncNow();  // the fold record is on disk before the day's file changes
   folding_ = true;
+  const journal::Fold fold{file.filename().string(), fileSize(file).value_or(0), length};
+  // Without its fold record (a full disk) the save still empties the journal when it goes
+  // through: only a death in between could then write its readings twice, where keeping them
+  // would write them twice for certain.
+  if (writeAll(journal::foldRecord(fold))) syncNow();  // on disk before the day's file changes
 }
 
 void JournalFile::saved(bool written) {
