@@ -1,6 +1,6 @@
 // The journal's cost on the receive path: one reading's record (Windows-1251 conversion and one
-// write() into the page cache). Its fdatasync runs on a thread of its own at most once a second
-// and is not on this path. Target: far below the 4800-baud line's pace of a reading (tens of ms),
+// write() into the page cache). Its fdatasync comes from the run host's timer, at most once a
+// second, and is not on this path. Target: far below the 4800-baud line's pace of a reading (tens of ms),
 // and no allocation.
 #include <benchmark/benchmark.h>
 

@@ -13,11 +13,7 @@
 
 namespace inc::platform {
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 namespace {
-
-constexpr auto kSyncPace = 1s;
 
 std::optional<std::uint64_t> fileSize(const fs::path& file) {
   struct stat st {};
@@ -158,19 +154,10 @@ JournalFile::JournalFile(int fd, fs::path path, fs::path logDir)
     : fd_(fd), path_(std::move(path)), logDir_(std::move(logDir)) {
   size_ = fileSize(path_).value_or(0);
   record_.reserve(256);
-  syncer_ = std::thread([this] { syncLoop(); });
 }
 
 JournalFile::~JournalFile() {
-  bool dirty = false;
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-    dirty = dirty_;
-  }
-  wake_.notify_all();
-  syncer_.join();
-  if (dirty) ::fdatasync(fd_);
+  sync();
   ::close(fd_);
 }
 
@@ -216,7 +203,6 @@ void JournalFile::saved(bool written) {
   folding_ = false;
   if (written && syncFile(foldFile_)) {
     if (::ftruncate(fd_, 0) == 0) size_ = 0;
-    const std::lock_guard lock(mutex_);
     dirty_ = false;  // nothing left to make durable
     return;
   }
@@ -229,45 +215,25 @@ void JournalFile::discard() {
   if (::ftruncate(fd_, 0) == 0) size_ = 0;
 }
 
-std::uint64_t JournalFile::syncCount() const {
-  const std::lock_guard lock(mutex_);
-  return syncs_;
+void JournalFile::sync() {
+  if (dirty_) syncNow();
+}
+
+std::chrono::steady_clock::duration JournalFile::sinceLastSync() const {
+  return std::chrono::steady_clock::now() - lastSync_;
 }
 
 void JournalFile::markDirty() {
-  {
-    const std::lock_guard lock(mutex_);
-    if (dirty_) return;
-    dirty_ = true;
-  }
-  wake_.notify_one();
+  if (dirty_) return;
+  dirty_ = true;
+  if (tellUnsynced_) tellUnsynced_();
 }
 
 void JournalFile::syncNow() {
-  {
-    const std::lock_guard lock(mutex_);
-    dirty_ = false;
-    lastSync_ = std::chrono::steady_clock::now();
-    ++syncs_;
-  }
+  dirty_ = false;
+  lastSync_ = std::chrono::steady_clock::now();
+  ++syncs_;
   ::fdatasync(fd_);
-}
-
-void JournalFile::syncLoop() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || dirty_; });
-    if (stopping_) return;
-    // The rest of the second since the last sync first: at most one a second.
-    if (wake_.wait_until(lock, lastSync_ + kSyncPace, [this] { return stopping_; })) return;
-    if (!dirty_) continue;  // a save made it durable meanwhile
-    dirty_ = false;
-    lastSync_ = std::chrono::steady_clock::now();
-    ++syncs_;
-    lock.unlock();
-    ::fdatasync(fd_);
-    lock.lock();
-  }
 }
 
 }  // namespace inc::platform

@@ -1,22 +1,21 @@
 #pragma once
 // The journal on disk (its format: core/log/journal.h): "incubator.journal" in the data
-// directory. A reading is one write() of one record; a thread of its own makes the file durable
-// (fdatasync) at most one second after a write and never more than once a second, so that the
-// receive path never waits for the disk and an idle program never touches it (an SD card wears).
+// directory. A reading is one write() of one record. Making it durable (fdatasync) is the run
+// host's to schedule: it is told of the first write after a sync and syncs at most one second
+// later and never more than once a second, so that an idle program never touches the disk (an
+// SD card wears). No thread of its own: user-mode QEMU, where the arm64 build is tried, never
+// starts one.
 //
 // A save to the day's file first adds a fold record and makes the journal durable, then the day's
 // file is written and made durable, then the journal is emptied. Whatever moment a run dies at,
 // the next open() finds either readings that are in no file yet, or a fold that tells how far
 // the save got: the readings reach the day's file exactly once.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/ports.h"
 #include "core/result.h"
@@ -54,8 +53,16 @@ class JournalFile final : public ReadingJournal {
 
   // Told once when writing the journal starts to fail, with the reason for the operator.
   void onFailure(std::function<void(const std::string&)> tell) { tellFailure_ = std::move(tell); }
+  // Told of the first write after a sync: a sync is owed.
+  void onUnsynced(std::function<void()> tell) { tellUnsynced_ = std::move(tell); }
+  // Makes what was written durable, when anything was since the last sync.
+  void sync();
+  // Something was written since the last sync.
+  bool owesSync() const { return dirty_; }
+  // Since the last sync (a save's included); a long time when there was none.
+  std::chrono::steady_clock::duration sinceLastSync() const;
   // How many fdatasync calls the journal has had (for tests and benchmarks).
-  std::uint64_t syncCount() const;
+  std::uint64_t syncCount() const { return syncs_; }
   std::filesystem::path path() const { return path_; }
 
  private:
@@ -64,7 +71,6 @@ class JournalFile final : public ReadingJournal {
   void failed(int error);
   void markDirty();
   void syncNow();
-  void syncLoop();
 
   int fd_ = -1;
   std::filesystem::path path_;
@@ -78,13 +84,10 @@ class JournalFile final : public ReadingJournal {
   std::uint64_t foldStart_ = 0;
   std::filesystem::path foldFile_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool dirty_ = false;
-  bool stopping_ = false;
+  std::function<void()> tellUnsynced_;
+  bool dirty_ = false;  // written since the last sync
   std::chrono::steady_clock::time_point lastSync_{};
   std::uint64_t syncs_ = 0;
-  std::thread syncer_;
 };
 
 }  // namespace inc::platform

@@ -1,6 +1,7 @@
 #include "platform/run_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
@@ -14,6 +15,8 @@
 
 namespace inc::platform {
 namespace {
+
+constexpr long long kJournalSyncMs = 1000;  // the journal is durable at most this long after a write
 
 // A timer's interval as the program sets it: 0 stops the timer, a new interval restarts it from
 // now, the interval it already runs with keeps its pace.
@@ -95,6 +98,17 @@ void RunHost::openJournal() {
   journal_ = std::move(*opened);
   journal_->onFailure([this](const std::string& text) {
     if (display_) display_->setStatusText(text);
+  });
+  // The first reading after a sync: the next one a second after the last, or now when that was
+  // longer ago. Nothing is synced while no reading comes.
+  journalSync_.setSingleShot(true);
+  journalSync_.setObjectName(QStringLiteral("TimerJournalSync"));
+  connect(&journalSync_, &QTimer::timeout, this, [this] { journal_->sync(); });
+  journal_->onUnsynced([this] {
+    using namespace std::chrono;
+    const auto since = duration_cast<milliseconds>(journal_->sinceLastSync());
+    if (!journalSync_.isActive())
+      journalSync_.start(static_cast<int>(std::clamp<long long>(kJournalSyncMs - since.count(), 0, kJournalSyncMs)));
   });
 }
 

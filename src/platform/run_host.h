@@ -150,6 +150,7 @@ class RunHost final : public QObject, private Timers {
   QTimer alarmTimer_{this};       // TimerAlarm
   QTimer alarmSoundTimer_{this};  // TimerAlarmSound
   QTimer reconnect_{this};        // tries a failed port again
+  QTimer journalSync_{this};      // makes the journal durable, at most once a second
   std::unique_ptr<JournalFile> journal_;
   JournalFile::Recovery recovery_;
   std::string journalProblem_;  // why no journal is kept, when none is

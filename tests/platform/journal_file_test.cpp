@@ -7,11 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "core/log/journal.h"
 #include "core/text/cp1251.h"
@@ -145,29 +143,28 @@ TEST_F(JournalFileTest, ADirectoryInTheDaysFilesPlaceHandsTheReadingsBack) {
   EXPECT_EQ(readBytes(journalPath()), "r1\nr2\nr3\n");
 }
 
-// Durable within a second while readings flow, at most once a second, never while none come.
-TEST_F(JournalFileTest, SyncsAtMostOnceASecondAndNotWhileIdle) {
+// The host is told when a sync is owed: at the first write after a sync, not at every write,
+// and not at all while nothing is written. A save's own sync pays the debt.
+TEST_F(JournalFileTest, TellsOnceWhenASyncIsOwed) {
   JournalFile::Recovery none;
   auto journal = open(none);
-  const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + std::chrono::milliseconds(2500);
-  while (std::chrono::steady_clock::now() < deadline) {
-    journal->record("12:00:00 T1=37,5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // The last record is made durable within a second of its write.
-  const auto syncedBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  std::uint64_t syncs = journal->syncCount();
-  while (std::chrono::steady_clock::now() < syncedBy && journal->syncCount() == syncs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  syncs = journal->syncCount();
-  EXPECT_GE(syncs, 2u);
-  EXPECT_LE(syncs, static_cast<std::uint64_t>(seconds) + 2);
-  // Idle: no more syncs, however long we look (1.5 s is past the pace).
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(journal->syncCount(), syncs);
+  int told = 0;
+  journal->onUnsynced([&] { ++told; });
+  journal->sync();
+  EXPECT_EQ(journal->syncCount(), 0u) << "nothing written, nothing to sync";
+  for (int i = 0; i < 5; ++i) journal->record("r");
+  EXPECT_EQ(told, 1);
+  journal->sync();
+  EXPECT_EQ(journal->syncCount(), 1u);
+  journal->sync();
+  EXPECT_EQ(journal->syncCount(), 1u);
+  journal->record("r");
+  EXPECT_EQ(told, 2);
+  writeBytes(day(), "\r\nr\r\nr\r\nr\r\nr\r\nr\r\nr");
+  journal->saving(day(), 6);  // its fold record is synced: the owed sync with it
+  journal->saved(true);
+  journal->sync();
+  EXPECT_EQ(journal->syncCount(), 2u);
 }
 
 TEST_F(JournalFileTest, RefusesALinkOrADirectoryInItsPlace) {
