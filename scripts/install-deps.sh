@@ -11,6 +11,8 @@ packages=(
   # the tests and the benchmarks; a window manager and a pointer for the desktop tests (the
   # readout's stacking among other windows, the window's fit on a scaled screen, dialog places)
   googletest libgtest-dev libbenchmark-dev openbox xdotool x11-utils
+  # the crash campaign (scripts/kill-campaign.py), which the suite runs
+  python3
   # what the window needs to look right: glyphs, Qt's own texts in Russian
   fonts-dejavu-core qt6-translations-l10n
   # the install and package checks, `make package` (dpkg-shlibdeps, file)
