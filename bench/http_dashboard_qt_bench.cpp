@@ -77,16 +77,23 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The dashboard's server on a free loopback port; none (and the benchmark skipped) when it
+// cannot listen there.
+std::unique_ptr<inc::platform::HttpServer> startedOnLoopback(inc::DashboardHub& hub, benchmark::State& state) {
+  inc::platform::HttpServerOptions options;
+  options.listen = {"127.0.0.1", 0};
+  auto server = std::make_unique<inc::platform::HttpServer>(hub, "<html></html>", options);
+  if (server->start()) return server;
+  state.SkipWithError("cannot listen on loopback");
+  return nullptr;
+}
+
 void BM_DashboardReading(benchmark::State& state) {
   const auto clients = static_cast<std::size_t>(state.range(0));
   inc::DashboardHub hub;
-  inc::platform::HttpServerOptions options;
-  options.listen = {"127.0.0.1", 0};
-  inc::platform::HttpServer server(hub, "<html></html>", options);
-  if (!server.start()) {
-    state.SkipWithError("cannot listen on loopback");
-    return;
-  }
+  const auto started = startedOnLoopback(hub, state);
+  if (!started) return;
+  inc::platform::HttpServer& server = *started;
   std::atomic<bool> stop{false};
   std::vector<std::unique_ptr<StreamReader>> readers;
   for (std::size_t i = 0; i < clients; ++i) readers.push_back(std::make_unique<StreamReader>(server.address().port, stop));
@@ -180,13 +187,9 @@ void BM_DashboardKeepAliveRequest(benchmark::State& state) {
   inc::DashboardHub hub;
   hub.port("/dev/ttyUSB0", true);
   hub.reading(kLine);
-  inc::platform::HttpServerOptions options;
-  options.listen = {"127.0.0.1", 0};
-  inc::platform::HttpServer server(hub, "<html></html>", options);
-  if (!server.start()) {
-    state.SkipWithError("cannot listen on loopback");
-    return;
-  }
+  const auto started = startedOnLoopback(hub, state);
+  if (!started) return;
+  inc::platform::HttpServer& server = *started;
   KeepAliveClient client(server.address().port);
   const std::string request = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
   std::size_t announced = 0;

@@ -124,6 +124,8 @@ def finish(proc, out, err):
 
 
 def one_run(exe, data_dir, port, env, moment, rng):
+    # The sleeps below are the random instants of the kill, the point of the campaign; what a
+    # moment needs first (the monitor running, some lines out) is waited for as a condition.
     proc, out, err = start_monitor(exe, data_dir, port, env)
     if moment == "replay":
         time.sleep(rng.uniform(0, 0.03))

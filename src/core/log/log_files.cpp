@@ -29,9 +29,8 @@ namespace fs = std::filesystem;
 #ifndef _WIN32
 // Whether an open file is a plain one on a file system of files: the kernel's /proc and /sys
 // show their entries as plain files of size 0 whose reads may wait for ever (/proc/kmsg).
-bool isPlainFile(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+bool isPlainFile(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return false;
 #ifdef __linux__
   struct statfs fsInfo {};
   constexpr long kProcMagic = 0x9fa0, kSysfsMagic = 0x62656572, kDebugfsMagic = 0x64626720;
@@ -60,12 +59,18 @@ std::FILE* openPlainFileForReading(const fs::path& p, bool& notPlain) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;  // told as a folder, which the operator may simply have picked by mistake
     return nullptr;
   }
-  if (!isPlainFile(fd)) {
+  if (!isPlainFile(fd, st)) {
     ::close(fd);
     notPlain = true;
     return nullptr;
