@@ -6,7 +6,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace {
 

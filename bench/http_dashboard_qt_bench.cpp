@@ -17,21 +17,28 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <ctime>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/http/dashboard_hub.h"
+#include "core/station/station_state.h"
 #include "platform/http_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kLine = "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+const std::string kLineText =
+    "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+const inc::Reading kValues{
+    .t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = inc::kVentilation};
+const inc::AlarmLatches kNoLatches;
+const inc::TakenReading kLine{
+    .index = 0, .values = kValues, .at = {2026, 12, 15, 14, 3, 7}, .latches = kNoLatches, .line = kLineText};
 
 // A client that holds /api/events and reads everything that comes, on its own thread.
 class StreamReader {
@@ -79,7 +86,8 @@ double processCpuSeconds() {
 
 // The dashboard's server on a free loopback port; none (and the benchmark skipped) when it
 // cannot listen there.
-std::unique_ptr<inc::platform::HttpServer> startedOnLoopback(inc::DashboardHub& hub, benchmark::State& state) {
+std::unique_ptr<inc::platform::HttpServer> startedOnLoopback(inc::DashboardHub& hub,
+                                                             benchmark::State& state) {
   inc::platform::HttpServerOptions options;
   options.listen = {"127.0.0.1", 0};
   auto server = std::make_unique<inc::platform::HttpServer>(hub, "<html></html>", options);
@@ -96,7 +104,8 @@ void BM_DashboardReading(benchmark::State& state) {
   inc::platform::HttpServer& server = *started;
   std::atomic<bool> stop{false};
   std::vector<std::unique_ptr<StreamReader>> readers;
-  for (std::size_t i = 0; i < clients; ++i) readers.push_back(std::make_unique<StreamReader>(server.address().port, stop));
+  for (std::size_t i = 0; i < clients; ++i)
+    readers.push_back(std::make_unique<StreamReader>(server.address().port, stop));
   while (hub.streamCount() < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   const double cpuBefore = processCpuSeconds();
@@ -110,13 +119,20 @@ void BM_DashboardReading(benchmark::State& state) {
   }
   // Everything a reading costs the computer: the program's thread and every connection thread
   // that sends it on (the pause itself costs next to nothing).
-  state.counters["process_cpu_us"] = (processCpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(state.iterations());
+  state.counters["process_cpu_us"] =
+      (processCpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(state.iterations());
   state.counters["streams_left"] = static_cast<double>(hub.streamCount());
   stop = true;
   readers.clear();
   server.stop();
 }
-BENCHMARK(BM_DashboardReading)->Arg(0)->Arg(1)->Arg(32)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DashboardReading)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 // One client connection that asks again and again and reads each answer whole, and opens a new
 // connection where the server ends one (servers end a kept-alive connection after a number of
@@ -141,7 +157,8 @@ class KeepAliveClient {
   }
   // Sends `request` and reads its whole answer; false when the connection ended first.
   bool ask(const std::string& request) {
-    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
+    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+      return false;
     answer_.clear();
     char buf[65536];
     while (!wholeAnswer()) {

@@ -24,7 +24,7 @@
 #include "core/log/log_files.h"
 #include "core/log/log_reader.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "core/text/cp1251.h"
 
 namespace {

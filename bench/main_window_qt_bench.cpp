@@ -23,7 +23,7 @@
 #include "bench_support.h"
 #include "core/log/reading_log.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "gui/main_window.h"
 
 namespace {
@@ -90,8 +90,7 @@ void BM_OpenInTheWindow(benchmark::State& state) {
     VectorReadingLog log;
     std::unique_ptr<ValueArrays> values = ValueArrays::allocate();
     bench::FixedClock clock;
-    Station station({.log = &log, .clock = &clock, .values = values.get()},
-                    NumberFormat(','));
+    Station station({.log = &log, .clock = &clock, .values = values.get()}, NumberFormat(','));
     for (int i = 0; i < 99000; ++i) station.receive(sim.nextTelemetry());
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : log.lines()) out << line << "\r\n";

@@ -1,7 +1,7 @@
-// What publishing adds to one reading on the receive path: the publisher copies the reading
-// line into the outbox (a mutex, one entry, the line's text); the JSON is built later on the
-// network thread. Target: under 20 µs per reading and no allocation beyond the message itself.
-// Also the outbox's memory per waiting reading, and the network side's JSON building.
+// What publishing adds to one reading on the receive path: the publisher builds the reading's
+// JSON from the taken reading and copies it into the outbox (a mutex, one entry, the message's
+// text). Target: under 20 µs per reading and no allocation beyond the message itself. Also the
+// outbox's memory per waiting reading, and the JSON building on its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -10,7 +10,7 @@
 #include "core/mqtt/mqtt_outbox.h"
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ using bench::someFrames;
 // The publisher behind a pointer, so the station can be made before it.
 struct Forward final : StationObserver {
   StationObserver* to = nullptr;
-  void readingAppended(std::size_t i, std::string_view l) override {
-    if (to) to->readingAppended(i, l);
+  void readingTaken(const TakenReading& r) override {
+    if (to) to->readingTaken(r);
   }
   void latchesChanged(const AlarmLatches& l) override {
     if (to) to->latchesChanged(l);
@@ -67,6 +67,10 @@ void BM_ReceivePublishingBrokerAway(benchmark::State& state) { runReceive<true>(
 
 const std::string kLine =
     "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+const Reading kValues{.t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = kVentilation};
+const AlarmLatches kNoLatches;
+const TakenReading kReading{
+    .index = 0, .values = kValues, .at = {2026, 12, 15, 14, 3, 7}, .latches = kNoLatches, .line = kLine};
 
 // The publisher's own part, the outbox draining as a connected client drains it.
 void BM_PublisherReadingWhileConnected(benchmark::State& state) {
@@ -79,7 +83,7 @@ void BM_PublisherReadingWhileConnected(benchmark::State& state) {
   int mid = 0;
   for (auto _ : state) {
     const std::size_t before = bench::gAllocations.load();
-    publisher.readingAppended(0, kLine);
+    publisher.readingTaken(kReading);
     publisher.latchesChanged(station.latches());
     allocs += bench::gAllocations.load() - before;
     state.PauseTiming();
@@ -97,28 +101,28 @@ void BM_OutboxMemoryPerReading(benchmark::State& state) {
   for (auto _ : state) {
     const std::size_t before = mallinfo2().uordblks;
     auto outbox = std::make_unique<MqttOutbox>();
-    for (std::size_t k = 0; k < MqttOutbox::kCapacity; ++k) outbox->pushReading(kLine);
+    std::string json;
+    appendReadingJson(json, kReading, &localUtcOffsetSeconds);
+    for (std::size_t k = 0; k < MqttOutbox::kCapacity; ++k) outbox->pushReading(json);
     const std::size_t after = mallinfo2().uordblks;
     state.counters["bytes/reading"] = static_cast<double>(after - before) / MqttOutbox::kCapacity;
-    state.counters["line bytes"] = static_cast<double>(kLine.size());
+    state.counters["message bytes"] = static_cast<double>(json.size());
   }
 }
 
-// The network thread's work for one reading: its JSON, the UTC offset from the cache of the
-// local hour as the client takes it, and asked of the system (mktime) for every reading.
+// One reading's JSON: the UTC offset from the cache of the local hour as the publisher takes
+// it, and asked of the system (mktime) for every reading.
 template <UtcOffsetFn Offset>
 void runReadingJson(benchmark::State& state) {
   std::string out;
   out.reserve(1024);
   for (auto _ : state) {
     out.clear();
-    appendReadingJson(out, kLine, Offset);
+    appendReadingJson(out, kReading, Offset);
     benchmark::DoNotOptimize(out.data());
   }
 }
-void BM_ReadingJsonOnTheNetworkThread(benchmark::State& state) {
-  runReadingJson<&localUtcOffsetSeconds>(state);
-}
+void BM_ReadingJson(benchmark::State& state) { runReadingJson<&localUtcOffsetSeconds>(state); }
 void BM_ReadingJsonAskingTheZoneEachTime(benchmark::State& state) {
   runReadingJson<&systemUtcOffsetSeconds>(state);
 }
@@ -127,7 +131,7 @@ BENCHMARK(BM_ReceiveWithoutPublishing);
 BENCHMARK(BM_ReceivePublishingBrokerAway);
 BENCHMARK(BM_PublisherReadingWhileConnected);
 BENCHMARK(BM_OutboxMemoryPerReading)->Iterations(1);
-BENCHMARK(BM_ReadingJsonOnTheNetworkThread);
+BENCHMARK(BM_ReadingJson);
 BENCHMARK(BM_ReadingJsonAskingTheZoneEachTime);
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "bench_support.h"
 #include "core/graph/chart_presenter.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/analysis/output_analysis.h"
 #include "core/log/log_files.h"
 #include "core/log/reading_log.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/link/crc8.h"
 #include "core/link/telemetry.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using inc::FrameReceiver;
 
 class EventRecorder final : public inc::StationObserver {
  public:
-  void readingAppended(std::size_t, std::string_view) override { events += 'R'; }
+  void readingTaken(const TakenReading&) override { events += 'R'; }
   void paramsReceived(bool) override { events += 'P'; }
   void crcMismatch() override { events += 'M'; }
   void packetIgnored(std::uint8_t kind) override { events += "I" + std::to_string(kind); }

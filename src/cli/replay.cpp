@@ -8,7 +8,7 @@
 #include "cli/input_file.h"
 #include "cli/station_setup.h"
 #include "core/log/log_files.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "core/text/json.h"
 #include "core/text/paths.h"
 
@@ -48,14 +48,15 @@ class ReplayPrinter final : public StationObserver {
   ReplayPrinter(std::ostream& out, bool json, const Station*& station)
       : out_(out), json_(json), station_(station) {}
 
-  void readingAppended(std::size_t index, std::string_view line) override {
+  void readingTaken(const TakenReading& reading) override {
     if (!json_) {
-      out_ << line << '\n';
+      out_ << reading.line << '\n';
       return;
     }
     const Station& s = *station_;
+    const std::size_t index = reading.index;
     out_ << "{\"type\":\"reading\",\"index\":" << index
-         << ",\"line\":" << jsonString(line, JsonControls::ShortForms);
+         << ",\"line\":" << jsonString(reading.line, JsonControls::ShortForms);
     if (index < ValueArrays::kSlots) {
       const auto& v = s.values();
       out_ << ",\"t1\":" << jsonNumber(v.T1Values[index]) << ",\"t2\":" << jsonNumber(v.T2Values[index])
@@ -64,13 +65,14 @@ class ReplayPrinter final : public StationObserver {
     } else {
       out_ << ",\"t1\":null,\"t2\":null,\"t3\":null,\"hm\":null";
     }
-    out_ << ",\"outs\":" << jsonString(get_outs(line), JsonControls::ShortForms);
+    const auto outs = outText(reading.values.outputs);
+    out_ << ",\"outs\":" << jsonString({outs.data(), outs.size()}, JsonControls::ShortForms);
     if (index < ValueArrays::kSlots)
       out_ << ",\"flag\":" << static_cast<int>(s.values().OutFlagValues[index]);
     else out_ << ",\"flag\":null";
-    out_ << ",\"latches\":{\"t1\":" << int(s.latches().T1AlarmLatch)
-         << ",\"t2\":" << int(s.latches().T2AlarmLatch) << ",\"hm\":" << int(s.latches().HmAlarmLatch)
-         << "}}\n";
+    const AlarmLatches& l = reading.latches;
+    out_ << ",\"latches\":{\"t1\":" << int(l.T1AlarmLatch) << ",\"t2\":" << int(l.T2AlarmLatch)
+         << ",\"hm\":" << int(l.HmAlarmLatch) << "}}\n";
   }
 
   void paramsReceived(bool ok) override {

@@ -6,7 +6,7 @@
 #include "core/config/data_dir.h"
 #include "core/config/ini_file.h"
 #include "core/config/settings.h"
-#include "core/station_config.h"
+#include "core/station/station_settings.h"
 
 namespace inc::cli {
 

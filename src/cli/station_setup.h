@@ -2,7 +2,7 @@
 #include <iosfwd>
 
 #include "core/config/command_line.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace inc::cli {
 

@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "cli/station_setup.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "simulator/line_controller.h"
 #include "simulator/pty.h"
 
@@ -23,7 +23,7 @@ namespace {
 class LinePrinter final : public StationObserver {
  public:
   explicit LinePrinter(std::ostream& out) : out_(out) {}
-  void readingAppended(std::size_t, std::string_view line) override { out_ << line << std::endl; }
+  void readingTaken(const TakenReading& reading) override { out_ << reading.line << std::endl; }
 
  private:
   std::ostream& out_;

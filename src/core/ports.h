@@ -176,12 +176,14 @@ class ReadingJournal {
 };
 
 struct AlarmLatches;
+struct TakenReading;
 
 // Told of what happened, in order: the replay's JSON output, the headless monitor, publishing.
 class StationObserver {
  public:
   virtual ~StationObserver() = default;
-  virtual void readingAppended(std::size_t /*lineIndex*/, std::string_view /*line*/) {}
+  // A reading was taken: its line is in the log and on the way to the day's file.
+  virtual void readingTaken(const TakenReading& /*reading*/) {}
   virtual void paramsReceived(bool /*ok*/) {}
   virtual void crcMismatch() {}
   virtual void packetIgnored(std::uint8_t /*kind*/) {}

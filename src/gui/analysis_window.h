@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 
-#include "core/station.h"
+#include "core/station/station.h"
 #include "gui/qt_dialogs.h"
 
 namespace inc::gui {

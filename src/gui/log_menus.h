@@ -1,7 +1,7 @@
 #pragma once
 // The main window's menu commands around the reading log that need a file dialog first: Open
 // and Save As. The file is chosen here; everything after that is the Station's.
-#include "core/station.h"
+#include "core/station/station.h"
 #include "gui/qt_dialogs.h"
 
 namespace inc::gui {

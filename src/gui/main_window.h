@@ -27,8 +27,8 @@
 #include "core/config/color_store.h"
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
-#include "core/station.h"
+#include "core/config/window_settings.h"
+#include "core/station/station.h"
 #include "gui/chart_menus.h"
 #include "gui/chart_widget.h"
 #include "gui/floating_window.h"
@@ -216,7 +216,7 @@ class MainWindow final : public QMainWindow, private Display {
   std::string configuredPort_;  // the port name closing stores while the demo's port is in use
   QString demoPort_;
   bool closed_ = false;
-  bool closingUnasked_ = false;  // closeWithoutQuestion is under way
+  bool closingUnasked_ = false;   // closeWithoutQuestion is under way
   bool fitFramePending_ = false;  // the window manager's frame is still to be fitted on the screen
   int exitStatus_ = 0;
 

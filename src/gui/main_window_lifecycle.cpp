@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "core/config/station_settings.h"
-#include "core/station_config.h"
+#include "core/config/window_settings.h"
+#include "core/station/station_settings.h"
 #include "gui/log_menus.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
@@ -81,7 +81,8 @@ void MainWindow::placeFromSettings(const FormSettings& form) {
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     const QSize room = screen->availableGeometry().size();
-    setMinimumSize(std::min(FormSettings::kMinWidth, room.width()), std::min(FormSettings::kMinHeight, room.height()));
+    setMinimumSize(std::min(FormSettings::kMinWidth, room.width()),
+                   std::min(FormSettings::kMinHeight, room.height()));
   }
   move(place.left, place.top);
   resize(place.width, place.height);
@@ -101,7 +102,8 @@ void MainWindow::fitFrameOnScreen() {
   // At a scale above 1 a frame of a pixel or two rounds to nothing in the window's own units:
   // one more unit on each side keeps its last pixels on the screen.
   const int rounding = devicePixelRatioF() > 1.0 ? 1 : 0;
-  const FrameExtra extra{frame.width() - inner.width() + rounding, frame.height() - inner.height() + rounding};
+  const FrameExtra extra{frame.width() - inner.width() + rounding,
+                         frame.height() - inner.height() + rounding};
   const QSize roomSize = screen()->availableGeometry().size();
   setMinimumSize(std::min(minimumWidth(), roomSize.width() - extra.width - rounding),
                  std::min(minimumHeight(), roomSize.height() - extra.height - rounding));

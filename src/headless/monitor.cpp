@@ -9,8 +9,8 @@
 
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
-#include "core/station.h"
-#include "core/station_config.h"
+#include "core/station/station.h"
+#include "core/station/station_settings.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
 #include "platform/data_dir_lock.h"
@@ -36,8 +36,8 @@ void report(const std::string& message) { std::cerr << "[" << stamp() << "] " <<
 // What the window would show, as lines on the terminal: readings on stdout, the rest on stderr.
 class TerminalDisplay final : public Display, public StationObserver {
  public:
-  void readingAppended(std::size_t, std::string_view line) override {
-    out_.write(line);
+  void readingTaken(const TakenReading& reading) override {
+    out_.write(reading.line);
     if (out_.closed() && !toldClosed_) {
       toldClosed_ = true;
       report("stdout closed: reading lines are no longer printed (receiving and saving go on)");

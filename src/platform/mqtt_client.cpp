@@ -166,7 +166,6 @@ MqttClient::MqttClient(MqttConfig config, std::size_t outboxCapacity, std::int64
       outbox_(outboxCapacity),
       dropNotices_(dropNoticeIntervalMs) {
   payload_.reserve(1024);
-  line_.reserve(256);
 }
 
 MqttClient::~MqttClient() { stop(); }
@@ -416,22 +415,20 @@ void MqttClient::publishAtConnect() {
 void MqttClient::pump() {
   tellDropped();
   while (auto entry = outbox_.handNext()) {
-    payload_.clear();
     const bool reading = entry->kind == OutboxEntry::Kind::Reading;
-    if (reading) appendReadingJson(payload_, entry->line, &localUtcOffsetSeconds);
-    else appendAlarmJson(payload_, entry->alarm);
+    if (!reading) {
+      payload_.clear();
+      appendAlarmJson(payload_, entry->alarm);
+    }
     int mid = 0;
-    if (!publish(reading ? topics_.reading : topics_.alarm, payload_, !reading, &mid)) {
+    if (!publish(reading ? topics_.reading : topics_.alarm, reading ? entry->payload : payload_, !reading,
+                 &mid)) {
       outbox_.unhand(entry->serial);
       return;
     }
     outbox_.handed(entry->serial, mid);
   }
-  if (outbox_.takeState(line_)) {
-    payload_.clear();
-    appendReadingJson(payload_, line_, &localUtcOffsetSeconds);
-    publish(topics_.state, payload_, true, nullptr);
-  }
+  if (outbox_.takeState(payload_)) publish(topics_.state, payload_, true, nullptr);
   if (auto flags = outbox_.takeAlarmAtConnect()) {
     payload_.clear();
     appendAlarmJson(payload_, *flags);

@@ -107,7 +107,6 @@ class MqttClient final : public QObject {
   std::string tlsError_;
   int connectErrno_ = 0;
   std::string payload_;  // reused for every message
-  std::string line_;
 };
 
 }  // namespace inc::platform

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/config/station_settings.h"
+#include "core/config/window_settings.h"
 #include "core/log/log_files.h"
-#include "core/text/paths.h"
 #include "core/log/rescue_file.h"
 #include "core/mqtt/mqtt_publisher.h"
+#include "core/text/paths.h"
 #include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
 
@@ -89,8 +89,8 @@ RunHost::~RunHost() {
 // The journal comes first: a run that died left its readings there, and this run's readings go
 // there before anything shows them.
 void RunHost::openJournal() {
-  auto opened = JournalFile::open(dataDir_.path, dailyLogDirectory(dataDir_.path), dailyLogFileName(clock_.now()),
-                                  recovery_);
+  auto opened = JournalFile::open(dataDir_.path, dailyLogDirectory(dataDir_.path),
+                                  dailyLogFileName(clock_.now()), recovery_);
   if (!opened) {
     journalProblem_ = "Журнал восстановления не ведётся: " + opened.error();
     return;
@@ -108,7 +108,8 @@ void RunHost::openJournal() {
     using namespace std::chrono;
     const auto since = duration_cast<milliseconds>(journal_->sinceLastSync());
     if (!journalSync_.isActive())
-      journalSync_.start(static_cast<int>(std::clamp<long long>(kJournalSyncMs - since.count(), 0, kJournalSyncMs)));
+      journalSync_.start(
+          static_cast<int>(std::clamp<long long>(kJournalSyncMs - since.count(), 0, kJournalSyncMs)));
   });
 }
 
@@ -187,10 +188,10 @@ void RunHost::stopServing() {
   if (dashboard_) dashboard_->stop();
 }
 
-void RunHost::Observers::readingAppended(std::size_t i, std::string_view line) {
-  if (face) face->readingAppended(i, line);
-  if (publisher) publisher->readingAppended(i, line);
-  if (dashboard) dashboard->readingAppended(i, line);
+void RunHost::Observers::readingTaken(const TakenReading& reading) {
+  if (face) face->readingTaken(reading);
+  if (publisher) publisher->readingTaken(reading);
+  if (dashboard) dashboard->readingTaken(reading);
 }
 void RunHost::Observers::paramsReceived(bool ok) {
   if (face) face->paramsReceived(ok);

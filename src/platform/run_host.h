@@ -14,7 +14,7 @@
 #include "core/config/data_dir.h"
 #include "core/http/http_config.h"
 #include "core/mqtt/mqtt_config.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "platform/journal_file.h"
 #include "platform/serial_port.h"
 
@@ -125,7 +125,7 @@ class RunHost final : public QObject, private Timers {
     StationObserver* face = nullptr;
     StationObserver* publisher = nullptr;
     StationObserver* dashboard = nullptr;
-    void readingAppended(std::size_t i, std::string_view line) override;
+    void readingTaken(const TakenReading& reading) override;
     void paramsReceived(bool ok) override;
     void crcMismatch() override;
     void packetIgnored(std::uint8_t kind) override;

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "core/alarm/alarm_signals.h"
-#include "core/station_config.h"
+#include "core/station/station_settings.h"
 #include "test_support.h"
 
 namespace inc {

@@ -15,7 +15,7 @@
 
 #include "core/config/setting_keys.h"
 #include "core/config/settings.h"
-#include "core/station_config.h"
+#include "core/station/station_settings.h"
 #include "test_support.h"
 
 namespace inc {

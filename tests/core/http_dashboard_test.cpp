@@ -11,6 +11,7 @@
 #include "core/http/dashboard_hub.h"
 #include "core/http/http_config.h"
 #include "core/http/http_requests.h"
+#include "sample_reading.h"
 #include "test_support.h"
 
 namespace inc {
@@ -18,9 +19,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kLine1 = "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
-constexpr const char* kLine2 = "T1=37,6  T2=37,5  T3=25,0  HM=56  OUT=________  15.12.26 14:03:08";
-constexpr const char* kLine3 = "T1=37,7  T2=37,6  T3=24,9  HM=57  OUT=1_______  15.12.26 14:03:09_АВАРИЯ!";
+// T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки
+const test::SampleReading kLine1{
+    {.t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = kVentilation},
+    {2026, 12, 15, 14, 3, 7}};
+// T1=37,6  T2=37,5  T3=25,0  HM=56  OUT=________  15.12.26 14:03:08
+const test::SampleReading kLine2{{.t1 = 37.6, .t2 = 37.5, .t3 = 25.0, .hm = 56}, {2026, 12, 15, 14, 3, 8}};
+// T1=37,7  T2=37,6  T3=24,9  HM=57  OUT=1_______  15.12.26 14:03:09_АВАРИЯ!
+const test::SampleReading kLine3{
+    {.t1 = 37.7, .t2 = 37.6, .t3 = 24.9, .hm = 57, .outputs = 0x01, .status = kAlarm},
+    {2026, 12, 15, 14, 3, 9}};
 
 int threeHoursEast(const LocalDateTime&) { return 3 * 3600; }
 
@@ -46,21 +54,21 @@ TEST_P(ListenTest, ParsesAddressAndPort) {
   EXPECT_EQ(listen->port, c.port);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Http, ListenTest,
-    ::testing::Values(ListenCase{"PortAloneIsLoopback", "8080", true, "127.0.0.1", 8080},
-                      ListenCase{"WholeNetwork", "0.0.0.0:8080", true, "0.0.0.0", 8080},
-                      ListenCase{"HostName", "box.local:80", true, "box.local", 80},
-                      ListenCase{"V6InBrackets", "[::1]:9000", true, "::1", 9000},
-                      ListenCase{"PortZeroLetsTheSystemChoose", "127.0.0.1:0", true, "127.0.0.1", 0},
-                      ListenCase{"NoNumber", "eighty", false, "", 0},
-                      ListenCase{"PortTooLarge", "70000", false, "", 0},
-                      ListenCase{"NegativePort", "-1", false, "", 0},
-                      ListenCase{"NoHost", ":80", false, "", 0},
-                      ListenCase{"NoPort", "localhost:", false, "", 0},
-                      ListenCase{"V6WithoutBrackets", "::1:80", false, "", 0},
-                      ListenCase{"UnclosedBracket", "[::1:80", false, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Http, ListenTest,
+                         ::testing::Values(ListenCase{"PortAloneIsLoopback", "8080", true, "127.0.0.1", 8080},
+                                           ListenCase{"WholeNetwork", "0.0.0.0:8080", true, "0.0.0.0", 8080},
+                                           ListenCase{"HostName", "box.local:80", true, "box.local", 80},
+                                           ListenCase{"V6InBrackets", "[::1]:9000", true, "::1", 9000},
+                                           ListenCase{"PortZeroLetsTheSystemChoose", "127.0.0.1:0", true,
+                                                      "127.0.0.1", 0},
+                                           ListenCase{"NoNumber", "eighty", false, "", 0},
+                                           ListenCase{"PortTooLarge", "70000", false, "", 0},
+                                           ListenCase{"NegativePort", "-1", false, "", 0},
+                                           ListenCase{"NoHost", ":80", false, "", 0},
+                                           ListenCase{"NoPort", "localhost:", false, "", 0},
+                                           ListenCase{"V6WithoutBrackets", "::1:80", false, "", 0},
+                                           ListenCase{"UnclosedBracket", "[::1:80", false, "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpListen, TellsAddressAndUrl) {
   EXPECT_EQ((ListenAddress{"0.0.0.0", 8080}.text()), "0.0.0.0:8080");
@@ -86,9 +94,7 @@ TEST(HttpConfig, TheClosingWriteLeavesTheSectionAsItStands) {
   test::TempDir dir;
   const auto ini = dir.path() / "incubator.ini";
   const std::string section = "[Http]\r\nListen=0.0.0.0:8080\r\nPasswordFile=/etc/incubator/dashboard.pw\r\n";
-  {
-    std::ofstream(ini, std::ios::binary) << section;
-  }
+  { std::ofstream(ini, std::ios::binary) << section; }
   ASSERT_TRUE(saveAtClose(ini, Settings{}, true));
   std::ifstream in(ini, std::ios::binary);
   const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -127,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HttpRequests, OnlyGetAndHeadAreServed) {
   EXPECT_TRUE(isReadOnlyMethod("GET"));
   EXPECT_TRUE(isReadOnlyMethod("HEAD"));
-  for (const char* m : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS", "get", ""}) EXPECT_FALSE(isReadOnlyMethod(m)) << m;
+  for (const char* m : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS", "get", ""})
+    EXPECT_FALSE(isReadOnlyMethod(m)) << m;
 }
 
 TEST(HttpRequests, ReadingsAskedDefaultAndBounds) {
@@ -144,8 +151,10 @@ TEST(HttpRequests, ReadingsAskedDefaultAndBounds) {
 TEST(HttpRequests, BasicAuthorizationNeedsThePasswordWithAnyUser) {
   // base64("farm:s3cret:x") = ZmFybTpzM2NyZXQ6eA==, base64("any:s3cret") = YW55OnMzY3JldA==
   EXPECT_TRUE(basicAuthorizationMatches("Basic YW55OnMzY3JldA==", "s3cret"));
-  EXPECT_TRUE(basicAuthorizationMatches("basic YW55OnMzY3JldA", "s3cret")) << "scheme in any case, no padding";
-  EXPECT_TRUE(basicAuthorizationMatches("Basic ZmFybTpzM2NyZXQ6eA==", "s3cret:x")) << "the password may hold a colon";
+  EXPECT_TRUE(basicAuthorizationMatches("basic YW55OnMzY3JldA", "s3cret"))
+      << "scheme in any case, no padding";
+  EXPECT_TRUE(basicAuthorizationMatches("Basic ZmFybTpzM2NyZXQ6eA==", "s3cret:x"))
+      << "the password may hold a colon";
   EXPECT_FALSE(basicAuthorizationMatches("Basic YW55OnMzY3JldA==", "s3cre"));
   EXPECT_FALSE(basicAuthorizationMatches("Basic YW55OnMzY3JldA==", "s3cret!"));
   EXPECT_FALSE(basicAuthorizationMatches("Bearer YW55OnMzY3JldA==", "s3cret"));
@@ -201,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"FoldedHeader", "GET / HTTP/1.1\r\nX-A: 1\r\n  2\r\n\r\n", HeadState::Malformed},
         HeadCase{"ControlInAValue", "GET / HTTP/1.1\r\nX-A: 1\x01\r\n\r\n", HeadState::Malformed},
         HeadCase{"OneByteOver8KiB", headOfSize(8193), HeadState::TooLarge},
-        HeadCase{"Over8KiBAndNoEnd", "GET / HTTP/1.1\r\nX-F: " + std::string(9000, 'a'), HeadState::TooLarge}),
+        HeadCase{"Over8KiBAndNoEnd", "GET / HTTP/1.1\r\nX-F: " + std::string(9000, 'a'),
+                 HeadState::TooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpRequests, GzipOnlyWhenTheClientTakesIt) {
@@ -218,9 +228,8 @@ class HubTest : public ::testing::Test {
 };
 
 TEST_F(HubTest, StateIsNullUntilSomethingCame) {
-  EXPECT_EQ(hub.stateJson(),
-            R"({"reading":null,"alarm":{"t1":false,"t2":false,"hm":false,"nodata":false},)"
-            R"("port":{"name":"","open":false},"params":null})");
+  EXPECT_EQ(hub.stateJson(), R"({"reading":null,"alarm":{"t1":false,"t2":false,"hm":false,"nodata":false},)"
+                             R"("port":{"name":"","open":false},"params":null})");
   EXPECT_EQ(hub.readingsJson(10), "[]");
 }
 
@@ -230,26 +239,29 @@ TEST_F(HubTest, StateHoldsTheLatestOfEverything) {
   hub.alarm({false, false, true, false});
   hub.port("/dev/ttyUSB0", true);
   hub.params(R"({"read":"x","rows":[]})");
-  EXPECT_EQ(hub.stateJson(),
-            R"({"reading":{"time":"2026-12-15T14:03:08+03:00","t1":37.6,"t2":37.5,"t3":25.0,"hm":56,)"
-            R"("outputs":"________","status":[],"line":"T1=37,6  T2=37,5  T3=25,0  HM=56  OUT=________  15.12.26 14:03:08"},)"
-            R"("alarm":{"t1":false,"t2":false,"hm":true,"nodata":false},"port":{"name":"/dev/ttyUSB0","open":true},)"
-            R"("params":{"read":"x","rows":[]}})");
+  EXPECT_EQ(
+      hub.stateJson(),
+      R"({"reading":{"time":"2026-12-15T14:03:08+03:00","t1":37.6,"t2":37.5,"t3":25.0,"hm":56,)"
+      R"("outputs":"________","status":[],"line":"T1=37,6  T2=37,5  T3=25,0  HM=56  OUT=________  15.12.26 14:03:08"},)"
+      R"("alarm":{"t1":false,"t2":false,"hm":true,"nodata":false},"port":{"name":"/dev/ttyUSB0","open":true},)"
+      R"("params":{"read":"x","rows":[]}})");
 }
 
 // The newest readings, oldest first, without status words and line; the oldest go when the
 // hub holds its capacity.
 TEST_F(HubTest, ReadingsAreTheNewestOldestFirst) {
   hub.reading(kLine1);
-  EXPECT_EQ(hub.readingsJson(5),
-            R"([{"time":"2026-12-15T14:03:07+03:00","t1":37.5,"t2":37.4,"t3":25.1,"hm":55,"outputs":"_2__5___"}])");
+  EXPECT_EQ(
+      hub.readingsJson(5),
+      R"([{"time":"2026-12-15T14:03:07+03:00","t1":37.5,"t2":37.4,"t3":25.1,"hm":55,"outputs":"_2__5___"}])");
   hub.reading(kLine2);
   hub.reading(kLine3);
   hub.reading(kLine1);
   EXPECT_EQ(hub.heldReadings(), 3u);
-  EXPECT_EQ(hub.readingsJson(2),
-            R"([{"time":"2026-12-15T14:03:09+03:00","t1":37.7,"t2":37.6,"t3":24.9,"hm":57,"outputs":"1_______"},)"
-            R"({"time":"2026-12-15T14:03:07+03:00","t1":37.5,"t2":37.4,"t3":25.1,"hm":55,"outputs":"_2__5___"}])");
+  EXPECT_EQ(
+      hub.readingsJson(2),
+      R"([{"time":"2026-12-15T14:03:09+03:00","t1":37.7,"t2":37.6,"t3":24.9,"hm":57,"outputs":"1_______"},)"
+      R"({"time":"2026-12-15T14:03:07+03:00","t1":37.5,"t2":37.4,"t3":25.1,"hm":55,"outputs":"_2__5___"}])");
   EXPECT_EQ(hub.readingsJson(0), "[]");
 }
 
@@ -261,13 +273,14 @@ TEST_F(HubTest, StreamsGetEveryEventInOrder) {
   hub.port("COM1", false);
   std::string out;
   ASSERT_TRUE(hub.next(*stream, out, 0ms));
-  EXPECT_EQ(out,
-            "event: reading\ndata: {\"time\":\"2026-12-15T14:03:09+03:00\",\"t1\":37.7,\"t2\":37.6,\"t3\":24.9,"
-            "\"hm\":57,\"outputs\":\"1_______\",\"status\":[\"АВАРИЯ!\"],\"line\":\"" +
-                std::string(kLine3) +
-                "\"}\n\n"
-                "event: alarm\ndata: {\"t1\":true,\"t2\":false,\"hm\":false,\"nodata\":false}\n\n"
-                "event: port\ndata: {\"name\":\"COM1\",\"open\":false}\n\n");
+  EXPECT_EQ(
+      out,
+      "event: reading\ndata: {\"time\":\"2026-12-15T14:03:09+03:00\",\"t1\":37.7,\"t2\":37.6,\"t3\":24.9,"
+      "\"hm\":57,\"outputs\":\"1_______\",\"status\":[\"АВАРИЯ!\"],\"line\":\"" +
+          kLine3.line +
+          "\"}\n\n"
+          "event: alarm\ndata: {\"t1\":true,\"t2\":false,\"hm\":false,\"nodata\":false}\n\n"
+          "event: port\ndata: {\"name\":\"COM1\",\"open\":false}\n\n");
   out.clear();
   EXPECT_TRUE(hub.next(*stream, out, 1ms)) << "nothing new: the time runs out";
   EXPECT_EQ(out, "");

@@ -15,6 +15,8 @@
 #include "core/mqtt/mqtt_payloads.h"
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/sim/controller_sim.h"
+#include "reading_message_of_line.h"
+#include "sample_reading.h"
 #include "test_support.h"
 
 namespace inc {
@@ -24,52 +26,91 @@ int moscow(const LocalDateTime&) { return 3 * 3600; }
 int newfoundland(const LocalDateTime&) { return -(3 * 3600 + 30 * 60); }
 int utc(const LocalDateTime&) { return 0; }
 
-std::string readingJson(std::string_view line, UtcOffsetFn offset) {
-  std::string out;
-  appendReadingJson(out, line, offset);
-  return out;
-}
-
 struct ReadingCase {
   const char* name;
-  const char* line;
+  Reading values;
+  LocalDateTime at;
+  char separator;
   UtcOffsetFn offset;
   const char* json;
 };
 
 const ReadingCase kReadingCases[] = {
     {"ContractExample",
-     "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки", moscow,
+     {.t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = kVentilation},
+     {2026, 12, 15, 14, 3, 7},
+     ',',
+     moscow,
      R"({"time":"2026-12-15T14:03:07+03:00","t1":37.5,"t2":37.4,"t3":25.1,"hm":55,)"
      R"("outputs":"_2__5___","status":["Проветривание","Лотки"],)"
      R"("line":"T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки"})"},
     {"UnroundedWithPointAndNoStatus",
-     "T1=37.5625  T2=05.0000  T3=09.5  HM=7  OUT=________  01.01.27 00:00:01", newfoundland,
+     {.t1 = 37.5625, .t2 = 5, .t3 = 9.5, .hm = 7, .roundTemperatures = false},
+     {2027, 1, 1, 0, 0, 1},
+     '.',
+     newfoundland,
      R"({"time":"2027-01-01T00:00:01-03:30","t1":37.5625,"t2":5.0000,"t3":9.5,"hm":7,)"
      R"("outputs":"________","status":[],)"
      R"("line":"T1=37.5625  T2=05.0000  T3=09.5  HM=7  OUT=________  01.01.27 00:00:01"})"},
     {"NegativeAndEveryStatusWord",
-     "T1=-00,5  T2=-12,3  T3=00,0  HM=0  OUT=12345678  "
-     "31.07.26 23:59:59_Охлаждение_Проветривание_СнижениеВлажности_Авар.Охлаждение_Лотки_АВАРИЯ!",
+     {.t1 = -0.5, .t2 = -12.3, .t3 = 0, .hm = 0, .outputs = 0xFF, .status = 0x1F},
+     {2026, 7, 31, 23, 59, 59},
+     ',',
      utc,
      R"({"time":"2026-07-31T23:59:59+00:00","t1":-0.5,"t2":-12.3,"t3":0.0,"hm":0,)"
      R"("outputs":"12345678","status":["Охлаждение","Проветривание","СнижениеВлажности",)"
      R"("Авар.Охлаждение","Лотки","АВАРИЯ!"],)"
      R"("line":"T1=-00,5  T2=-12,3  T3=00,0  HM=0  OUT=12345678  )"
      R"(31.07.26 23:59:59_Охлаждение_Проветривание_СнижениеВлажности_Авар.Охлаждение_Лотки_АВАРИЯ!"})"},
-    {"TextThatIsNoReadingGivesNullsAndEscapes", "T1=abc \"quoted\" \\ \t", utc,
-     R"({"time":null,"t1":null,"t2":null,"t3":null,"hm":null,"outputs":"abc \"quo","status":[],)"
-     R"("line":"T1=abc \"quoted\" \\ \u0009"})"},
 };
+
+std::string readingJson(const Reading& values, const LocalDateTime& at, std::string_view line,
+                        UtcOffsetFn offset) {
+  const AlarmLatches latches;
+  std::string out;
+  appendReadingJson(out, {.index = 0, .values = values, .at = at, .latches = latches, .line = line}, offset);
+  return out;
+}
 
 class ReadingPayload : public ::testing::TestWithParam<ReadingCase> {};
 
-TEST_P(ReadingPayload, FollowsTheLine) {
-  EXPECT_EQ(readingJson(GetParam().line, GetParam().offset), GetParam().json);
+TEST_P(ReadingPayload, FromTheTakenReading) {
+  const ReadingCase& c = GetParam();
+  std::string line;
+  buildReadingLine(line, c.values, c.at, NumberFormat(c.separator));
+  EXPECT_EQ(readingJson(c.values, c.at, line, c.offset), c.json);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ReadingPayload, ::testing::ValuesIn(kReadingCases),
+INSTANTIATE_TEST_SUITE_P(Readings, ReadingPayload, ::testing::ValuesIn(kReadingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The message is built from the values, the log line from the same values: over readings of
+// every kind (both roundings and separators, negative and three-digit values, every output and
+// status bit, dates across the year) the message says exactly what its line says.
+TEST(ReadingPayloadAgainstTheLine, SaysWhatItsLineSays) {
+  int mismatches = 0;
+  for (int k = -900; k < 1700; k += 7) {
+    for (const bool round : {true, false}) {
+      for (const char separator : {',', '.'}) {
+        const Reading values{.t1 = k / 16.0,
+                             .t2 = (k % 97) / 16.0 - 3,
+                             .t3 = (k % 401) / 10.0,
+                             .hm = (k + 900) % 256,
+                             .outputs = static_cast<std::uint8_t>(k * 37),
+                             .status = static_cast<std::uint8_t>((k + 900) % 32),
+                             .roundTemperatures = round};
+        const LocalDateTime at{2000 + (k + 900) % 100, 1 + (k + 900) % 12, 1 + (k + 900) % 28,
+                               (k + 900) % 24,         (k + 900) % 60,     (k + 901) % 60};
+        std::string line;
+        buildReadingLine(line, values, at, NumberFormat(separator));
+        const std::string json = readingJson(values, at, line, newfoundland);
+        const std::string want = test::readingMessageOfLine(line, newfoundland);
+        if (json != want && ++mismatches <= 3) ADD_FAILURE() << json << "\n" << want;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
 
 TEST(MqttPayloads, AlarmFlags) {
   std::string out;
@@ -318,9 +359,8 @@ TEST_P(ClockChange, CachedOffsetFitsEveryMinuteOfTheDay) {
 
   const auto line = [&](int hour, int minute) {
     const LocalDateTime t{c.day.year, c.day.month, c.day.day, hour, minute, 0};
-    return readingJson(
-        "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=________  " + formatDate(t) + " " + formatTime(t),
-        &localUtcOffsetSeconds);
+    const test::SampleReading r({.t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55}, t);
+    return readingJson(r.values, r.at, r.line, &localUtcOffsetSeconds);
   };
   const auto iso = [](int offset) {
     const auto twoDigits = [](int v) {
@@ -454,7 +494,7 @@ std::vector<std::string> drain(MqttOutbox& box) {
   std::vector<std::string> sent;
   int mid = 1;
   while (auto e = box.handNext()) {
-    sent.push_back(e->kind == OutboxEntry::Kind::Reading ? e->line
+    sent.push_back(e->kind == OutboxEntry::Kind::Reading ? e->payload
                                                          : (e->alarm.hm ? "alarm hm" : "alarm clear"));
     box.handed(e->serial, mid);
     box.acknowledged(mid++);
@@ -498,7 +538,7 @@ TEST(MqttOutbox, HandedEntriesWaitForTheirAcknowledgementAndAreNeverDropped) {
   // A refused publish puts the entry back.
   auto second = box.handNext();
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->line, "r3");
+  EXPECT_EQ(second->payload, "r3");
   box.unhand(second->serial);
   box.acknowledged(99);  // not ours
   EXPECT_EQ(box.size(), 3u);
@@ -591,9 +631,8 @@ struct PublishingRig {
   MqttOutbox outbox;
   std::unique_ptr<MqttPublisher> publisher;
   Forward forward{&publisher};
-  Station station{{&log, &clock, nullptr, nullptr, &forward, nullptr, nullptr, nullptr, nullptr},
-                  NumberFormat(',')};
-  PublishingRig() { publisher = std::make_unique<MqttPublisher>(station.readout(), outbox); }
+  Station station{{.log = &log, .clock = &clock, .observer = &forward}, NumberFormat(',')};
+  PublishingRig() { publisher = std::make_unique<MqttPublisher>(station.readout(), outbox, utc); }
 };
 
 TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {
@@ -605,7 +644,8 @@ TEST(MqttPublisher, ReadingsAndLatchChangesInTheOrderTheyHappened) {
   rig.station.resetAlarms();  // nothing left to clear
   const std::vector<std::string> sent = drain(rig.outbox);
   ASSERT_EQ(rig.log.lineCount(), 2u);
-  EXPECT_EQ(sent, (std::vector<std::string>{"alarm clear", rig.log.line(0), "alarm hm", rig.log.line(1),
+  EXPECT_EQ(sent, (std::vector<std::string>{"alarm clear", test::readingMessageOfLine(rig.log.line(0), utc),
+                                            "alarm hm", test::readingMessageOfLine(rig.log.line(1), utc),
                                             "alarm clear"}));
 }
 

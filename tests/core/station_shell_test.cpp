@@ -8,7 +8,7 @@
 
 #include "core/config/color_store.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
+#include "core/config/window_settings.h"
 #include "test_support.h"
 
 namespace inc {

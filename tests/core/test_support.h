@@ -24,7 +24,7 @@
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/ports.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace inc::test {
 
@@ -268,7 +268,7 @@ inline std::vector<std::uint8_t> exampleFrame() { return telemetryFrame(0x04, 0x
 struct ForwardToPublisher final : StationObserver {
   explicit ForwardToPublisher(std::unique_ptr<MqttPublisher>* p) : to(p) {}
   std::unique_ptr<MqttPublisher>* to;
-  void readingAppended(std::size_t i, std::string_view l) override { (*to)->readingAppended(i, l); }
+  void readingTaken(const TakenReading& r) override { (*to)->readingTaken(r); }
   void latchesChanged(const AlarmLatches& l) override { (*to)->latchesChanged(l); }
   void paramsReceived(bool ok) override { (*to)->paramsReceived(ok); }
 };
@@ -306,17 +306,16 @@ struct StationRig {
   RecordingSoundPlayer sound;
   FakeSerialLink link;                                            // closed until Start opens it
   std::unique_ptr<ValueArrays> values = ValueArrays::allocate();  // a test may arrange slots
-  Station station{
-      {.log = &log,
-       .clock = &clock,
-       .display = &display,
-       .timers = &timers,
-       .dialogs = &dialogs,
-       .clipboard = &clipboard,
-       .serial = &link,
-       .sound = &sound,
-       .values = values.get()},
-      NumberFormat(',')};
+  Station station{{.log = &log,
+                   .clock = &clock,
+                   .display = &display,
+                   .timers = &timers,
+                   .dialogs = &dialogs,
+                   .clipboard = &clipboard,
+                   .serial = &link,
+                   .sound = &sound,
+                   .values = values.get()},
+                  NumberFormat(',')};
 
   void feed(const std::vector<std::uint8_t>& bytes) { station.receive(bytes); }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "../core/sample_reading.h"
 #include "core/http/dashboard_hub.h"
 #include "platform/http_dashboard.h"
 #include "platform/http_server.h"
@@ -49,8 +50,9 @@ class Browser {
       ::dup2(out, 4);
     });
     process_.setStandardErrorFile(QProcess::nullDevice());  // its complaints about D-Bus
-    process_.start(exe, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
-                         "--user-data-dir=" + profile, "--window-size=390,844", "about:blank"});
+    process_.start(
+        exe, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
+              "--user-data-dir=" + profile, "--window-size=390,844", "about:blank"});
     ::close(toBrowser_[0]);
     ::close(fromBrowser_[1]);
     toBrowser_[0] = fromBrowser_[1] = -1;
@@ -68,7 +70,8 @@ class Browser {
     QJsonObject message{{"id", ++lastId_}, {"method", method}, {"params", params}};
     if (!session_.isEmpty()) message["sessionId"] = session_;
     const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\0';
-    if (::write(toBrowser_[1], text.constData(), static_cast<size_t>(text.size())) != text.size()) return std::nullopt;
+    if (::write(toBrowser_[1], text.constData(), static_cast<size_t>(text.size())) != text.size())
+      return std::nullopt;
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
       const auto nul = buffer_.indexOf('\0');
@@ -89,7 +92,8 @@ class Browser {
   bool open(const QString& url) {
     const auto target = call("Target.createTarget", {{"url", url}});
     if (!target) return false;
-    const auto attached = call("Target.attachToTarget", {{"targetId", (*target)["targetId"]}, {"flatten", true}});
+    const auto attached =
+        call("Target.attachToTarget", {{"targetId", (*target)["targetId"]}, {"flatten", true}});
     if (!attached) return false;
     session_ = (*attached)["sessionId"].toString();
     return !session_.isEmpty();
@@ -101,7 +105,8 @@ class Browser {
   }
 
   // Polls `expression` until it gives `expected` or `ms` pass; how long it took, or nothing.
-  std::optional<std::chrono::milliseconds> waitForValue(const QString& expression, const QString& expected, int ms) {
+  std::optional<std::chrono::milliseconds> waitForValue(const QString& expression, const QString& expected,
+                                                        int ms) {
     const auto start = Clock::now();
     const auto end = start + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
@@ -132,8 +137,8 @@ class Browser {
   QString session_;
 };
 
-std::string lineWithT1(const char* t1, const char* time) {
-  return std::string("T1=") + t1 + "  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 " + time + "_Лотки";
+inc::test::SampleReading readingWithT1(double t1, int second) {
+  return {{.t1 = t1, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12}, {2026, 12, 15, 14, 3, second}};
 }
 
 TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
@@ -141,7 +146,7 @@ TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
   if (exe.isEmpty()) GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
   inc::DashboardHub hub;
   hub.port("/dev/ttyUSB0", true);
-  hub.reading(lineWithT1("37,5", "14:03:07"));
+  hub.reading(readingWithT1(37.5, 7));
   inc::platform::HttpServerOptions options;
   options.listen = {"127.0.0.1", 0};
   inc::platform::HttpServer server(hub, inc::platform::dashboardPage(), options);
@@ -153,10 +158,11 @@ TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
   ASSERT_TRUE(browser.open(QString::fromStdString(server.address().url())));
   const QString shownT1 = QStringLiteral("document.getElementById('t1').textContent");
   ASSERT_TRUE(browser.waitForValue(shownT1, "37.5", 30000)) << "the page shows the latest reading";
-  ASSERT_TRUE(browser.waitForValue(QStringLiteral("document.getElementById('link').textContent"), "на связи", 30000));
+  ASSERT_TRUE(
+      browser.waitForValue(QStringLiteral("document.getElementById('link').textContent"), "на связи", 30000));
   EXPECT_FALSE(browser.evaluate("document.title").startsWith(QStringLiteral("⚠")));
 
-  hub.reading(lineWithT1("38,2", "14:03:08"));
+  hub.reading(readingWithT1(38.2, 8));
   const auto followed = browser.waitForValue(shownT1, "38.2", 2000);
   ASSERT_TRUE(followed) << "the shown T1 did not follow the new reading within 2 s";
   EXPECT_EQ(browser.evaluate("performance.getEntriesByType('navigation').length"), "1") << "no reload";

@@ -7,14 +7,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../core/sample_reading.h"
 #include "core/http/dashboard_hub.h"
 #include "http_client.h"
 #include "platform/http_server.h"
@@ -28,10 +29,15 @@ using inc::platform::HttpServerOptions;
 using inc::test::exchange;
 using inc::test::RawHttp;
 
-constexpr const char* kLine = "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
+// T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки
+const inc::test::SampleReading kLine{
+    {.t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = inc::kVentilation},
+    {2026, 12, 15, 14, 3, 7}};
 constexpr const char* kPage = "<!DOCTYPE html><title>Инкубатор</title>";
 
-QJsonDocument json(const std::string& body) { return QJsonDocument::fromJson(QByteArray::fromStdString(body)); }
+QJsonDocument json(const std::string& body) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(body));
+}
 
 class HttpServerTest : public ::testing::Test {
  protected:
@@ -131,7 +137,7 @@ TEST_F(HttpServerTest, EventStreamCarriesReadingsAlarmsAndPort) {
   ASSERT_NE(reading, std::string::npos) << r;
   ASSERT_NE(alarm, std::string::npos) << r;
   EXPECT_LT(reading, alarm);
-  EXPECT_NE(r.find("\"line\":\"" + std::string(kLine) + "\""), std::string::npos);
+  EXPECT_NE(r.find("\"line\":\"" + kLine.line + "\""), std::string::npos);
 }
 
 TEST_F(HttpServerTest, EventStreamSendsACommentWhenNothingHappens) {
@@ -162,7 +168,8 @@ struct LeavingCase {
   bool abruptly;
 };
 
-class HttpStreamClientLeavesTest : public HttpServerTest, public ::testing::WithParamInterface<LeavingCase> {};
+class HttpStreamClientLeavesTest : public HttpServerTest,
+                                   public ::testing::WithParamInterface<LeavingCase> {};
 
 // A browser tab with the event stream open is closed, politely or with a reset and events still
 // unread, while readings keep coming: the server writes toward a client that is gone, lets the
@@ -203,7 +210,9 @@ struct RefusedCase {
 };
 
 // One header line longer than the whole head may be.
-std::string oversizedHead() { return "GET / HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(9000, 'a') + "\r\n\r\n"; }
+std::string oversizedHead() {
+  return "GET / HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(9000, 'a') + "\r\n\r\n";
+}
 
 class HttpRefusedTest : public HttpServerTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -222,18 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"UnknownPath", "GET /api/secret HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
         RefusedCase{"DotsUp", "GET /../incubator.ini HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
-        RefusedCase{"EncodedDots", "GET /api/%2e%2e/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
-        RefusedCase{"DotsInQuery", "GET /api/state?f=../x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        RefusedCase{"EncodedDots", "GET /api/%2e%2e/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                    404},
+        RefusedCase{"DotsInQuery", "GET /api/state?f=../x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                    404},
         RefusedCase{"Post", "POST /api/state HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nabcd", 405},
         RefusedCase{"Put", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
         RefusedCase{"Delete", "DELETE /api/readings HTTP/1.1\r\nHost: x\r\n\r\n", 405},
         RefusedCase{"Options", "OPTIONS / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
         RefusedCase{"UnknownMethod", "BREW / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
-        RefusedCase{"HeadOver8KiB", oversizedHead(), 431},
-        RefusedCase{"EmptyRequest", "\r\n\r\n", 400},
+        RefusedCase{"HeadOver8KiB", oversizedHead(), 431}, RefusedCase{"EmptyRequest", "\r\n\r\n", 400},
         RefusedCase{"NulInTheMethod", std::string("G\0T / HTTP/1.1\r\nHost: x\r\n\r\n", 27), 400},
-        RefusedCase{"NotARequest", "garbage\r\n\r\n", 400},
-        RefusedCase{"NoVersion", "GET /\r\n\r\n", 400}),
+        RefusedCase{"NotARequest", "garbage\r\n\r\n", 400}, RefusedCase{"NoVersion", "GET /\r\n\r\n", 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many ordinary lines that together pass 8 KiB; 8 KiB exactly still passes.
@@ -340,7 +349,8 @@ std::chrono::milliseconds trickle(RawHttp& http, std::string_view head, std::chr
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
 }
 
-const std::string kLongHead = "GET /api/state HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(200, 'a') + "\r\n\r\n";
+const std::string kLongHead =
+    "GET /api/state HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(200, 'a') + "\r\n\r\n";
 
 struct TrickleCase {
   const char* name;
@@ -356,7 +366,8 @@ TEST_P(HttpTrickleTest, ClosesAHeadNotCompleteInTime) {
   RawHttp http(port);
   if (GetParam().afterAKeptAliveAnswer) {
     ASSERT_TRUE(http.send("GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n"));
-    ASSERT_TRUE(http.readUntil([](const std::string& r) { return r.find("\"params\"") != std::string::npos; }));
+    ASSERT_TRUE(
+        http.readUntil([](const std::string& r) { return r.find("\"params\"") != std::string::npos; }));
   }
   const std::size_t before = http.received().size();
   const auto lasted = trickle(http, kLongHead, 100ms);
@@ -367,7 +378,8 @@ TEST_P(HttpTrickleTest, ClosesAHeadNotCompleteInTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Http, HttpTrickleTest,
-                         ::testing::Values(TrickleCase{"FirstRequest", false}, TrickleCase{"KeptAliveRequest", true}),
+                         ::testing::Values(TrickleCase{"FirstRequest", false},
+                                           TrickleCase{"KeptAliveRequest", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // As many trickling clients as the limit hold every place only until their heads run out of
@@ -375,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(Http, HttpTrickleTest,
 TEST_F(HttpServerTest, TricklingClientsDoNotLockRequestsOutForLong) {
   start([](HttpServerOptions& o) { o.headTimeout = 1s; });
   std::vector<std::unique_ptr<RawHttp>> slow;
-  for (std::size_t i = 0; i < HttpServerOptions{}.maxClients; ++i) slow.push_back(std::make_unique<RawHttp>(port));
+  for (std::size_t i = 0; i < HttpServerOptions{}.maxClients; ++i)
+    slow.push_back(std::make_unique<RawHttp>(port));
   const auto t0 = std::chrono::steady_clock::now();
   bool served = false;
   // One byte a tenth of a second: their heads take far longer than the head time.
@@ -425,13 +438,16 @@ TEST_P(HttpKeepAliveTest, AnswersAndKeepsOrClosesAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Http, HttpKeepAliveTest,
-    ::testing::Values(
-        KeepAliveCase{"Http11", "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n", true},
-        KeepAliveCase{"Http11Close", "GET /api/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false},
-        KeepAliveCase{"Http11CloseLowerCase", "GET /api/state HTTP/1.1\r\nhost: x\r\nconnection: CLOSE\r\n\r\n", false},
-        KeepAliveCase{"Http10", "GET /api/state HTTP/1.0\r\n\r\n", false},
-        KeepAliveCase{"Http10KeepAlive", "GET /api/state HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", true},
-        KeepAliveCase{"Http10KeepAliveLowerCase", "GET /api/state HTTP/1.0\r\nconnection: keep-alive\r\n\r\n", true}),
+    ::testing::Values(KeepAliveCase{"Http11", "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n", true},
+                      KeepAliveCase{"Http11Close",
+                                    "GET /api/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false},
+                      KeepAliveCase{"Http11CloseLowerCase",
+                                    "GET /api/state HTTP/1.1\r\nhost: x\r\nconnection: CLOSE\r\n\r\n", false},
+                      KeepAliveCase{"Http10", "GET /api/state HTTP/1.0\r\n\r\n", false},
+                      KeepAliveCase{"Http10KeepAlive",
+                                    "GET /api/state HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", true},
+                      KeepAliveCase{"Http10KeepAliveLowerCase",
+                                    "GET /api/state HTTP/1.0\r\nconnection: keep-alive\r\n\r\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A connection is ended after its thousandth request: that answer, and only it, says so.
@@ -443,7 +459,9 @@ TEST_F(HttpServerTest, TheLastAnswerOfAKeptAliveConnectionSaysClose) {
   while (answers < 2000 && !http.closedWithin(0)) {
     const std::size_t before = http.received().size();
     if (!http.send("GET /api/readings?last=0 HTTP/1.1\r\nHost: x\r\n\r\n")) break;
-    if (!http.readUntil([&](const std::string& r) { return r.size() >= before + 2 && r.compare(r.size() - 2, 2, "[]") == 0; }))
+    if (!http.readUntil([&](const std::string& r) {
+          return r.size() >= before + 2 && r.compare(r.size() - 2, 2, "[]") == 0;
+        }))
       break;
     ++answers;
     const std::string answer = http.received().substr(before);

@@ -16,10 +16,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "../core/reading_message_of_line.h"
 #include "core/log/reading_log.h"
 #include "core/mqtt/mqtt_publisher.h"
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "ha_discovery_schema.h"
 #include "main_window_rig.h"
 #include "mqtt_broker.h"
@@ -61,9 +62,7 @@ class PublishingStation {
   std::vector<std::string> expectedReadings() const {
     std::vector<std::string> r;
     for (std::size_t i = 0; i < log.lineCount(); ++i) {
-      std::string json;
-      appendReadingJson(json, log.line(i), &systemUtcOffsetSeconds);
-      r.push_back(json);
+      r.push_back(test::readingMessageOfLine(log.line(i), &systemUtcOffsetSeconds));
     }
     return r;
   }
@@ -438,8 +437,7 @@ TEST(MqttBroker, MonitorPublishesItsReadingsAndItsLastWillFollowsKill9) {
   const auto readings = sub.on("incubator/reading");
   ASSERT_GE(lines.size(), 5);
   for (int i = 0; i < 5; ++i) {
-    std::string want;
-    appendReadingJson(want, lines[i].toStdString(), &localUtcOffsetSeconds);
+    const std::string want = test::readingMessageOfLine(lines[i].toStdString(), &localUtcOffsetSeconds);
     EXPECT_EQ(readings[static_cast<std::size_t>(i)].payload, want);
   }
   EXPECT_EQ(sub.on("incubator/status").back().payload, "online");
@@ -490,8 +488,8 @@ TEST(MqttBroker, WindowTellsTheOutageInTheStatusBarAndPublishesOnceTheBrokerIsTh
       << status->text().toStdString();
   rig.receive(gui::test::exampleFrame());
   RecordingSubscriber sub(broker, {"incubator/reading"}, "window-dashboard");
-  std::string want;
-  appendReadingJson(want, rig.window->readingLog().line(1), &localUtcOffsetSeconds);
+  const std::string want =
+      test::readingMessageOfLine(rig.window->readingLog().line(1), &localUtcOffsetSeconds);
   EXPECT_TRUE(waitFor(
       [&] {
         const auto readings = sub.on("incubator/reading");

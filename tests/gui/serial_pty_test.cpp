@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "core/sim/controller_sim.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "event_wait.h"
 #include "platform/serial_port.h"
 #include "simulator/pty.h"

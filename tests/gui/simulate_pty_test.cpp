@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "core/station.h"
+#include "core/station/station.h"
 #include "platform/serial_port.h"
 
 namespace inc {

@@ -21,7 +21,7 @@
 #include "core/alarm/alarm_bands.h"
 #include "core/config/settings.h"
 #include "core/settings/settings_controls.h"
-#include "core/station_state.h"
+#include "core/station/station_state.h"
 
 namespace inc {
 
@@ -48,7 +48,8 @@ enum class WrittenAt {
 template <typename T>
 class SettingField {
  public:
-  constexpr SettingField(T& (*fill)(Settings&), const T& (*read)(const Settings&)) : fill_(fill), read_(read) {}
+  constexpr SettingField(T& (*fill)(Settings&), const T& (*read)(const Settings&))
+      : fill_(fill), read_(read) {}
   T& operator()(Settings& s) const { return fill_(s); }
   const T& operator()(const Settings& s) const { return read_(s); }
 

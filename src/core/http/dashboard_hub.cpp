@@ -5,29 +5,18 @@
 #include "core/text/json.h"
 
 namespace inc {
-namespace {
-
-// The /api/readings item of a reading: its MQTT JSON without "status" and "line". The outputs
-// text before them is a JSON string, where a quote is always escaped, so the first
-// `,"status":` is the field's own.
-std::string heldItem(const std::string& readingJson) {
-  const auto cut = readingJson.find(",\"status\":");
-  std::string item = readingJson.substr(0, cut);
-  if (cut != std::string::npos) item += '}';
-  return item;
-}
-
-}  // namespace
-
 DashboardHub::DashboardHub(std::size_t heldReadings, UtcOffsetFn utcOffset)
     : capacity_(std::max<std::size_t>(1, heldReadings)), utcOffset_(utcOffset) {
   json_.reserve(512);
 }
 
-void DashboardHub::reading(std::string_view line) {
+void DashboardHub::reading(const TakenReading& reading) {
   json_.clear();
-  appendReadingJson(json_, line, utcOffset_);
-  std::string item = heldItem(json_);
+  appendReadingJson(json_, reading, utcOffset_);
+  // The /api/readings item: the values without the status words and the line.
+  std::string item;
+  item.reserve(128);
+  appendReadingValuesJson(item, reading, utcOffset_);
   {
     std::lock_guard lock(mutex_);
     latestReading_ = json_;

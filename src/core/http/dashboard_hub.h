@@ -28,10 +28,11 @@ class DashboardHub {
   // of readings at the controller's pace).
   static constexpr std::size_t kStreamQueue = 64;
 
-  explicit DashboardHub(std::size_t heldReadings = kHeldReadings, UtcOffsetFn utcOffset = localUtcOffsetSeconds);
+  explicit DashboardHub(std::size_t heldReadings = kHeldReadings,
+                        UtcOffsetFn utcOffset = localUtcOffsetSeconds);
 
   // ---- fed by the program ----
-  void reading(std::string_view line);
+  void reading(const TakenReading& reading);
   // Only a change of the flags is an event.
   void alarm(AlarmFlags flags);
   void port(std::string_view name, bool open);
@@ -78,8 +79,8 @@ class DashboardHub {
   std::list<std::shared_ptr<Stream>> streams_;
   bool closed_ = false;
   std::condition_variable wake_;  // every waiting stream
-  bool woken_ = false;             // an event went to a stream since the last wake
-  std::string json_;               // reused for every reading (the feeding thread only)
+  bool woken_ = false;            // an event went to a stream since the last wake
+  std::string json_;              // reused for every reading (the feeding thread only)
 };
 
 }  // namespace inc

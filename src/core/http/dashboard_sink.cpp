@@ -7,7 +7,7 @@ DashboardSink::DashboardSink(StationReadout station, DashboardHub& hub) : statio
   if (!station.params.Lread.empty()) hub_.params(paramsJson(station.params, station.format));
 }
 
-void DashboardSink::readingAppended(std::size_t /*lineIndex*/, std::string_view line) { hub_.reading(line); }
+void DashboardSink::readingTaken(const TakenReading& reading) { hub_.reading(reading); }
 
 void DashboardSink::latchesChanged(const AlarmLatches& latches) { hub_.alarm(alarmFlags(latches)); }
 

@@ -1,10 +1,10 @@
 #pragma once
-// The sink that hands the program's events to the dashboard: each reading line as it is
-// appended, every change of the alarm latches, each accepted parameter block. Like the MQTT
-// publisher beside it, it only copies into the hub.
+// The sink that hands the program's events to the dashboard: each reading as it is taken, every
+// change of the alarm latches, each accepted parameter block. Like the MQTT publisher beside it,
+// it only copies into the hub.
 #include "core/http/dashboard_hub.h"
 #include "core/ports.h"
-#include "core/station_state.h"
+#include "core/station/station_state.h"
 
 namespace inc {
 
@@ -14,7 +14,7 @@ class DashboardSink final : public StationObserver {
   // earlier run, its parameter block.
   DashboardSink(StationReadout station, DashboardHub& hub);
 
-  void readingAppended(std::size_t lineIndex, std::string_view line) override;
+  void readingTaken(const TakenReading& reading) override;
   void latchesChanged(const AlarmLatches& latches) override;
   void paramsReceived(bool ok) override;
 

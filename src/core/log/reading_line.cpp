@@ -108,13 +108,10 @@ void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& a
   appendDate(out, at);
   out += ' ';
   appendTime(out, at);
-  // Fixed order, glued to the time without separators.
-  if (r.status & kCooling) out += "_Охлаждение";
-  if (r.status & kVentilation) out += "_Проветривание";
-  if (r.status & kHumidityReduction) out += "_СнижениеВлажности";
-  if (r.status & kEmergencyCooling) out += "_Авар.Охлаждение";
-  if (traysMoving(r.outputs)) out += "_Лотки";
-  if (r.status & kAlarm) out += "_АВАРИЯ!";
+  forEachStatusWord(r, [&out](std::string_view word) {
+    out += '_';
+    out += word;
+  });
 }
 
 // Equals-field n: n times (trim, drop through the first '='), then cut at the first blank, trim.

@@ -44,6 +44,18 @@ struct Reading {
 std::array<char, 8> outText(std::uint8_t outputs);
 bool traysMoving(std::uint8_t outputs);  // output 5 or 6
 
+// The status words a reading's line carries after its time, in their fixed order (each glued to
+// what comes before by '_'): `f(word)` for each word the reading has.
+template <class F>
+void forEachStatusWord(const Reading& r, F&& f) {
+  if (r.status & kCooling) f("Охлаждение");
+  if (r.status & kVentilation) f("Проветривание");
+  if (r.status & kHumidityReduction) f("СнижениеВлажности");
+  if (r.status & kEmergencyCooling) f("Авар.Охлаждение");
+  if (traysMoving(r.outputs)) f("Лотки");
+  if (r.status & kAlarm) f("АВАРИЯ!");
+}
+
 // Builds the reading line into `out` (cleared first).
 void buildReadingLine(std::string& out, const Reading& r, const LocalDateTime& at, const NumberFormat& fmt);
 

@@ -5,13 +5,13 @@
 
 namespace inc {
 
-void MqttOutbox::pushReading(std::string_view line) {
+void MqttOutbox::pushReading(std::string_view payload) {
   std::lock_guard lock(mutex_);
   if (queue_.size() >= capacity_) dropOldestUnhanded();
   OutboxEntry& e = queue_.emplace_back();
   e.serial = nextSerial_++;
-  e.line.assign(line);
-  latestLine_.assign(line);
+  e.payload.assign(payload);
+  latestReading_.assign(payload);
   stateDue_ = true;
 }
 
@@ -45,7 +45,7 @@ void MqttOutbox::dropOldestUnhanded() {
 
 void MqttOutbox::connectionStarted() {
   std::lock_guard lock(mutex_);
-  stateDue_ = !latestLine_.empty();
+  stateDue_ = !latestReading_.empty();
   alarmDue_ = true;
   paramsDue_ = !params_.empty();
 }
@@ -81,10 +81,10 @@ void MqttOutbox::acknowledged(int mid) {
   }
 }
 
-bool MqttOutbox::takeState(std::string& line) {
+bool MqttOutbox::takeState(std::string& payload) {
   std::lock_guard lock(mutex_);
   if (!stateDue_) return false;
-  line.assign(latestLine_);
+  payload.assign(latestReading_);
   stateDue_ = false;
   return true;
 }

@@ -26,7 +26,7 @@ struct OutboxEntry {
   AlarmFlags alarm;
   int mid = -1;              // the client's message id once handed out
   std::uint64_t serial = 0;  // order of pushing
-  std::string line;          // the reading line (readings only); its JSON is built on sending
+  std::string payload;       // the reading's JSON (readings only)
 };
 
 class MqttOutbox {
@@ -38,7 +38,8 @@ class MqttOutbox {
   explicit MqttOutbox(std::size_t capacity = kCapacity) : capacity_(capacity) {}
 
   // ---- the decoding side: never waits on the network ----
-  void pushReading(std::string_view line);
+  // A reading's message as published (appendReadingJson).
+  void pushReading(std::string_view payload);
   void pushAlarm(AlarmFlags flags);
   void setParams(std::string payload);
 
@@ -52,8 +53,8 @@ class MqttOutbox {
   void unhand(std::uint64_t serial);
   // The broker acknowledged message `mid`: acknowledged entries leave the head.
   void acknowledged(int mid);
-  // The latest reading line, once after each change or connection start.
-  bool takeState(std::string& line);
+  // The latest reading's message, once after each change or connection start.
+  bool takeState(std::string& payload);
   // The current alarm flags when a connection began and no queued alarm change will carry them.
   std::optional<AlarmFlags> takeAlarmAtConnect();
   std::optional<std::string> takeParams();
@@ -72,7 +73,7 @@ class MqttOutbox {
   std::size_t alarmsQueued_ = 0;  // alarm entries in the queue
   std::uint64_t nextSerial_ = 0;
   std::size_t dropped_ = 0;
-  std::string latestLine_;
+  std::string latestReading_;
   bool stateDue_ = false;
   AlarmFlags alarm_;
   bool alarmDue_ = false;

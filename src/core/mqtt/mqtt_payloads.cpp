@@ -3,7 +3,7 @@
 #include <ctime>
 #include <utility>
 
-#include "core/station_state.h"
+#include "core/station/station_state.h"
 #include "core/system.h"
 #include "core/text/json.h"
 #include "core/text/utf8.h"
@@ -13,62 +13,28 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A number field of a reading line ("05,0", "-12.5625", "55") as a JSON number: the point as
-// decimal mark, no leading zeros. Anything else is null.
-void appendJsonNumber(std::string& out, std::string_view field) {
-  std::string_view digits = field;
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (negative) digits.remove_prefix(1);
-  std::size_t intEnd = 0;
-  while (intEnd < digits.size() && isDigit(digits[intEnd])) ++intEnd;
-  std::string_view fraction = digits.substr(intEnd);
-  bool valid = intEnd > 0;
-  if (!fraction.empty()) {
-    valid = valid && (fraction.front() == ',' || fraction.front() == '.') && fraction.size() > 1;
-    for (char c : fraction.substr(1)) valid = valid && isDigit(c);
-  }
-  if (!valid) {
-    out += "null";
-    return;
-  }
-  if (negative) out += '-';
-  std::size_t first = 0;
-  while (first + 1 < intEnd && digits[first] == '0') ++first;
-  out.append(digits.substr(first, intEnd - first));
-  if (!fraction.empty()) {
-    out += '.';
-    out.append(fraction.substr(1));
-  }
-}
-
-int twoDigits(std::string_view s, std::size_t at) {
-  if (at + 2 > s.size() || !isDigit(s[at]) || !isDigit(s[at + 1])) return -1;
-  return (s[at] - '0') * 10 + (s[at + 1] - '0');
-}
-
 void append2(std::string& out, int v) {
   out += static_cast<char>('0' + v / 10 % 10);
   out += static_cast<char>('0' + v % 10);
 }
 
-// The line's "dd.mm.yy" and "hh:mm:ss" as local time with its UTC offset, ISO 8601.
-void appendIsoTime(std::string& out, std::string_view date, std::string_view time, UtcOffsetFn utcOffset) {
-  const int day = twoDigits(date, 0), month = twoDigits(date, 3), year = twoDigits(date, 6);
-  const int hour = twoDigits(time, 0), minute = twoDigits(time, 3), second = twoDigits(time, 6);
-  if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) {
-    out += "null";
-    return;
-  }
-  const LocalDateTime t{2000 + year, month, day, hour, minute, second};
+// The moment of decoding as local time with its UTC offset, ISO 8601. The year is the line's
+// two digits in this century, as the line and the day's file name it.
+void appendIsoTime(std::string& out, const LocalDateTime& t, UtcOffsetFn utcOffset) {
   out += "\"20";
-  append2(out, year);
+  append2(out, t.year % 100);
   out += '-';
-  append2(out, month);
+  append2(out, t.month);
   out += '-';
-  append2(out, day);
+  append2(out, t.day);
   out += 'T';
-  out.append(time.substr(0, 8));
-  const int offset = utcOffset(t);
+  append2(out, t.hour);
+  out += ':';
+  append2(out, t.minute);
+  out += ':';
+  append2(out, t.second);
+  const LocalDateTime inCentury{2000 + t.year % 100, t.month, t.day, t.hour, t.minute, t.second};
+  const int offset = utcOffset(inCentury);
   const int minutes = (offset < 0 ? -offset : offset) / 60;
   out += offset < 0 ? '-' : '+';
   append2(out, minutes / 60);
@@ -77,22 +43,14 @@ void appendIsoTime(std::string& out, std::string_view date, std::string_view tim
   out += '"';
 }
 
-// The status words glued to the time ("14:03:07_Проветривание_Лотки"), in the line's order.
-void appendStatusWords(std::string& out, std::string_view timeField) {
+void appendStatusWords(std::string& out, const Reading& r) {
   out += '[';
-  std::string_view rest = timeField.size() > 8 ? timeField.substr(8) : std::string_view{};
   bool first = true;
-  while (!rest.empty()) {
-    rest.remove_prefix(rest.front() == '_' ? 1 : 0);
-    const auto end = rest.find('_');
-    const std::string_view word = rest.substr(0, end);
-    if (!word.empty()) {
-      if (!first) out += ',';
-      appendJsonString(out, word);
-      first = false;
-    }
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-  }
+  forEachStatusWord(r, [&](std::string_view word) {
+    if (!first) out += ',';
+    appendJsonString(out, word);
+    first = false;
+  });
   out += ']';
 }
 
@@ -181,23 +139,33 @@ MqttTopics::MqttTopics(const MqttConfig& c)
       alarm(c.Topic + "/alarm"),
       params(c.Topic + "/params") {}
 
-void appendReadingJson(std::string& out, std::string_view line, UtcOffsetFn utcOffset) {
+void appendReadingValuesJson(std::string& out, const TakenReading& r, UtcOffsetFn utcOffset) {
+  // The numbers exactly as the line writes them, with a point and the least integer digits.
+  static const NumberFormat kJsonNumbers('.');
+  const int tDecimals = r.values.roundTemperatures ? 1 : 4;
   out += "{\"time\":";
-  appendIsoTime(out, blankField(line, 5), blankField(line, 6), utcOffset);
+  appendIsoTime(out, r.at, utcOffset);
   out += ",\"t1\":";
-  appendJsonNumber(out, equalsField(line, 1));
+  kJsonNumbers.appendFixed(out, r.values.t1, 1, tDecimals);
   out += ",\"t2\":";
-  appendJsonNumber(out, equalsField(line, 2));
+  kJsonNumbers.appendFixed(out, r.values.t2, 1, tDecimals);
   out += ",\"t3\":";
-  appendJsonNumber(out, equalsField(line, 3));
+  kJsonNumbers.appendFixed(out, r.values.t3, 1, 1);
   out += ",\"hm\":";
-  appendJsonNumber(out, equalsField(line, 4));
-  out += ",\"outputs\":";
-  appendJsonString(out, outsField(line));
+  out += std::to_string(r.values.hm);
+  out += ",\"outputs\":\"";
+  const auto outs = outText(r.values.outputs);
+  out.append(outs.data(), outs.size());
+  out += "\"}";
+}
+
+void appendReadingJson(std::string& out, const TakenReading& r, UtcOffsetFn utcOffset) {
+  appendReadingValuesJson(out, r, utcOffset);
+  out.pop_back();  // the values' closing brace: two more fields follow
   out += ",\"status\":";
-  appendStatusWords(out, blankField(line, 6));
+  appendStatusWords(out, r.values);
   out += ",\"line\":";
-  appendJsonString(out, line);
+  appendJsonString(out, r.line);
   out += '}';
 }
 

@@ -13,6 +13,7 @@
 namespace inc {
 
 struct AlarmLatches;
+struct TakenReading;
 
 // The four latches as published: set or not.
 struct AlarmFlags {
@@ -61,9 +62,12 @@ struct MqttTopics {
   std::string status, reading, state, alarm, params;
 };
 
-// {"time":…,"t1":…,"t2":…,"t3":…,"hm":…,"outputs":…,"status":[…],"line":…} of one reading line;
-// the time is the line's date and time with the UTC offset `utcOffset` gives for it.
-void appendReadingJson(std::string& out, std::string_view line, UtcOffsetFn utcOffset);
+// {"time":…,"t1":…,"t2":…,"t3":…,"hm":…,"outputs":…,"status":[…],"line":…} of one reading: the
+// time of decoding with the UTC offset `utcOffset` gives for it, the numbers as the line shows
+// them with a point and without leading zeros.
+void appendReadingJson(std::string& out, const TakenReading& reading, UtcOffsetFn utcOffset);
+// The same without "status" and "line".
+void appendReadingValuesJson(std::string& out, const TakenReading& reading, UtcOffsetFn utcOffset);
 // {"t1":false,"t2":false,"hm":true,"nodata":false}
 void appendAlarmJson(std::string& out, AlarmFlags flags);
 // {"read":"<Lread>","rows":[{"name":…,"value":…}, …]} with the parameter window's texts.

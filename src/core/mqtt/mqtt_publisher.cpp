@@ -2,14 +2,17 @@
 
 namespace inc {
 
-MqttPublisher::MqttPublisher(StationReadout station, MqttOutbox& outbox)
-    : station_(station), outbox_(outbox), told_(alarmFlags(station.latches)) {
+MqttPublisher::MqttPublisher(StationReadout station, MqttOutbox& outbox, UtcOffsetFn utcOffset)
+    : station_(station), outbox_(outbox), told_(alarmFlags(station.latches)), utcOffset_(utcOffset) {
+  json_.reserve(512);
   // The flags as they stand now are what a connection publishes first.
   outbox_.pushAlarm(told_);
 }
 
-void MqttPublisher::readingAppended(std::size_t /*lineIndex*/, std::string_view line) {
-  outbox_.pushReading(line);
+void MqttPublisher::readingTaken(const TakenReading& reading) {
+  json_.clear();
+  appendReadingJson(json_, reading, utcOffset_);
+  outbox_.pushReading(json_);
 }
 
 void MqttPublisher::latchesChanged(const AlarmLatches& latches) {

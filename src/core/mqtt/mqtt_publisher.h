@@ -1,18 +1,18 @@
 #pragma once
-// The sink that hands the program's events to the outbox: each reading line as it is appended,
-// every change of the alarm latches, each accepted parameter block. It only copies into the
-// outbox; the JSON of readings is built by the network side when they go out.
+// The sink that hands the program's events to the outbox: each reading's message as it is
+// taken, every change of the alarm latches, each accepted parameter block. It never waits on
+// the network: the outbox only holds what the network side sends.
 #include "core/mqtt/mqtt_outbox.h"
 #include "core/ports.h"
-#include "core/station_state.h"
+#include "core/station/station_state.h"
 
 namespace inc {
 
 class MqttPublisher final : public StationObserver {
  public:
-  MqttPublisher(StationReadout station, MqttOutbox& outbox);
+  MqttPublisher(StationReadout station, MqttOutbox& outbox, UtcOffsetFn utcOffset = localUtcOffsetSeconds);
 
-  void readingAppended(std::size_t lineIndex, std::string_view line) override;
+  void readingTaken(const TakenReading& reading) override;
   void latchesChanged(const AlarmLatches& latches) override;
   void paramsReceived(bool ok) override;
 
@@ -20,6 +20,8 @@ class MqttPublisher final : public StationObserver {
   StationReadout station_;
   MqttOutbox& outbox_;
   AlarmFlags told_;
+  UtcOffsetFn utcOffset_;
+  std::string json_;  // reused for every reading
 };
 
 }  // namespace inc

@@ -5,7 +5,7 @@
 
 #include "core/config/setting_keys.h"
 #include "core/config/settings.h"
-#include "core/config/station_settings.h"
+#include "core/config/window_settings.h"
 
 namespace inc {
 namespace {

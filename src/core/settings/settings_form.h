@@ -11,7 +11,7 @@
 #include "core/config/settings.h"
 #include "core/ports.h"
 #include "core/settings/settings_controls.h"
-#include "core/station_state.h"
+#include "core/station/station_state.h"
 
 namespace inc {
 

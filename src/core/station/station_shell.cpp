@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/analysis/output_analysis.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace inc {
 

@@ -8,7 +8,7 @@
 
 #include "core/log/log_clipboard.h"
 #include "core/log/log_files.h"
-#include "core/station.h"
+#include "core/station/station.h"
 #include "core/text/cp1251.h"
 
 namespace inc {

@@ -1,4 +1,4 @@
-#include "core/station_config.h"
+#include "core/station/station_settings.h"
 
 #include "core/config/setting_keys.h"
 

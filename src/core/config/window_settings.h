@@ -1,7 +1,7 @@
 #pragma once
 // Between the configuration file's settings and the state the main window owns besides the
-// station (whose part is in core/station_config.h): the chart, the window's place, the colours
-// and the periodic save's timer.
+// station (whose part is in core/station/station_settings.h): the chart, the window's place,
+// the colours and the periodic save's timer.
 #include "core/config/settings.h"
 #include "core/graph/chart_presenter.h"
 

@@ -2,7 +2,7 @@
 // reopening of a port that failed while it was open.
 #include <exception>
 
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace inc {
 namespace {

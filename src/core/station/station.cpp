@@ -1,4 +1,4 @@
-#include "core/station.h"
+#include "core/station/station.h"
 
 #include <exception>
 
@@ -102,7 +102,8 @@ void Station::takeReading(const Telemetry& t) {
     v.T1Values[n] = r.t1;
     v.T2Values[n] = r.t2;
   }
-  buildReadingLine(line_, r, ports_.clock->now(), format_);
+  const LocalDateTime at = ports_.clock->now();
+  buildReadingLine(line_, r, at, format_);
   // On disk before anything shows it: a run that dies from here on still has it.
   ports_.journal->record(line_);
 
@@ -119,7 +120,7 @@ void Station::takeReading(const Telemetry& t) {
   ports_.log->append(line_);
   if (n + 1 >= 2) ports_.display->setAllGrafScrollBar(static_cast<int>(n), static_cast<int>(n));
   if (hasSlot) v.OutFlagValues[n] = chosenOutputFlag(r.outputs, graph_->outputChoice());
-  ports_.observer->readingAppended(n, line_);
+  ports_.observer->readingTaken({.index = n, .values = r, .at = at, .latches = latches_, .line = line_});
   ports_.observer->latchesChanged(latches_);
   showChartEndingAt(static_cast<long>(n));
 

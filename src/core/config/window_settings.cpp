@@ -1,4 +1,4 @@
-#include "core/config/station_settings.h"
+#include "core/config/window_settings.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/alarm/alarm_signals.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace inc {
 namespace {

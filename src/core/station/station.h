@@ -41,7 +41,7 @@
 #include "core/ports.h"
 #include "core/result.h"
 #include "core/schedule.h"
-#include "core/station_state.h"
+#include "core/station/station_state.h"
 #include "core/text/number_format.h"
 
 namespace inc {

@@ -2,7 +2,7 @@
 // The station's part of the configuration file: what it takes from the settings at start-up and
 // what it gives back to them at close.
 #include "core/config/settings.h"
-#include "core/station.h"
+#include "core/station/station.h"
 
 namespace inc {
 
