@@ -10,6 +10,8 @@
 # make test-windows: the Qt-free half built with mingw-w64 (build-windows), core tests under wine
 # make test-debian13: `make test` of the committed tree inside a Debian 13 root (debootstrap, kept)
 # make package-debian13: the Debian 13 package, built there (build-debian13/incubator_<v>_amd64.deb)
+# make package-debian13-arm64: the Debian 13 arm64 package, for today's Raspberry Pi OS
+#   (build-debian13/incubator_<v>_arm64.deb), cross-built there
 BUILD ?= build
 BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
@@ -24,7 +26,7 @@ DEBIAN13_BUILD ?= build-debian13
 
 .PHONY: all deps build test demo bench screenshot package asan fuzz format clean \
 	deps-arm64 package-arm64 test-arm64 deps-windows test-windows \
-	debian13-root test-debian13 package-debian13
+	debian13-root test-debian13 package-debian13 package-debian13-arm64
 
 all: build
 
@@ -104,6 +106,9 @@ test-debian13: debian13-root
 
 package-debian13: debian13-root
 	./scripts/debian13-project.sh $(DEBIAN13_ROOT) package $(DEBIAN13_BUILD)
+
+package-debian13-arm64: debian13-root
+	./scripts/debian13-project.sh $(DEBIAN13_ROOT) package-arm64 $(DEBIAN13_BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz $(ARM64_BUILD) $(WINDOWS_BUILD) $(DEBIAN13_BUILD)

@@ -4,7 +4,11 @@
 # installing what it needs with trixie's apt as on a fresh machine.
 #
 #   scripts/debian13-project.sh ROOT test
-#   scripts/debian13-project.sh ROOT package OUT_DIR     the package lands in OUT_DIR
+#   scripts/debian13-project.sh ROOT package OUT_DIR         the amd64 package lands in OUT_DIR
+#   scripts/debian13-project.sh ROOT package-arm64 OUT_DIR   the arm64 one (Raspberry Pi OS)
+#
+# The compiler's cache (ccache) lives in the root and is kept between runs: the clone is new each
+# time, the objects of an unchanged file are not built again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 2 ] || { echo "usage: $0 ROOT test|package [OUT_DIR]" >&2; exit 2; }
@@ -18,18 +22,31 @@ $sudo rm -rf "$root/src/incubator"
 $sudo mkdir -p "$root/src"
 $sudo git -c safe.directory='*' clone --quiet --no-hardlinks "$PWD" "$root/src/incubator"
 
+./scripts/debian13-run.sh "$root" sh -c \
+  'command -v ccache >/dev/null || { apt-get update -qq && apt-get install -y -qq ccache >/dev/null; }'
+in_root() {
+  ./scripts/debian13-run.sh "$root" env CCACHE_DIR=/var/cache/incubator-ccache \
+    CMAKE_FLAGS=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+}
+
 case $what in
   test)
-    ./scripts/debian13-run.sh "$root" make -C /src/incubator test
+    in_root make -C /src/incubator test
     ;;
   package)
-    ./scripts/debian13-run.sh "$root" make -C /src/incubator package
+    in_root make -C /src/incubator package
     mkdir -p "$out"
     cp "$root"/src/incubator/build/incubator_*_amd64.deb "$out"/
     ls "$out"/incubator_*_amd64.deb
     ;;
+  package-arm64)
+    in_root make -C /src/incubator package-arm64
+    mkdir -p "$out"
+    cp "$root"/src/incubator/build-arm64/incubator_*_arm64.deb "$out"/
+    ls "$out"/incubator_*_arm64.deb
+    ;;
   *)
-    echo "usage: $0 ROOT test|package [OUT_DIR]" >&2
+    echo "usage: $0 ROOT test|package|package-arm64 [OUT_DIR]" >&2
     exit 2
     ;;
 esac
