@@ -30,13 +30,13 @@ void BM_BuildCurves(benchmark::State& state) {
     v.OutFlagValues[k] = static_cast<std::uint8_t>(k / 30 % 2);
   }
   ChartPresenter& g = station.graph();
-  g.ScrollBarXScaleChange(ChartPresenter::kXScaleMax);
-  g.ChBoxGrafNagrev = true;
+  g.setWindowLength(ChartPresenter::kXScaleMax);
+  g.showOutputCurve(true);
   long a = lines - 1;
-  g.BuildCurves(a);  // warm up
+  g.showWindowEndingAt(a);  // warm up
   const std::size_t allocsBefore = bench::gAllocations.load();
   for (auto _ : state) {
-    g.BuildCurves(a);
+    g.showWindowEndingAt(a);
     a = a > 6000 ? a - 1 : lines - 1;  // a window that moves, as scrolling through the log does
     benchmark::DoNotOptimize(g.chart().curve(0).y.data());
   }

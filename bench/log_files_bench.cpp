@@ -65,7 +65,7 @@ struct DailyFixture {
   DailyFixture() {
     VectorReadingLog log;
     TickingClock clock;
-    Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+    Station station({.log = &log, .clock = &clock}, NumberFormat(','));
     Options options = station.options();
     options.RoundTemperatures = false;  // the longer "00.0000" lines
     station.applyOptions(options);
@@ -116,7 +116,7 @@ void BM_OpenDailyLogFile(benchmark::State& state) {
   const auto& f = fixture();
   VectorReadingLog log;
   TickingClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock}, NumberFormat(','));
   for (auto _ : state) {
     if (!station.openLog(f.file)) state.SkipWithError("Open failed");
     benchmark::DoNotOptimize(station.values().T1Values.data());
@@ -208,7 +208,7 @@ void BM_FailingPeriodicSave(benchmark::State& state) {
   fs::create_directories(dir / "2024-12-14.txt");  // a folder where the day's file should be
   VectorReadingLog log;
   FixedClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock}, NumberFormat(','));
   station.setDailyLogDirectory(dir);
   ControllerSimulator sim({7, 0, 1000});
   for (long i = 0; i < state.range(0); ++i) station.receive(sim.nextTelemetry());
@@ -226,7 +226,7 @@ void BM_ReadingAtTheLineLimitWhileTheFileFails(benchmark::State& state) {
   fs::create_directories(dir / "2024-12-14.txt");
   VectorReadingLog log;
   FixedClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock}, NumberFormat(','));
   station.setDailyLogDirectory(dir);
   Options options = station.options();
   options.SaveIntervalMinutes = 0;

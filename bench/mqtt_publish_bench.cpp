@@ -40,9 +40,12 @@ void runReceive(benchmark::State& state) {
   VectorReadingLog log;
   FixedClock clock;
   Forward forward;
-  Station station({&log, &clock, nullptr, nullptr, &forward}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock, .observer = &forward}, NumberFormat(','));
   ChartPresenter& g = station.graph();
-  g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;  // the chart's cost is measured elsewhere
+  // the chart's cost is measured elsewhere
+  for (const auto curve : {ChartPresenter::kCurveT1, ChartPresenter::kCurveT2, ChartPresenter::kCurveT3,
+                           ChartPresenter::kCurveHm})
+    g.showCurve(curve, false);
   MqttOutbox outbox;
   MqttPublisher publisher(station.readout(), outbox);
   if (Publishing) forward.to = &publisher;
@@ -76,7 +79,7 @@ const TakenReading kReading{
 void BM_PublisherReadingWhileConnected(benchmark::State& state) {
   VectorReadingLog log;
   FixedClock clock;
-  Station station({&log, &clock}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock}, NumberFormat(','));
   MqttOutbox outbox;
   MqttPublisher publisher(station.readout(), outbox);
   std::size_t allocs = 0;

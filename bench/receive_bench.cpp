@@ -23,10 +23,12 @@ void runReceive(benchmark::State& state) {
   const auto frames = someFrames();
   VectorReadingLog log;
   FixedClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock}, NumberFormat(','));
   if (!CurvesOn) {
     ChartPresenter& g = station.graph();
-    g.PMenuT1 = g.PMenuT2 = g.PMenuT3 = g.PMenuHm = false;
+    for (const auto curve : {ChartPresenter::kCurveT1, ChartPresenter::kCurveT2, ChartPresenter::kCurveT3,
+                             ChartPresenter::kCurveHm})
+      g.showCurve(curve, false);
   }
   std::size_t i = 0;
   // Warm up the reused buffers, then count only what the steady state allocates.

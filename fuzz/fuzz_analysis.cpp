@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   inc::VectorReadingLog log;
   log.replaceAll(lines, opened.endsWithBreak);
   FixedClock clock;
-  inc::Station station({&log, &clock}, inc::NumberFormat(','));
+  inc::Station station({.log = &log, .clock = &clock}, inc::NumberFormat(','));
   const std::optional<std::string> whole = station.analyseOutput(kind.code);
   if (!whole || *whole + '\n' != lineByLine) std::abort();
   return 0;

@@ -63,7 +63,7 @@ std::string decodeInBatches(const std::vector<std::uint8_t>& s, const std::vecto
   inc::VectorReadingLog log;
   FixedClock clock;
   EventRecorder recorder;
-  inc::Station station({&log, &clock, nullptr, nullptr, &recorder}, inc::NumberFormat(','));
+  inc::Station station({.log = &log, .clock = &clock, .observer = &recorder}, inc::NumberFormat(','));
   std::span<const std::uint8_t> rest(s);
   for (std::size_t i = 0; !rest.empty(); ++i) {
     const std::size_t n = std::min(rest.size(), batches.empty() ? rest.size() : batches[i % batches.size()]);

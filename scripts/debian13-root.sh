@@ -4,6 +4,7 @@
 # only prints where it is.
 #
 #   scripts/debian13-root.sh [ROOT]      ROOT: /var/cache/incubator-debian13/root by default
+#   scripts/debian13-root.sh --print-mirror   only the Debian mirror the roots are made from
 #
 # The packages come from the Debian mirror apt already uses here (DEBIAN_MIRROR overrides it).
 # Prints the root's path on its last line.
@@ -31,6 +32,13 @@ apt_mirror() {
     awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /\/debian\/?$/) { print $i; exit } }' "$f"
   done
 }
+
+if [ "${1:-}" = --print-mirror ]; then
+  mirror=${DEBIAN_MIRROR:-$(apt_mirror | head -n 1)}
+  [ -n "$mirror" ] || { echo "no Debian mirror in apt's sources; set DEBIAN_MIRROR" >&2; exit 1; }
+  echo "$mirror"
+  exit 0
+fi
 
 if [ -e "$root/.incubator-root-complete" ]; then
   echo "$root"

@@ -142,7 +142,7 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   SystemClock clock;
   const Station* stationRef = nullptr;
   ReplayPrinter printer(out, o.json, stationRef);
-  Station station({&log, &clock, nullptr, nullptr, &printer}, NumberFormat(cl.global.decimal));
+  Station station({.log = &log, .clock = &clock, .observer = &printer}, NumberFormat(cl.global.decimal));
   stationRef = &station;
   if (!loadStationSettings(cl.global, station, err)) return 2;
   if (o.noRound) {
@@ -150,7 +150,7 @@ int runReplay(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     options.RoundTemperatures = false;
     station.applyOptions(options);
   }
-  if (o.humidityOutput) station.graph().PmenuHumidityClick();  // as the chart's menu would
+  if (o.humidityOutput) station.graph().chooseOutput(OutputChoice::Humidity);  // as the chart's menu would
   // Replay writes no file: the station is given no daily log directory.
 
   if (const Status fed = feedInBatches(capture, o.batch, station, out); !fed) return cannotRead(fed);

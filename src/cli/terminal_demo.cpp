@@ -42,7 +42,7 @@ int runTerminalDemo(const CommandLine& cl, std::ostream& out, std::ostream& err)
   VectorReadingLog log;
   SystemClock clock;
   LinePrinter printer(out);
-  Station station({&log, &clock, nullptr, nullptr, &printer}, NumberFormat(cl.global.decimal));
+  Station station({.log = &log, .clock = &clock, .observer = &printer}, NumberFormat(cl.global.decimal));
   if (!loadStationSettings(cl.global, station, err)) return 2;
 
   // The controller writes its side of the pair on a thread of its own; this one reads the port.

@@ -9,22 +9,29 @@ namespace inc::gui {
 
 ChartMenus::ChartMenus(ChartPresenter& graph, QWidget* parent)
     : QObject(parent), graph_(graph), curves_(new QMenu(parent)), output_(new QMenu(parent)) {
-  addCheck(curves_, QStringLiteral("T1"), &ChartPresenter::PMenuT1);
-  addCheck(curves_, QStringLiteral("T2"), &ChartPresenter::PMenuT2);
-  addCheck(curves_, QStringLiteral("T3"), &ChartPresenter::PMenuT3);
-  addCheck(curves_, QStringLiteral("Влажн."), &ChartPresenter::PMenuHm);
+  const auto addCurve = [this](const QString& caption, ChartPresenter::Curve curve) {
+    addCheck(
+        curves_, caption, [this, curve] { return graph_.curveShown(curve); },
+        [this, curve](bool on) { graph_.showCurve(curve, on); });
+  };
+  addCurve(QStringLiteral("T1"), ChartPresenter::kCurveT1);
+  addCurve(QStringLiteral("T2"), ChartPresenter::kCurveT2);
+  addCurve(QStringLiteral("T3"), ChartPresenter::kCurveT3);
+  addCurve(QStringLiteral("Влажн."), ChartPresenter::kCurveHm);
   window_ = curves_->addAction(QStringLiteral("Окно Т"));
   window_->setCheckable(true);
   connect(window_, &QAction::triggered, this, [this] {
-    graph_.PMenuWindowClick();
-    window_->setChecked(graph_.PMenuWindow());
+    graph_.toggleFloatingWindow();
+    window_->setChecked(graph_.floatingWindowOn());
   });
-  addCheck(curves_, QStringLiteral("+"), &ChartPresenter::PMenuPerekrestie);
+  addCheck(
+      curves_, QStringLiteral("+"), [this] { return graph_.crosshairShown(); },
+      [this](bool on) { graph_.showCrosshair(on); });
   connect(curves_, &QMenu::aboutToShow, this, [this] { syncCurvesMenu(); });
   syncCurvesMenu();
 
   QAction* color = output_->addAction(QStringLiteral("Цвет графика"));
-  connect(color, &QAction::triggered, this, [this] { graph_.N10Click(); });
+  connect(color, &QAction::triggered, this, [this] { graph_.chooseColor(ColorTarget::Nagrev); });
   auto* group = new QActionGroup(output_);
   group->setExclusive(true);
   nagrev_ = group->addAction(QStringLiteral("Нагрев воды"));
@@ -39,26 +46,27 @@ ChartMenus::ChartMenus(ChartPresenter& graph, QWidget* parent)
     a->setCheckable(true);
     output_->addAction(a);
   }
-  connect(nagrev_, &QAction::triggered, this, [this] { graph_.PmenuNagrevClick(); });
-  connect(humidity_, &QAction::triggered, this, [this] { graph_.PmenuHumidityClick(); });
+  connect(nagrev_, &QAction::triggered, this, [this] { graph_.chooseOutput(OutputChoice::WaterHeating); });
+  connect(humidity_, &QAction::triggered, this, [this] { graph_.chooseOutput(OutputChoice::Humidity); });
   connect(output_, &QMenu::aboutToShow, this, [this] { syncOutputMenu(); });
   syncOutputMenu();
 }
 
-QAction* ChartMenus::addCheck(QMenu* menu, const QString& caption, bool ChartPresenter::*flag) {
+QAction* ChartMenus::addCheck(QMenu* menu, const QString& caption, std::function<bool()> shown,
+                              std::function<void(bool)> show) {
   QAction* a = menu->addAction(caption);
   a->setCheckable(true);
-  connect(a, &QAction::toggled, this, [this, flag](bool on) { graph_.*flag = on; });
-  checks_.emplace_back(a, flag);
+  connect(a, &QAction::toggled, this, [show = std::move(show)](bool on) { show(on); });
+  checks_.emplace_back(a, std::move(shown));
   return a;
 }
 
 void ChartMenus::syncCurvesMenu() {
-  for (auto& [action, flag] : checks_) action->setChecked(graph_.*flag);
-  window_->setChecked(graph_.PMenuWindow());
+  for (auto& [action, shown] : checks_) action->setChecked(shown());
+  window_->setChecked(graph_.floatingWindowOn());
 }
 
-void ChartMenus::syncOutputMenu() { (graph_.PmenuHumidity() ? humidity_ : nagrev_)->setChecked(true); }
+void ChartMenus::syncOutputMenu() { (graph_.showsHumidityOutput() ? humidity_ : nagrev_)->setChecked(true); }
 
 QPoint ChartMenus::curvesMenuPoint(const QWidget* mainWindow, const QWidget* panel4, const QWidget* label1) {
   const QPoint panel = panel4->mapTo(mainWindow, QPoint(0, 0));

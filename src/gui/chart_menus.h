@@ -9,6 +9,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "core/graph/chart_presenter.h"
 #include "core/graph/graph_ports.h"
 
@@ -27,7 +31,9 @@ class ChartMenus final : public QObject {
   static QPoint curvesMenuPoint(const QWidget* mainWindow, const QWidget* panel4, const QWidget* label1);
 
  private:
-  QAction* addCheck(QMenu* menu, const QString& caption, bool ChartPresenter::*flag);
+  // A check item showing `shown()` and telling `show(on)` when toggled.
+  QAction* addCheck(QMenu* menu, const QString& caption, std::function<bool()> shown,
+                    std::function<void(bool)> show);
   void syncCurvesMenu();
   void syncOutputMenu();
 
@@ -37,7 +43,7 @@ class ChartMenus final : public QObject {
   QAction* window_ = nullptr;
   QAction* nagrev_ = nullptr;
   QAction* humidity_ = nullptr;
-  std::vector<std::pair<QAction*, bool ChartPresenter::*>> checks_;
+  std::vector<std::pair<QAction*, std::function<bool()>>> checks_;
 };
 
 // ColorDialog1 over QColorDialog.

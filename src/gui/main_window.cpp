@@ -157,7 +157,7 @@ Display::ScreenPoint MainWindow::mainWindowFramePos() const {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (alarmEvent(watched, event)) return true;
   if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    station_->graph().Memo1Click(static_cast<std::size_t>(memo_->caret().line));
+    station_->graph().tellLogLine(static_cast<std::size_t>(memo_->caret().line));
   } else if ((watched == edOfsetNagreCurve_ || watched == edHeightNagreCurve_) &&
              event->type() == QEvent::KeyPress) {
     // Either decimal mark typed becomes the program's own.
@@ -165,7 +165,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QString t = key->text();
     if (t.size() == 1 && t[0].unicode() < 128) {
       const char typed = static_cast<char>(t[0].unicode());
-      const char kept = station_->graph().EdOfsetNagreCurveKeyPress(typed);
+      const char kept = station_->graph().outputCurveEditKey(typed);
       if (kept != typed) {
         static_cast<QLineEdit*>(watched)->insert(QString(QLatin1Char(kept)));
         return true;
@@ -173,7 +173,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
              watched->property("ownSurface").toBool()) {
-    station_->graph().FormMouseMove();
+    station_->graph().pointerLeft();
   } else if (watched == navigationRow_ && event->type() == QEvent::Resize) {
     fitTimeLabels();
   }

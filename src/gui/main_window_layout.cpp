@@ -251,15 +251,10 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
   row->addWidget(label1_);
 
   ChartPresenter& g = station_->graph();
-  const std::pair<ColorTarget, void (ChartPresenter::*)()> clicks[] = {
-      {ColorTarget::T1, &ChartPresenter::LbColorT1Click},
-      {ColorTarget::T2, &ChartPresenter::LbColorT2Click},
-      {ColorTarget::T3, &ChartPresenter::LbColorT3Click},
-      {ColorTarget::HM, &ChartPresenter::LbHmColorClick},
-      {ColorTarget::Fon, &ChartPresenter::LbColorFonClick},
-      {ColorTarget::Gird, &ChartPresenter::LbGirdColorClick}};
-  for (const auto& [target, handler] : clicks)
-    connect(legendLabels_[target], &ClickableLabel::clicked, this, [&g, h = handler] { (g.*h)(); });
+  // LbColorT1Click … LbGirdColorClick: each legend label chooses its own colour.
+  for (const ColorTarget target : {ColorTarget::T1, ColorTarget::T2, ColorTarget::T3, ColorTarget::HM,
+                                   ColorTarget::Fon, ColorTarget::Gird})
+    connect(legendLabels_[target], &ClickableLabel::clicked, this, [&g, target] { g.chooseColor(target); });
   connect(panel4_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { chartMenus_->curvesMenu()->popup(panel4_->mapToGlobal(at)); });
   connect(label1_, &ClickableLabel::clicked, this,
@@ -269,37 +264,35 @@ QWidget* MainWindow::buildLegend(QWidget* parent) {
 
 void MainWindow::connectChart() {
   ChartPresenter& g = station_->graph();
-  connect(chart_, &ChartWidget::pointerMoved, this, [&g](int x, int y) { g.GraphM1MouseMove(x, y); });
+  connect(chart_, &ChartWidget::pointerMoved, this, [&g](int x, int y) { g.pointerAt(x, y); });
   // The readout is about the point under the pointer: off the chart it shows old values.
-  connect(chart_, &ChartWidget::pointerLeft, this, [&g] { g.FormMouseMove(); });
-  connect(spBtnDetails_, &QToolButton::clicked, this, [&g] { g.SpBtnDetailsClick(); });
+  connect(chart_, &ChartWidget::pointerLeft, this, [&g] { g.pointerLeft(); });
+  connect(spBtnDetails_, &QToolButton::clicked, this, [&g] { g.toggleDetails(); });
   connect(spBtnOpenCom_, &QPushButton::clicked, this, [this] { SpBtnOpenComClick(); });
 }
 
 void MainWindow::connectScrollBars() {
   ChartPresenter& g = station_->graph();
-  const auto yBars = [this, &g] {
-    g.ScrollBarGainYChange(scrollBarPosY_->value(), scrollBarGainY_->value());
-  };
+  const auto yBars = [this, &g] { g.setValueBand(scrollBarPosY_->value(), scrollBarGainY_->value()); };
   connect(scrollBarGainY_, &QScrollBar::valueChanged, this, yBars);
   connect(scrollBarPosY_, &QScrollBar::valueChanged, this, yBars);
-  connect(scrollBarXScale_, &QScrollBar::valueChanged, this, [&g](int v) { g.ScrollBarXScaleChange(v); });
+  connect(scrollBarXScale_, &QScrollBar::valueChanged, this, [&g](int v) { g.setWindowLength(v); });
   // An operator's scroll action (arrow, trough, thumb) comes with the position it goes to;
   // a position set by the program is a change only.
   connect(scrollBarAllGraf_, &QScrollBar::actionTriggered, this, [this, &g](int) {
-    g.ScrollBarAllGrafScroll(scrollBarAllGraf_->sliderPosition(), scrollBarAllGraf_->maximum());
+    g.scrollLogTo(scrollBarAllGraf_->sliderPosition(), scrollBarAllGraf_->maximum());
   });
   connect(scrollBarAllGraf_, &QScrollBar::valueChanged, this,
-          [this, &g](int v) { g.ScrollBarAllGrafChange(v, scrollBarAllGraf_->maximum()); });
+          [this, &g](int v) { g.logBarMoved(v, scrollBarAllGraf_->maximum()); });
 }
 
 void MainWindow::connectOutputCurveControls() {
   ChartPresenter& g = station_->graph();
-  connect(chBoxGrafNagrev_, &QCheckBox::clicked, this, [&g](bool on) { g.ChBoxGrafNagrevClick(on); });
+  connect(chBoxGrafNagrev_, &QCheckBox::clicked, this, [&g](bool on) { g.showOutputCurve(on); });
   connect(edOfsetNagreCurve_, &QLineEdit::textChanged, this,
-          [&g](const QString& t) { g.EdOfsetNagreCurve = t.toStdString(); });
+          [&g](const QString& t) { g.setOutputCurveOffsetText(t.toStdString()); });
   connect(edHeightNagreCurve_, &QLineEdit::textChanged, this,
-          [&g](const QString& t) { g.EdHeightNagreCurve = t.toStdString(); });
+          [&g](const QString& t) { g.setOutputCurveHeightText(t.toStdString()); });
   for (QWidget* w : {static_cast<QWidget*>(chBoxGrafNagrev_), static_cast<QWidget*>(edOfsetNagreCurve_),
                      static_cast<QWidget*>(edHeightNagreCurve_)}) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -309,8 +302,7 @@ void MainWindow::connectOutputCurveControls() {
 }
 
 void MainWindow::connectBandEdits() {
-  for (QLineEdit* e : bandEdits_)
-    connect(e, &QLineEdit::textChanged, this, [this] { EditT1HChange(); });
+  for (QLineEdit* e : bandEdits_) connect(e, &QLineEdit::textChanged, this, [this] { EditT1HChange(); });
 }
 
 // The time labels ask for their whole texts, the status words after a time included: the bar

@@ -185,9 +185,9 @@ void MainWindow::showChartStateInWidgets() {
   const ChartPresenter& g = station_->graph();
   const QSignalBlocker b1(chBoxGrafNagrev_), b2(edOfsetNagreCurve_), b3(edHeightNagreCurve_),
       b4(scrollBarGainY_), b5(scrollBarPosY_), b6(scrollBarXScale_);
-  chBoxGrafNagrev_->setChecked(g.ChBoxGrafNagrev);
-  edOfsetNagreCurve_->setText(QString::fromStdString(g.EdOfsetNagreCurve));
-  edHeightNagreCurve_->setText(QString::fromStdString(g.EdHeightNagreCurve));
+  chBoxGrafNagrev_->setChecked(g.outputCurveShown());
+  edOfsetNagreCurve_->setText(QString::fromStdString(g.outputCurveOffsetText()));
+  edHeightNagreCurve_->setText(QString::fromStdString(g.outputCurveHeightText()));
   scrollBarGainY_->setValue(g.gainYPosition());
   scrollBarPosY_->setValue(g.posYPosition());
   scrollBarXScale_->setValue(g.xScalePosition());

@@ -242,7 +242,7 @@ TEST(BandExit, RangeMessageComesBeforeTheTextIsReset) {
   } dialogs;
   VectorReadingLog log;
   test::FakeClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr, &dialogs}, kComma);
+  Station station({.log = &log, .clock = &clock, .dialogs = &dialogs}, kComma);
   dialogs.station = &station;
   BandTexts texts = bandEditTexts(AlarmBands{}, kComma);
   texts[EditT1H] = "50,1";
@@ -258,7 +258,7 @@ TEST(BandExit, PointSeparatorWorksWithThePoint) {
   test::RecordingDisplay display;
   test::RecordingDialogs dialogs;
   const NumberFormat point('.');
-  Station station({&log, &clock, &display, nullptr, nullptr, &dialogs}, point);
+  Station station({.log = &log, .clock = &clock, .display = &display, .dialogs = &dialogs}, point);
   BandTexts texts = bandEditTexts(AlarmBands{}, point);
   station.checkTemperatureBand(EditT1H, texts);  // "39.0" as start-up shows it
   EXPECT_TRUE(display.bandTextSets.empty());

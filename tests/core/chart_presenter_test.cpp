@@ -63,9 +63,7 @@ struct ChartRig : test::StationRig {
   }
 
   // The pointer over the window position x (and some Y inside the plot).
-  void pointAt(double x, int py = 100) {
-    g.GraphM1MouseMove(static_cast<int>(std::lround(chart.xToPixel(x))), py);
-  }
+  void pointAt(double x, int py = 100) { g.pointerAt(static_cast<int>(std::lround(chart.xToPixel(x))), py); }
 };
 
 // ---- curve building ------------------------------------------------------------------------
@@ -87,17 +85,17 @@ TEST_P(BuildWindowTest, PointsLabelsAndWindowLines) {
   const auto& c = GetParam();
   ChartRig rig;
   rig.fillLog(c.lines);
-  rig.g.ScrollBarXScaleChange(c.xScale);
-  rig.g.BuildCurves(c.a);
+  rig.g.setWindowLength(c.xScale);
+  rig.g.showWindowEndingAt(c.a);
 
   EXPECT_EQ(rig.display.status, "");
-  EXPECT_EQ(rig.g.WindowNewestLine, c.a);
-  EXPECT_EQ(rig.g.WindowFirstLine, c.windowFirst);
-  EXPECT_EQ(rig.g.LabelEndPoint.caption, formatTime(timeOf(c.a)));
-  EXPECT_EQ(rig.g.LabelEndPoint.hint, formatDate(timeOf(c.a)));
+  EXPECT_EQ(rig.g.windowNewestLine(), c.a);
+  EXPECT_EQ(rig.g.windowFirstLine(), c.windowFirst);
+  EXPECT_EQ(rig.g.endLabel().caption, formatTime(timeOf(c.a)));
+  EXPECT_EQ(rig.g.endLabel().hint, formatDate(timeOf(c.a)));
   EXPECT_EQ(rig.display.endPoint.caption, formatTime(timeOf(c.a)));
   const std::string begin = c.beginLine < 0 ? "00:00:00" : formatTime(timeOf(c.beginLine));
-  EXPECT_EQ(rig.g.LabelBeginPoint.caption, begin);
+  EXPECT_EQ(rig.g.beginLabel().caption, begin);
   EXPECT_EQ(rig.display.beginPoint.sets, c.beginLine < 0 ? 0 : 1);
 
   for (int curve : {0, 1, 2, 6}) {
@@ -133,17 +131,17 @@ INSTANTIATE_TEST_SUITE_P(Windows, BuildWindowTest,
 TEST(BuildCurves, EmptyLogEmptiesTheEndLabelAndTheCurves) {
   ChartRig rig;
   rig.fillLog(200);
-  rig.g.BuildCurves(199);
+  rig.g.showWindowEndingAt(199);
   ASSERT_EQ(rig.chart.curve(0).size(), 150u);
-  const std::string begin = rig.g.LabelBeginPoint.caption;
+  const std::string begin = rig.g.beginLabel().caption;
   rig.log.clear();
-  rig.g.BuildCurves(-1);
-  EXPECT_EQ(rig.g.LabelEndPoint.caption, "");
-  EXPECT_EQ(rig.g.LabelEndPoint.hint, "");
+  rig.g.showWindowEndingAt(-1);
+  EXPECT_EQ(rig.g.endLabel().caption, "");
+  EXPECT_EQ(rig.g.endLabel().hint, "");
   EXPECT_EQ(rig.display.endPoint.caption, "");
-  EXPECT_EQ(rig.g.LabelBeginPoint.caption, begin);
+  EXPECT_EQ(rig.g.beginLabel().caption, begin);
   for (int curve : {0, 1, 2, 3, 6}) EXPECT_EQ(rig.chart.curve(curve).size(), 0u);
-  EXPECT_EQ(rig.g.WindowNewestLine, -1);
+  EXPECT_EQ(rig.g.windowNewestLine(), -1);
   EXPECT_EQ(rig.display.status, "");
 }
 
@@ -154,7 +152,7 @@ TEST(BuildCurves, EmptyLinesAreSkippedCommentLinesAreNot) {
   lines[5] = "";
   lines[4] = "; a comment line";
   rig.log.replaceAll(lines, true);
-  rig.g.BuildCurves(9);
+  rig.g.showWindowEndingAt(9);
   const std::vector<double> expected{140, 141, 142, 143, 144, 146, 147, 148, 149};
   EXPECT_EQ(rig.chart.curve(0).x, expected);
   EXPECT_DOUBLE_EQ(rig.chart.curve(0).y[4], rig.station.values().T1Values[4]);
@@ -164,27 +162,27 @@ TEST(BuildCurves, OffsetNotANumberChangesNothing) {
   for (const char* bad : {"", "   ", "abc", "38,0,1", "1.2.3"}) {
     ChartRig rig;
     rig.fillLog(300);
-    rig.g.BuildCurves(299);
+    rig.g.showWindowEndingAt(299);
     const auto before = rig.chart.curve(0).y;
-    const std::string endLabel = rig.g.LabelEndPoint.caption;
-    const std::string beginLabel = rig.g.LabelBeginPoint.caption;
+    const std::string endLabel = rig.g.endLabel().caption;
+    const std::string beginLabel = rig.g.beginLabel().caption;
     const int endSets = rig.display.endPoint.sets;
 
-    rig.g.EdOfsetNagreCurve = bad;  // also while the output curve is off
-    rig.g.BuildCurves(200);
+    rig.g.setOutputCurveOffsetText(bad);  // also while the output curve is off
+    rig.g.showWindowEndingAt(200);
     EXPECT_EQ(rig.display.status, "Ошибка при построении графиков!") << bad;
-    EXPECT_EQ(rig.g.WindowNewestLine, 299);
-    EXPECT_EQ(rig.g.WindowFirstLine, 150);
-    EXPECT_EQ(rig.g.LabelEndPoint.caption, endLabel);
-    EXPECT_EQ(rig.g.LabelBeginPoint.caption, beginLabel);
+    EXPECT_EQ(rig.g.windowNewestLine(), 299);
+    EXPECT_EQ(rig.g.windowFirstLine(), 150);
+    EXPECT_EQ(rig.g.endLabel().caption, endLabel);
+    EXPECT_EQ(rig.g.beginLabel().caption, beginLabel);
     EXPECT_EQ(rig.display.endPoint.sets, endSets);
     EXPECT_EQ(rig.chart.curve(0).y, before);
 
-    rig.g.EdOfsetNagreCurve = "38.0";  // either decimal mark
+    rig.g.setOutputCurveOffsetText("38.0");  // either decimal mark
     rig.display.status.clear();
-    rig.g.BuildCurves(200);
+    rig.g.showWindowEndingAt(200);
     EXPECT_EQ(rig.display.status, "");
-    EXPECT_EQ(rig.g.WindowNewestLine, 200);
+    EXPECT_EQ(rig.g.windowNewestLine(), 200);
   }
 }
 
@@ -192,28 +190,28 @@ TEST(BuildCurves, EmptiedOffsetFailsEveryReading) {
   ChartRig rig;
   for (int i = 0; i < 5; ++i) rig.feed(test::exampleFrame());
   const auto before = rig.chart.curve(0).x;
-  rig.g.EdOfsetNagreCurve = "";
+  rig.g.setOutputCurveOffsetText("");
   for (int i = 0; i < 3; ++i) {
     rig.display.status.clear();
     rig.feed(test::exampleFrame());
     EXPECT_EQ(rig.display.status, "Ошибка при построении графиков!");
   }
   EXPECT_EQ(rig.log.lineCount(), 8u);  // the readings themselves are kept
-  EXPECT_EQ(rig.g.WindowNewestLine, 4);
+  EXPECT_EQ(rig.g.windowNewestLine(), 4);
   EXPECT_EQ(rig.chart.curve(0).x, before);
 }
 
 TEST(BuildCurves, HeightNotANumberLeavesOnePointPerCurve) {
   ChartRig rig;
   rig.fillLog(300);
-  rig.g.BuildCurves(299);
-  rig.g.ChBoxGrafNagrev = true;
-  rig.g.PMenuT2 = false;
-  rig.g.EdHeightNagreCurve = "x";
-  rig.g.BuildCurves(250);
+  rig.g.showWindowEndingAt(299);
+  rig.g.showOutputCurve(true);
+  rig.g.showCurve(ChartPresenter::kCurveT2, false);
+  rig.g.setOutputCurveHeightText("x");
+  rig.g.showWindowEndingAt(250);
   EXPECT_EQ(rig.display.status, "Ошибка при построении графиков!");
-  EXPECT_EQ(rig.g.WindowNewestLine, 250);  // labels and window lines came before the failure
-  EXPECT_EQ(rig.g.LabelEndPoint.caption, formatTime(timeOf(250)));
+  EXPECT_EQ(rig.g.windowNewestLine(), 250);  // labels and window lines came before the failure
+  EXPECT_EQ(rig.g.endLabel().caption, formatTime(timeOf(250)));
   for (int curve : {0, 2, 6}) EXPECT_EQ(rig.chart.curve(curve).size(), 1u) << curve;
   EXPECT_EQ(rig.chart.curve(1).size(), 0u);
   EXPECT_EQ(rig.chart.curve(3).size(), 0u);
@@ -221,8 +219,8 @@ TEST(BuildCurves, HeightNotANumberLeavesOnePointPerCurve) {
 
   // With the output curve off the height is never read.
   rig.display.status.clear();
-  rig.g.ChBoxGrafNagrev = false;
-  rig.g.BuildCurves(250);
+  rig.g.showOutputCurve(false);
+  rig.g.showWindowEndingAt(250);
   EXPECT_EQ(rig.display.status, "");
   EXPECT_EQ(rig.chart.curve(0).size(), 150u);
 }
@@ -239,10 +237,10 @@ TEST(BuildCurves, OutputCurveIsOffsetPlusHeightTimesTheFlag) {
   for (const auto& c : cases) {
     ChartRig rig;
     rig.fillLog(20);
-    rig.g.ChBoxGrafNagrev = true;
-    rig.g.EdOfsetNagreCurve = c.offset;
-    rig.g.EdHeightNagreCurve = c.height;
-    rig.g.BuildCurves(19);
+    rig.g.showOutputCurve(true);
+    rig.g.setOutputCurveOffsetText(c.offset);
+    rig.g.setOutputCurveHeightText(c.height);
+    rig.g.showWindowEndingAt(19);
     const ChartCurve& out = rig.chart.curve(3);
     ASSERT_EQ(out.size(), 20u) << c.offset;
     EXPECT_DOUBLE_EQ(out.y[0], c.off);  // line 0: output off
@@ -253,10 +251,10 @@ TEST(BuildCurves, OutputCurveIsOffsetPlusHeightTimesTheFlag) {
 TEST(BuildCurves, UncheckedCurveGoesAtTheNextRebuild) {
   ChartRig rig;
   rig.fillLog(20);
-  rig.g.BuildCurves(19);
-  rig.g.PMenuT2 = false;
+  rig.g.showWindowEndingAt(19);
+  rig.g.showCurve(ChartPresenter::kCurveT2, false);
   EXPECT_EQ(rig.chart.curve(1).size(), 20u);  // not at once
-  rig.g.BuildCurves(19);
+  rig.g.showWindowEndingAt(19);
   EXPECT_EQ(rig.chart.curve(1).size(), 0u);
   EXPECT_EQ(rig.chart.curve(0).size(), 20u);
 }
@@ -266,12 +264,12 @@ TEST(BuildCurves, UncheckedCurveGoesAtTheNextRebuild) {
 TEST(BuildCurves, FilledLaterAsTheyStoodAtTheCall) {
   ChartRig rig;
   rig.fillLog(300);
-  rig.g.ChBoxGrafNagrev = true;
-  rig.g.BuildCurves(299);
-  rig.g.PMenuT2 = false;
-  rig.g.ChBoxGrafNagrev = false;
-  rig.g.EdOfsetNagreCurve = "10";
-  rig.g.ScrollBarXScaleChange(10);
+  rig.g.showOutputCurve(true);
+  rig.g.showWindowEndingAt(299);
+  rig.g.showCurve(ChartPresenter::kCurveT2, false);
+  rig.g.showOutputCurve(false);
+  rig.g.setOutputCurveOffsetText("10");
+  rig.g.setWindowLength(10);
   EXPECT_EQ(rig.chart.curve(1).size(), 150u);
   ASSERT_EQ(rig.chart.curve(3).size(), 150u);
   EXPECT_DOUBLE_EQ(rig.chart.curve(3).y[0], 38.0);  // line 150: output off
@@ -283,8 +281,8 @@ TEST(BuildCurves, FilledLaterAsTheyStoodAtTheCall) {
 TEST(BuildCurves, LastOfManyRebuildsIsShown) {
   ChartRig rig;
   rig.fillLog(300);
-  for (long a = 100; a < 300; ++a) rig.g.BuildCurves(a);
-  rig.g.BuildCurves(120);
+  for (long a = 100; a < 300; ++a) rig.g.showWindowEndingAt(a);
+  rig.g.showWindowEndingAt(120);
   ASSERT_EQ(rig.chart.curve(0).size(), 121u);
   EXPECT_DOUBLE_EQ(rig.chart.curve(0).y.back(), 30 + 120 / 100.0);
 }
@@ -294,44 +292,44 @@ TEST(BuildCurves, CrosshairCurvesAreLeftAlone) {
   rig.fillLog(20);
   rig.chart.AddPoint(4, 3, 30);
   rig.chart.AddPoint(4, 3, 50);
-  rig.g.BuildCurves(19);
+  rig.g.showWindowEndingAt(19);
   EXPECT_EQ(rig.chart.curve(4).size(), 2u);
 }
 
 TEST(BuildCurves, EveryDecodedReadingEndsTheWindow) {
   ChartRig rig;
   for (int i = 0; i < 3; ++i) rig.feed(test::telemetryFrame(0, 0x02, 600, 598, 251, 55));
-  EXPECT_EQ(rig.g.WindowNewestLine, 2);
+  EXPECT_EQ(rig.g.windowNewestLine(), 2);
   const std::vector<double> xs{147, 148, 149};
   EXPECT_EQ(rig.chart.curve(0).x, xs);
   EXPECT_DOUBLE_EQ(rig.chart.curve(0).y.back(), 37.5);
-  EXPECT_EQ(rig.g.LabelEndPoint.caption, "10:15:30");
-  EXPECT_EQ(rig.g.LabelEndPoint.hint, "14.12.24");
+  EXPECT_EQ(rig.g.endLabel().caption, "10:15:30");
+  EXPECT_EQ(rig.g.endLabel().hint, "14.12.24");
 }
 
 TEST(OutputCurveControls, CheckBoxEnablesTheEditsWithoutRebuilding) {
   ChartRig rig;
   rig.fillLog(20);
-  rig.g.BuildCurves(19);
-  rig.g.ChBoxGrafNagrevClick(true);
+  rig.g.showWindowEndingAt(19);
+  rig.g.showOutputCurve(true);
   EXPECT_EQ(rig.display.outputEditsEnabled, true);
   EXPECT_EQ(rig.chart.curve(3).size(), 0u);
-  rig.g.BuildCurves(19);
+  rig.g.showWindowEndingAt(19);
   EXPECT_EQ(rig.chart.curve(3).size(), 20u);
-  rig.g.ChBoxGrafNagrevClick(false);
+  rig.g.showOutputCurve(false);
   EXPECT_EQ(rig.display.outputEditsEnabled, false);
 }
 
 TEST(OutputCurveControls, KeyFilterTurnsEitherMarkIntoTheSeparator) {
   ChartRig rig;
-  EXPECT_EQ(rig.g.EdOfsetNagreCurveKeyPress('.'), ',');
-  EXPECT_EQ(rig.g.EdOfsetNagreCurveKeyPress(','), ',');
-  EXPECT_EQ(rig.g.EdOfsetNagreCurveKeyPress('7'), '7');
-  EXPECT_EQ(rig.g.EdOfsetNagreCurveKeyPress('-'), '-');
+  EXPECT_EQ(rig.g.outputCurveEditKey('.'), ',');
+  EXPECT_EQ(rig.g.outputCurveEditKey(','), ',');
+  EXPECT_EQ(rig.g.outputCurveEditKey('7'), '7');
+  EXPECT_EQ(rig.g.outputCurveEditKey('-'), '-');
   VectorReadingLog log;
   auto values = ValueArrays::allocate();
   ChartPresenter pointGraph({&log, values.get(), nullptr}, NumberFormat('.'));
-  EXPECT_EQ(pointGraph.EdOfsetNagreCurveKeyPress(','), '.');
+  EXPECT_EQ(pointGraph.outputCurveEditKey(','), '.');
 }
 
 // ---- navigation and scaling ----------------------------------------------------------------
@@ -357,7 +355,7 @@ TEST_P(YBarsTest, RangeFromBothBars) {
   const auto& c = GetParam();
   ChartRig rig;
   rig.chart.SetScale(300);  // an operator's zoom, undone by the change
-  rig.g.ScrollBarGainYChange(c.posY, c.gainY);
+  rig.g.setValueBand(c.posY, c.gainY);
   EXPECT_DOUBLE_EQ(rig.chart.MinYValue(), c.minY);
   EXPECT_DOUBLE_EQ(rig.chart.MaxYValue(), c.maxY);
   EXPECT_EQ(rig.chart.scale(), 101);
@@ -378,16 +376,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScrollBars, XScaleSetsTheRangeAtOnceButNotTheCurves) {
   ChartRig rig;
   rig.fillLog(1000);
-  rig.g.BuildCurves(999);
-  rig.g.ScrollBarXScaleChange(0);
+  rig.g.showWindowEndingAt(999);
+  rig.g.setWindowLength(0);
   EXPECT_DOUBLE_EQ(rig.chart.MaxXValue(), 50);
   EXPECT_EQ(rig.chart.scale(), 101);
   EXPECT_EQ(rig.display.allGrafLargeChange, 0);
   EXPECT_EQ(rig.chart.curve(0).size(), 150u);  // still X 0 ... 149 until the next rebuild
   EXPECT_DOUBLE_EQ(rig.chart.curve(0).x.back(), 149);
-  rig.g.ScrollBarAllGrafScroll(999, 999);
+  rig.g.scrollLogTo(999, 999);
   EXPECT_EQ(rig.chart.curve(0).size(), 50u);
-  rig.g.ScrollBarXScaleChange(5000);
+  rig.g.setWindowLength(5000);
   EXPECT_DOUBLE_EQ(rig.chart.MaxXValue(), 5050);
   EXPECT_EQ(rig.display.allGrafLargeChange, 5000);
 }
@@ -409,32 +407,32 @@ TEST(ScrollBars, WholeLogBarScroll) {
   for (const auto& c : cases) {
     ChartRig rig;
     rig.fillLog(c.lines);
-    rig.g.BuildCurves(c.lines - 1);
+    rig.g.showWindowEndingAt(c.lines - 1);
     if (c.clearFirst) rig.log.clear();
-    rig.g.ScrollBarAllGrafScroll(c.position, c.maximum);
-    EXPECT_EQ(rig.g.WindowNewestLine, c.newest == -2 ? c.lines - 1 : c.newest) << c.name;
+    rig.g.scrollLogTo(c.position, c.maximum);
+    EXPECT_EQ(rig.g.windowNewestLine(), c.newest == -2 ? c.lines - 1 : c.newest) << c.name;
   }
 }
 
 TEST(ScrollBars, WholeLogBarHint) {
   ChartRig rig;
   rig.fillLog(1235);
-  rig.g.ScrollBarAllGrafChange(1234, 1234);
+  rig.g.logBarMoved(1234, 1234);
   EXPECT_EQ(rig.display.allGrafHint, rig.log.line(1234) + "\r\nстрока 1234, всего 1235");
-  rig.g.ScrollBarAllGrafChange(0, 1234);
+  rig.g.logBarMoved(0, 1234);
   EXPECT_EQ(rig.display.allGrafHint, rig.log.line(0) + "\r\nстрока 0, всего 1235");
   rig.display.allGrafHint = "unchanged";
-  rig.g.ScrollBarAllGrafChange(10, 1000);  // the log is longer than the bar's range
+  rig.g.logBarMoved(10, 1000);  // the log is longer than the bar's range
   EXPECT_EQ(rig.display.allGrafHint, "unchanged");
 }
 
 TEST(ScrollBars, DetailsButtonAndMemoClick) {
   ChartRig rig;
-  rig.g.SpBtnDetailsClick();
+  rig.g.toggleDetails();
   EXPECT_TRUE(rig.chart.Details());
-  rig.g.SpBtnDetailsClick();
+  rig.g.toggleDetails();
   EXPECT_FALSE(rig.chart.Details());
-  rig.g.Memo1Click(4);
+  rig.g.tellLogLine(4);
   EXPECT_EQ(rig.display.status, "Строка 5");
 }
 
@@ -444,12 +442,12 @@ TEST(CursorReadout, ThousandLineLog) {
   ChartRig rig;
   test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
   rig.fillLog(1000);
-  rig.g.BuildCurves(999);
-  ASSERT_EQ(rig.g.WindowFirstLine, 850);
+  rig.g.showWindowEndingAt(999);
+  ASSERT_EQ(rig.g.windowFirstLine(), 850);
 
   rig.pointAt(10);
-  EXPECT_EQ(rig.g.LbCurrentStr, rig.log.line(860) + "    Стр. 861");
-  EXPECT_EQ(rig.display.currentStr, rig.g.LbCurrentStr);
+  EXPECT_EQ(rig.g.pointerReadout(), rig.log.line(860) + "    Стр. 861");
+  EXPECT_EQ(rig.display.currentStr, rig.g.pointerReadout());
   EXPECT_EQ(rig.floating.time, formatTime(timeOf(860)));
   EXPECT_EQ(rig.floating.t1, "T1=" + get_T1(rig.log.line(860)));
   EXPECT_EQ(rig.floating.t2, "T2=31,0");
@@ -460,7 +458,7 @@ TEST(CursorReadout, ThousandLineLog) {
   const int py = 100;
   rig.pointAt(149, py);
   EXPECT_EQ(rig.floating.time, formatTime(timeOf(999)));
-  EXPECT_EQ(rig.g.LbCurrentStr, "43,4");  // the Y value under pixel row 100
+  EXPECT_EQ(rig.g.pointerReadout(), "43,4");  // the Y value under pixel row 100
   EXPECT_TRUE(rig.floating.shown);
 }
 
@@ -474,7 +472,7 @@ TEST(CursorReadout, TenLineLog) {
     ChartRig rig;
     test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
     rig.fillLog(10);
-    rig.g.BuildCurves(9);
+    rig.g.showWindowEndingAt(9);
     rig.pointAt(c.x);
     if (c.line < 0) {
       EXPECT_FALSE(rig.floating.shown) << c.x;
@@ -483,7 +481,7 @@ TEST(CursorReadout, TenLineLog) {
       EXPECT_TRUE(rig.floating.shown) << c.x;
       EXPECT_EQ(rig.floating.time, formatTime(timeOf(c.line))) << c.x;
     }
-    EXPECT_EQ(rig.g.LbCurrentStr.find("Стр."), std::string::npos) << c.x;
+    EXPECT_EQ(rig.g.pointerReadout().find("Стр."), std::string::npos) << c.x;
   }
 }
 
@@ -492,9 +490,9 @@ TEST(CursorReadout, LeftOfTheFirstPositionShowsTheLinesBeforeTheNewest) {
   // left of X = -0.5 reads the lines just before it.
   ChartRig rig;
   rig.fillLog(10);
-  rig.g.BuildCurves(9);
+  rig.g.showWindowEndingAt(9);
   rig.pointAt(-1);
-  EXPECT_EQ(rig.g.LbCurrentStr, rig.log.line(8) + "    Стр. 9");
+  EXPECT_EQ(rig.g.pointerReadout(), rig.log.line(8) + "    Стр. 9");
 }
 
 TEST(CursorReadout, NoLineBeforeTheFirstOne) {
@@ -502,27 +500,27 @@ TEST(CursorReadout, NoLineBeforeTheFirstOne) {
   ChartRig rig;
   test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
   rig.fillLog(2);
-  rig.g.BuildCurves(1);
+  rig.g.showWindowEndingAt(1);
   rig.pointAt(-1);
-  EXPECT_EQ(rig.g.LbCurrentStr, rig.log.line(0) + "    Стр. 1");
+  EXPECT_EQ(rig.g.pointerReadout(), rig.log.line(0) + "    Стр. 1");
   EXPECT_TRUE(rig.floating.shown);
   rig.pointAt(-3);
-  EXPECT_EQ(rig.g.LbCurrentStr.find("Стр."), std::string::npos);
+  EXPECT_EQ(rig.g.pointerReadout().find("Стр."), std::string::npos);
   EXPECT_FALSE(rig.floating.shown);
 }
 
 TEST(CursorReadout, CrosshairOverTheMarginsLeavesTheRangesAlone) {
   ChartRig rig;
   rig.fillLog(1000);
-  rig.g.BuildCurves(999);
-  rig.g.PMenuPerekrestie = true;
+  rig.g.showWindowEndingAt(999);
+  rig.g.showCrosshair(true);
   rig.chart.SetScale(100);  // the ranges now widen to every curve at each repaint
   rig.chart.prepareForPaint();
   rig.chart.painted();
   const ValueRange x = {rig.chart.MinXValue(), rig.chart.MaxXValue()};
   const ValueRange y = {rig.chart.MinYValue(), rig.chart.MaxYValue()};
   for (int i = 0; i < 5; ++i) {
-    rig.g.GraphM1MouseMove(rig.chart.width() - 2, 1);  // right and top margins
+    rig.g.pointerAt(rig.chart.width() - 2, 1);  // right and top margins
     rig.chart.prepareForPaint();
     rig.chart.painted();
   }
@@ -535,20 +533,20 @@ TEST(CursorReadout, CrosshairOverTheMarginsLeavesTheRangesAlone) {
 TEST(CursorReadout, OptionOffNeverShowsTheWindow) {
   ChartRig rig;
   rig.fillLog(1000);
-  rig.g.BuildCurves(999);
-  rig.g.PMenuPerekrestie = true;
+  rig.g.showWindowEndingAt(999);
+  rig.g.showCrosshair(true);
   for (double x : {10.0, 80.0, 149.0}) rig.pointAt(x);
   EXPECT_EQ(rig.floating.showCalls, 0);
-  EXPECT_NE(rig.g.LbCurrentStr, std::string(55, ' '));
+  EXPECT_NE(rig.g.pointerReadout(), std::string(55, ' '));
   EXPECT_EQ(rig.chart.curve(4).size(), 2u);
 }
 
 TEST(CursorReadout, CrosshairFollowsThePointer) {
   ChartRig rig;
   rig.fillLog(1000);
-  rig.g.BuildCurves(999);
-  rig.g.PMenuPerekrestie = true;
-  rig.g.GraphM1MouseMove(200, 120);
+  rig.g.showWindowEndingAt(999);
+  rig.g.showCrosshair(true);
+  rig.g.pointerAt(200, 120);
   const ChartPoint v = rig.chart.PointToValue(200, 120);
   const ChartCurve& vert = rig.chart.curve(4);
   const ChartCurve& horz = rig.chart.curve(5);
@@ -559,9 +557,9 @@ TEST(CursorReadout, CrosshairFollowsThePointer) {
   EXPECT_EQ(horz.x, (std::vector<double>{0, 150}));
   EXPECT_EQ(horz.y, (std::vector<double>{v.y, v.y}));
   EXPECT_EQ(vert.color, 0u);
-  rig.g.PMenuPerekrestie = false;
+  rig.g.showCrosshair(false);
   EXPECT_EQ(rig.chart.curve(4).size(), 2u);  // until the next movement
-  rig.g.GraphM1MouseMove(210, 120);
+  rig.g.pointerAt(210, 120);
   EXPECT_EQ(rig.chart.curve(4).size(), 0u);
   EXPECT_EQ(rig.chart.curve(5).size(), 0u);
 }
@@ -570,7 +568,7 @@ TEST(CursorReadout, LineWithoutFieldsGivesThePrefixesAlone) {
   ChartRig rig;
   test::changeOptions(rig.station, [&](Options& o) { o.FloatingWindowEnabled = true; });
   rig.log.replaceAll({""}, true);
-  rig.g.BuildCurves(0);
+  rig.g.showWindowEndingAt(0);
   rig.pointAt(149);
   EXPECT_TRUE(rig.floating.shown);
   EXPECT_EQ(rig.floating.time, "");
@@ -592,7 +590,7 @@ TEST(CursorReadout, FloatingWindowPlacement) {
     ChartRig rig;
     rig.display.framePos = {100, 200};
     rig.floating.h = c.height;
-    rig.g.GraphM1MouseMove(c.px, c.py);
+    rig.g.pointerAt(c.px, c.py);
     EXPECT_EQ(rig.floating.left, c.left);
     EXPECT_EQ(rig.floating.top, c.top);
   }
@@ -608,30 +606,30 @@ TEST(CursorReadout, ValueTextsWithTheirPatterns) {
   const Case cases[] = {{80, 37.5, "37,500", "37,5"}, {110, 5, "05,000", "05,0"}};
   for (const auto& c : cases) {
     ChartRig rig;
-    rig.g.ScrollBarGainYChange(c.posY, 80);
+    rig.g.setValueBand(c.posY, 80);
     rig.chart.SetScale(100);  // the whole Y range: exact pixels
     const int py = static_cast<int>(std::lround(rig.chart.yToPixel(c.value)));
     ASSERT_DOUBLE_EQ(rig.chart.PointToValue(0, py).y, c.value);
-    rig.g.GraphM1MouseMove(300, py);
+    rig.g.pointerAt(300, py);
     EXPECT_EQ(rig.floating.value, c.label5);
-    EXPECT_EQ(rig.g.LbCurrentStr, c.current);
+    EXPECT_EQ(rig.g.pointerReadout(), c.current);
   }
 }
 
 TEST(CursorReadout, WindowMenuItemAndFormMouseMove) {
   ChartRig rig;
   rig.fillLog(1000);
-  rig.g.BuildCurves(999);
-  rig.g.PMenuWindowClick();
+  rig.g.showWindowEndingAt(999);
+  rig.g.toggleFloatingWindow();
   EXPECT_TRUE(rig.station.options().FloatingWindowEnabled);
-  EXPECT_TRUE(rig.g.PMenuWindow());
+  EXPECT_TRUE(rig.g.floatingWindowOn());
   EXPECT_EQ(rig.floating.showCalls, 0);  // choosing it shows nothing by itself
   rig.pointAt(10);
   EXPECT_TRUE(rig.floating.shown);
-  rig.g.PMenuWindowClick();
+  rig.g.toggleFloatingWindow();
   EXPECT_FALSE(rig.station.options().FloatingWindowEnabled);
   EXPECT_TRUE(rig.floating.shown);  // switching off hides nothing
-  rig.g.FormMouseMove();
+  rig.g.pointerLeft();
   EXPECT_FALSE(rig.floating.shown);
 }
 
@@ -639,7 +637,6 @@ TEST(CursorReadout, WindowMenuItemAndFormMouseMove) {
 
 struct ColorCase {
   const char* name;
-  void (ChartPresenter::*handler)();
   ColorTarget target;
   const char* key;
   Rgb initial;
@@ -666,7 +663,7 @@ TEST_P(ColorChoiceTest, OkAppliesAndWritesAtOnce) {
   const Rgb red = makeRgb(255, 0, 0);
   ASSERT_EQ(red, 255u);
   rig.dialog.answer = red;
-  (rig.g.*c.handler)();
+  rig.g.chooseColor(c.target);
   EXPECT_EQ(rig.dialog.initials, std::vector<Rgb>{c.initial});
   EXPECT_EQ(colorOn(rig.chart, c.target), red);
   if (c.target == ColorTarget::Nagrev) {
@@ -683,23 +680,21 @@ TEST_P(ColorChoiceTest, CancelChangesAndWritesNothing) {
   ChartRig rig;
   const auto legendBefore = rig.display.legend;
   rig.dialog.answer.reset();
-  (rig.g.*c.handler)();
+  rig.g.chooseColor(c.target);
   EXPECT_EQ(colorOn(rig.chart, c.target), c.initial);
   EXPECT_EQ(rig.display.legend, legendBefore);
   EXPECT_TRUE(rig.store.writes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, ColorChoiceTest,
-    ::testing::Values(ColorCase{"T1", &ChartPresenter::LbColorT1Click, ColorTarget::T1, "T1", 0},
-                      ColorCase{"T2", &ChartPresenter::LbColorT2Click, ColorTarget::T2, "T2", 16711680},
-                      ColorCase{"T3", &ChartPresenter::LbColorT3Click, ColorTarget::T3, "T3", 8421440},
-                      ColorCase{"HM", &ChartPresenter::LbHmColorClick, ColorTarget::HM, "HM", 0},
-                      ColorCase{"Nagrev", &ChartPresenter::N10Click, ColorTarget::Nagrev, "Nagrev", 8421440},
-                      ColorCase{"Fon", &ChartPresenter::LbColorFonClick, ColorTarget::Fon, "Fon", 16777215},
-                      ColorCase{"Gird", &ChartPresenter::LbGirdColorClick, ColorTarget::Gird, "Gird",
-                                12632256}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Labels, ColorChoiceTest,
+                         ::testing::Values(ColorCase{"T1", ColorTarget::T1, "T1", 0},
+                                           ColorCase{"T2", ColorTarget::T2, "T2", 16711680},
+                                           ColorCase{"T3", ColorTarget::T3, "T3", 8421440},
+                                           ColorCase{"HM", ColorTarget::HM, "HM", 0},
+                                           ColorCase{"Nagrev", ColorTarget::Nagrev, "Nagrev", 8421440},
+                                           ColorCase{"Fon", ColorTarget::Fon, "Fon", 16777215},
+                                           ColorCase{"Gird", ColorTarget::Gird, "Gird", 12632256}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Colors, StoredColoursAtStartUp) {
   ChartRig rig;
@@ -726,11 +721,11 @@ TEST(OutputChoice, LaterReadingsCarryTheChosenOutput) {
   ChartRig rig;
   const auto humidifierOnly = test::telemetryFrame(0, 0x08, 600, 600, 250, 55);
   rig.feed(humidifierOnly);
-  EXPECT_FALSE(rig.g.PmenuHumidity());
-  rig.g.PmenuHumidityClick();
-  EXPECT_TRUE(rig.g.PmenuHumidity());
+  EXPECT_FALSE(rig.g.showsHumidityOutput());
+  rig.g.chooseOutput(OutputChoice::Humidity);
+  EXPECT_TRUE(rig.g.showsHumidityOutput());
   rig.feed(humidifierOnly);
-  rig.g.PmenuNagrevClick();
+  rig.g.chooseOutput(OutputChoice::WaterHeating);
   rig.feed(humidifierOnly);
   const auto& v = rig.station.values();
   EXPECT_EQ(v.OutFlagValues[0], 0);  // written before the choice, and never rewritten

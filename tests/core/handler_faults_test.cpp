@@ -222,7 +222,14 @@ struct FaultRig {
   FaultyClipboard clipboard{fault};
   FaultySerialLink link{fault};
   FaultySoundPlayer sound{fault};
-  Station station{{&log, &clock, &display, &timers, nullptr, &dialogs, &clipboard, &link, &sound},
+  Station station{{.log = &log,
+                   .clock = &clock,
+                   .display = &display,
+                   .timers = &timers,
+                   .dialogs = &dialogs,
+                   .clipboard = &clipboard,
+                   .serial = &link,
+                   .sound = &sound},
                   NumberFormat(',')};
   FaultyFloatingWindow floating{fault};
   FaultyColorDialog colorDialog{fault};
@@ -347,23 +354,23 @@ const HandlerFault kStationFaults[] = {
 
 const HandlerFault kChartFaults[] = {
     {"CurvesWhoseLogCannotBeRead", Failing::LogLines, [](FaultRig& r) { r.readings(3); },
-     [](FaultRig& r) { r.graph().BuildCurves(2); },
+     [](FaultRig& r) { r.graph().showWindowEndingAt(2); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка при построении графиков!");
        r.display.status.clear();
-       r.graph().BuildCurves(2);
+       r.graph().showWindowEndingAt(2);
        EXPECT_EQ(r.display.status, "");
        EXPECT_EQ(r.graph().chart().curve(ChartPresenter::kCurveT1).size(), 3u);
      }},
     {"WindowLengthWhoseStepCannotBeShown", Failing::LargeChange, nothingBefore,
-     [](FaultRig& r) { r.graph().ScrollBarXScaleChange(200); },
+     [](FaultRig& r) { r.graph().setWindowLength(200); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка масштабирования!");
        EXPECT_EQ(r.graph().xScalePosition(), 200);  // the range follows the bar all the same
        EXPECT_EQ(r.graph().chart().MaxXValue(), 250);
      }},
     {"ValueBandWhoseRepaintFails", Failing::Repaint, [](FaultRig& r) { r.graph().chart().painted(); },
-     [](FaultRig& r) { r.graph().ScrollBarGainYChange(60, 70); },
+     [](FaultRig& r) { r.graph().setValueBand(60, 70); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка масштабирования!");
        EXPECT_EQ(r.graph().posYPosition(), 60);
@@ -371,29 +378,29 @@ const HandlerFault kChartFaults[] = {
        EXPECT_EQ(r.graph().chart().MinYValue(), 50);
      }},
     {"BarHintWhoseLineCannotBeRead", Failing::LogLines, [](FaultRig& r) { r.readings(3); },
-     [](FaultRig& r) { r.graph().ScrollBarAllGrafChange(1, 2); },
+     [](FaultRig& r) { r.graph().logBarMoved(1, 2); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка!");
        EXPECT_EQ(r.display.allGrafHint, "");
      }},
     {"CaretLineWhoseStatusFailsOnce", Failing::StatusOnce, nothingBefore,
-     [](FaultRig& r) { r.graph().Memo1Click(4); },
+     [](FaultRig& r) { r.graph().tellLogLine(4); },
      [](FaultRig& r) { EXPECT_EQ(r.display.status, "Ошибка!"); }},
     {"ReadoutWhoseFloatingWindowFails", Failing::FloatingMove, [](FaultRig& r) { r.readings(3); },
-     [](FaultRig& r) { r.graph().GraphM1MouseMove(50, 50); },
+     [](FaultRig& r) { r.graph().pointerAt(50, 50); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка плавающего окна!");
        EXPECT_FALSE(r.floating.shown);
      }},
     {"ColourWhoseDialogFails", Failing::ColorDialog, nothingBefore,
-     [](FaultRig& r) { r.graph().LbColorT1Click(); },
+     [](FaultRig& r) { r.graph().chooseColor(ColorTarget::T1); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка!");
        EXPECT_EQ(r.graph().colors()[ColorTarget::T1], ChartColors{}[ColorTarget::T1]);
        EXPECT_EQ(r.store.writes, 0);
      }},
     {"ColourWhoseSettingCannotBeWritten", Failing::SettingsWrite, nothingBefore,
-     [](FaultRig& r) { r.graph().LbColorT1Click(); },
+     [](FaultRig& r) { r.graph().chooseColor(ColorTarget::T1); },
      [](FaultRig& r) {
        EXPECT_EQ(r.display.status, "Ошибка!");
        EXPECT_EQ(r.graph().colors()[ColorTarget::T1], 0x123456u);  // shown, though not stored

@@ -232,7 +232,7 @@ TEST(Open, BothDecimalMarksAreRead) {
   for (char sep : {',', '.'}) {
     StationRig rig;
     TempDir tmp;
-    Station station({&rig.log, &rig.clock, &rig.display, nullptr, nullptr, &rig.dialogs, nullptr},
+    Station station({.log = &rig.log, .clock = &rig.clock, .display = &rig.display, .dialogs = &rig.dialogs},
                     NumberFormat(sep));
     writeBytes(tmp / "f.txt",
                reading("37.5", "50", "________") + "\r\n" + reading("36,25", "51", "________"));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "core/config/color_store.h"
 #include "core/config/settings.h"
@@ -15,6 +16,11 @@ namespace inc {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The chart presenter and the sinks point into the station: a copy or a move would leave them
+// pointing into the old one.
+static_assert(!std::is_copy_constructible_v<Station> && !std::is_move_constructible_v<Station> &&
+              !std::is_copy_assignable_v<Station> && !std::is_move_assignable_v<Station>);
 using Answer = Dialogs::Answer;
 using test::readBytes;
 using test::TempDir;
@@ -132,8 +138,8 @@ TEST(ChartSettings, DefaultsChangeNoBarAndGiveTheInitialRanges) {
   EXPECT_EQ(g.chart().MinYValue(), 30);
   EXPECT_EQ(g.chart().MaxYValue(), 50);
   EXPECT_EQ(g.chart().scale(), 101);
-  EXPECT_EQ(g.EdOfsetNagreCurve, "38,0");
-  EXPECT_EQ(g.EdHeightNagreCurve, "0,5");
+  EXPECT_EQ(g.outputCurveOffsetText(), "38,0");
+  EXPECT_EQ(g.outputCurveHeightText(), "0,5");
   EXPECT_EQ(rig.display.legend[ColorTarget::T2], 16711680u);
   EXPECT_EQ(rig.display.legend[ColorTarget::Fon], 16777215u);
 }
@@ -147,7 +153,7 @@ TEST(ChartSettings, StoredValuesReachTheChartAndComeBackAtClosing) {
       "[Color]\nT1=255\nFon=0\nGird=65280\nNagrev=16777471\n");
   applyChartSettings(s, g);
   EXPECT_EQ(rig.display.outputEditsEnabled, true);
-  EXPECT_TRUE(g.ChBoxGrafNagrev);
+  EXPECT_TRUE(g.outputCurveShown());
   EXPECT_EQ(rig.display.allGrafLargeChange, 5000);  // XScale changed: its change handling ran
   EXPECT_EQ(g.chart().MaxXValue(), 5050);
   EXPECT_EQ(g.chart().MinYValue(), -10);
@@ -158,7 +164,7 @@ TEST(ChartSettings, StoredValuesReachTheChartAndComeBackAtClosing) {
   EXPECT_EQ(g.chart().ColorGrid(), 65280u);
   EXPECT_EQ(rig.display.legend[ColorTarget::T1], 255u);
   EXPECT_EQ(rig.display.legend[ColorTarget::Gird], 65280u);
-  EXPECT_EQ(g.EdOfsetNagreCurve, "36,5");
+  EXPECT_EQ(g.outputCurveOffsetText(), "36,5");
 
   Settings closing;
   collectChartSettings(g, closing);
@@ -240,7 +246,7 @@ TEST(ColorStore, ChosenColourIsInTheFileAtOnce) {
   colorDialog.answer = makeRgb(255, 0, 0);
   rig.station.graph().setColorDialog(&colorDialog);
   rig.station.graph().setSettingsStore(&store);
-  rig.station.graph().LbColorT1Click();
+  rig.station.graph().chooseColor(ColorTarget::T1);
   EXPECT_EQ(loadSettings(tmp / kConfigFileName).Color.T1, 255);
   EXPECT_NE(readBytes(tmp / kConfigFileName).find("[Color]\r\nT1=255\r\n"), std::string::npos);
   EXPECT_TRUE(dialogs.messages.empty());

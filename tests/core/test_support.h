@@ -291,8 +291,8 @@ void changeBands(Station& station, Change change) {
 
 // The output curve's choice, made in the chart's popup menu.
 inline void chooseOutput(Station& station, OutputChoice choice) {
-  if (choice == OutputChoice::Humidity) station.graph().PmenuHumidityClick();
-  else station.graph().PmenuNagrevClick();
+  if (choice == OutputChoice::Humidity) station.graph().chooseOutput(OutputChoice::Humidity);
+  else station.graph().chooseOutput(OutputChoice::WaterHeating);
 }
 
 // A station over a vector log with fakes for every port.

@@ -279,12 +279,12 @@ TEST(ChartMenus, CheckAndRadioItemsDriveTheView) {
   EXPECT_EQ(captions, (QStringList{"T1", "T2", "T3", "Влажн.", "Окно Т", "+"}));
   EXPECT_TRUE(items[1]->isChecked());
   items[1]->trigger();  // T2 off
-  EXPECT_FALSE(g.PMenuT2);
+  EXPECT_FALSE(g.curveShown(ChartPresenter::kCurveT2));
   items[4]->trigger();  // Окно Т
-  EXPECT_TRUE(g.PMenuWindow());
+  EXPECT_TRUE(g.floatingWindowOn());
   EXPECT_TRUE(items[4]->isChecked());
   items[5]->trigger();
-  EXPECT_TRUE(g.PMenuPerekrestie);
+  EXPECT_TRUE(g.crosshairShown());
 
   const auto out = menus.outputCurveMenu()->actions();
   int visible = 0;

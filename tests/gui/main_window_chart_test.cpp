@@ -85,7 +85,8 @@ TEST(MainWindowChart, FloatingWindowLetsInputThroughAndGivesWayToModalWindows) {
   EXPECT_EQ(rig.w->childAt(middle), chart) << "a click there reaches the chart";
 
   // Near the chart's right and bottom edges it stays whole inside the main window.
-  for (const QPoint corner : {QPoint(chart->width() - 2, chart->height() - 2), QPoint(chart->width() - 2, 2)}) {
+  for (const QPoint corner :
+       {QPoint(chart->width() - 2, chart->height() - 2), QPoint(chart->width() - 2, 2)}) {
     moveMouse(chart, corner);
     ASSERT_TRUE(floating->isVisible());
     EXPECT_TRUE(rig.w->rect().contains(floating->geometry()))
@@ -152,8 +153,11 @@ TEST(MainWindowChart, TimeLabelsShowAStatusWordWhole) {
   auto* bar = rig.find<QScrollBar>("ScrollBarXScale");
   for (const char* name : {"LabelBeginPoint", "LabelEndPoint"}) {
     auto* label = rig.find<ElidedLabel>(name);
-    EXPECT_TRUE(label->fullText().endsWith(QStringLiteral("_Проветривание"))) << label->fullText().toStdString();
-    EXPECT_FALSE(label->isElided()) << name << ": " << label->text().toStdString() << " " << label->width() << " of " << label->fontMetrics().horizontalAdvance(label->fullText()) << " bar " << bar->width() << " window " << rig.w->width();
+    EXPECT_TRUE(label->fullText().endsWith(QStringLiteral("_Проветривание")))
+        << label->fullText().toStdString();
+    EXPECT_FALSE(label->isElided()) << name << ": " << label->text().toStdString() << " " << label->width()
+                                    << " of " << label->fontMetrics().horizontalAdvance(label->fullText())
+                                    << " bar " << bar->width() << " window " << rig.w->width();
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << name;
   }
   EXPECT_GE(bar->width(), rig.w->width() / 3);
@@ -166,10 +170,10 @@ TEST(MainWindowChart, ScrollBarsMoveTheWindowAndTheRanges) {
   EXPECT_EQ(all->value(), 199);
   EXPECT_TRUE(all->toolTip().endsWith(QStringLiteral("строка 199, всего 200")));
   all->triggerAction(QAbstractSlider::SliderSingleStepSub);  // the operator's arrow click
-  EXPECT_EQ(rig.graph().WindowNewestLine, 198);
+  EXPECT_EQ(rig.graph().windowNewestLine(), 198);
   EXPECT_TRUE(all->toolTip().endsWith(QStringLiteral("строка 198, всего 200")));
   all->setValue(150);  // a position set by the program rebuilds nothing
-  EXPECT_EQ(rig.graph().WindowNewestLine, 198);
+  EXPECT_EQ(rig.graph().windowNewestLine(), 198);
 
   rig.find<QScrollBar>("ScrollBarXScale")->setValue(0);
   EXPECT_EQ(rig.graph().chart().MaxXValue(), 50);
@@ -190,11 +194,11 @@ TEST(MainWindowChart, OutputCurveEditsTakeEitherMarkAsTheSeparator) {
   auto* offset = rig.find<QLineEdit>("EdOfsetNagreCurve");
   rig.find<QCheckBox>("ChBoxGrafNagrev")->click();
   EXPECT_TRUE(offset->isEnabled());
-  EXPECT_TRUE(rig.graph().ChBoxGrafNagrev);
+  EXPECT_TRUE(rig.graph().outputCurveShown());
   offset->clear();
   QTest::keyClicks(offset, QStringLiteral("36.5"));
   EXPECT_EQ(offset->text(), QStringLiteral("36,5"));
-  EXPECT_EQ(rig.graph().EdOfsetNagreCurve, "36,5");
+  EXPECT_EQ(rig.graph().outputCurveOffsetText(), "36,5");
 }
 
 TEST(MainWindowChart, ClickIntoTheLogTellsTheLineNumber) {

@@ -75,8 +75,7 @@ class PublishingStation {
   MqttClient client;
   std::unique_ptr<MqttPublisher> publisher;
   Forward forward{&publisher};
-  Station station{{&log, &clock, nullptr, nullptr, &forward, nullptr, nullptr, nullptr, nullptr},
-                  NumberFormat(',')};
+  Station station{{.log = &log, .clock = &clock, .observer = &forward}, NumberFormat(',')};
 };
 
 std::vector<std::string> payloads(const std::vector<test::ReceivedMessage>& messages) {

@@ -53,7 +53,7 @@ struct PtyRig : ::testing::Test {
   simulator::PtyPair pty;
   VectorReadingLog log;
   FixedClock clock;
-  Station station{{&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(',')};
+  Station station{{.log = &log, .clock = &clock}, NumberFormat(',')};
   platform::SerialPort serial;
 };
 

@@ -236,7 +236,7 @@ TEST(SettingsDialog, DaWritesTheFileAndChangesTheRunningProgramAtOnce) {
   const Options& o = w.station().options();
   EXPECT_FALSE(o.RoundTemperatures);
   EXPECT_FALSE(o.FloatingWindowEnabled);
-  EXPECT_FALSE(w.station().graph().PMenuWindow());  // the check mark of "Окно Т"
+  EXPECT_FALSE(w.station().graph().floatingWindowOn());  // the check mark of "Окно Т"
   EXPECT_TRUE(o.NoDataAlarmEnabled && o.NoDataSoundEnabled);
   EXPECT_FALSE(o.HmAlarmEnabled);
   EXPECT_EQ(o.SaveIntervalMinutes, 1);

@@ -4,11 +4,11 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QStatusBar>
-#include <QToolButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <csignal>
 #include <filesystem>
@@ -108,7 +108,7 @@ TEST(SettingsProblemsWindow, AMarkerKeepsThemUntilTheOperatorHasReadThem) {
   rig.writeIni(kBadIni);
   MainWindow& w = rig.start();
   w.show();
-  w.station().graph().Memo1Click(3);  // news of its own in the status bar: «Строка 4»
+  w.station().graph().tellLogLine(3);  // news of its own in the status bar: «Строка 4»
   ASSERT_EQ(rig.find<QLabel>("StatusBar1")->text(), QStringLiteral("Строка 4"));
   auto* marker = rig.find<QToolButton>("SettingsProblems");
   ASSERT_NE(marker, nullptr);

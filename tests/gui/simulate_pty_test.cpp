@@ -21,7 +21,7 @@ TEST(SimulatePty, PrintsItsPortAndSendsFramesAtTheInterval) {
 
   VectorReadingLog log;
   SystemClock clock;
-  Station station({&log, &clock, nullptr, nullptr, nullptr}, NumberFormat(','));
+  Station station({.log = &log, .clock = &clock}, NumberFormat(','));
   platform::SerialPort serial;
   serial.setBytesHandler([&](std::span<const std::uint8_t> b) { station.receive(b); });
   platform::SerialSettings s;

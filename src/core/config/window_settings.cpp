@@ -7,28 +7,28 @@
 namespace inc {
 
 void applyChartSettings(const Settings& s, ChartPresenter& graph) {
-  graph.ChBoxGrafNagrevClick(s.Form.ChBoxGrafNagrev);
+  graph.showOutputCurve(s.Form.ChBoxGrafNagrev);
 
   // Setting a bar's position runs its change handling only when the position changes; both
   // vertical bars share one handler, which reads the two positions as they stand.
   const ScrollBarSettings& bars = s.ScrollBar;
-  if (bars.GainY != graph.gainYPosition()) graph.ScrollBarGainYChange(graph.posYPosition(), bars.GainY);
-  if (bars.PosY != graph.posYPosition()) graph.ScrollBarGainYChange(bars.PosY, graph.gainYPosition());
-  if (bars.XScale != graph.xScalePosition()) graph.ScrollBarXScaleChange(bars.XScale);
+  if (bars.GainY != graph.gainYPosition()) graph.setValueBand(graph.posYPosition(), bars.GainY);
+  if (bars.PosY != graph.posYPosition()) graph.setValueBand(bars.PosY, graph.gainYPosition());
+  if (bars.XScale != graph.xScalePosition()) graph.setWindowLength(bars.XScale);
 
   graph.applyColors(chartColorsOf(s.Color));
-  graph.EdOfsetNagreCurve = bars.OfsetNagreCurve;
-  graph.EdHeightNagreCurve = bars.HeightNagreCurve;
+  graph.setOutputCurveOffsetText(bars.OfsetNagreCurve);
+  graph.setOutputCurveHeightText(bars.HeightNagreCurve);
   graph.applyScrollBarsAtStart(graph.xScalePosition(), graph.posYPosition(), graph.gainYPosition());
 }
 
 void collectChartSettings(const ChartPresenter& graph, Settings& s) {
-  s.Form.ChBoxGrafNagrev = graph.ChBoxGrafNagrev;
+  s.Form.ChBoxGrafNagrev = graph.outputCurveShown();
   s.ScrollBar.GainY = graph.gainYPosition();
   s.ScrollBar.PosY = graph.posYPosition();
   s.ScrollBar.XScale = graph.xScalePosition();
-  s.ScrollBar.OfsetNagreCurve = graph.EdOfsetNagreCurve;
-  s.ScrollBar.HeightNagreCurve = graph.EdHeightNagreCurve;
+  s.ScrollBar.OfsetNagreCurve = graph.outputCurveOffsetText();
+  s.ScrollBar.HeightNagreCurve = graph.outputCurveHeightText();
 }
 
 void recordWindowState(const WindowState& w, FormSettings& form) {

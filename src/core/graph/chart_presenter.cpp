@@ -26,10 +26,10 @@ ChartPresenter::ChartPresenter(Deps deps, NumberFormat format)
     throw std::invalid_argument("ChartPresenter needs the reading log and its value arrays");
   line_.reserve(256);
   text_.reserve(256);
-  LabelBeginPoint.caption.reserve(16);
-  LabelBeginPoint.hint.reserve(16);
-  LabelEndPoint.caption.reserve(16);
-  LabelEndPoint.hint.reserve(16);
+  beginLabel_.caption.reserve(16);
+  beginLabel_.hint.reserve(16);
+  endLabel_.caption.reserve(16);
+  endLabel_.hint.reserve(16);
   chart_.setCurveColor(kCurveCrossV, kBlack);
   chart_.setCurveColor(kCurveCrossH, kBlack);
   applyColors(ChartColors{});
@@ -47,7 +47,7 @@ void ChartPresenter::lineText(long long index, std::string& out) const {
 
 // ---- curve building ------------------------------------------------------------------------
 
-void ChartPresenter::BuildCurves(long a) {
+void ChartPresenter::showWindowEndingAt(long a) {
   try {
     if (!buildCurves(a)) display_->setStatusText(kBuildError);
   } catch (const std::exception&) {
@@ -69,26 +69,26 @@ void ChartPresenter::setTimeLabel(TimeLabel& label, long line, bool begin) {
 
 Status ChartPresenter::buildCurves(long a) {
   // The offset is read first and on every call: while it is not a number nothing changes.
-  const auto offset = format_.parseDouble(EdOfsetNagreCurve);
+  const auto offset = format_.parseDouble(outputOffsetText_);
   if (!offset) return Failure{"the output curve's offset is no number"};
   const long w = windowLength();
-  setTimeLabel(LabelEndPoint, a, false);
-  WindowNewestLine = a;
-  WindowFirstLine = a;
+  setTimeLabel(endLabel_, a, false);
+  newestLine_ = a;
+  firstLine_ = a;
   const long first = a - w + 1;
   if (a - w - 1 > 0) {
-    setTimeLabel(LabelBeginPoint, first, true);
-    WindowFirstLine = first;
+    setTimeLabel(beginLabel_, first, true);
+    firstLine_ = first;
   }
   // Only lines with slots can be drawn; of those, empty lines are skipped.
   CurveRequest r;
   r.first = first;
   r.lo = std::max(first, 0L);
   r.hi = std::min(a, kSlots - 1);
-  r.t1 = PMenuT1, r.t2 = PMenuT2, r.t3 = PMenuT3, r.hm = PMenuHm;
-  r.output = ChBoxGrafNagrev;
+  r.t1 = showT1_, r.t2 = showT2_, r.t3 = showT3_, r.hm = showHm_;
+  r.output = outputCurveShown_;
   r.offset = *offset;
-  if (r.output) r.height = format_.parseDouble(EdHeightNagreCurve);
+  if (r.output) r.height = format_.parseDouble(outputHeightText_);
   request_ = r;
   chart_.markCurvesStale();
   // The height is read at the first drawn point; its failure is told now, not at the paint.
@@ -134,12 +134,12 @@ void ChartPresenter::fillCurves() {
   }
 }
 
-void ChartPresenter::ChBoxGrafNagrevClick(bool checked) {
-  ChBoxGrafNagrev = checked;
+void ChartPresenter::showOutputCurve(bool checked) {
+  outputCurveShown_ = checked;
   display_->setOutputCurveEditsEnabled(checked);
 }
 
-char ChartPresenter::EdOfsetNagreCurveKeyPress(char key) const {
+char ChartPresenter::outputCurveEditKey(char key) const {
   return (key == '.' || key == ',') ? format_.separator() : key;
 }
 
@@ -159,10 +159,10 @@ void ChartPresenter::clearAllCurves() {
 void ChartPresenter::applyScrollBarsAtStart(int xScale, int posY, int gainY) {
   xScalePos_ = std::clamp(xScale, 0, kXScaleMax);
   chart_.setMaxXValue(windowLength());
-  ScrollBarGainYChange(posY, gainY);
+  setValueBand(posY, gainY);
 }
 
-void ChartPresenter::ScrollBarGainYChange(int posY, int gainY) {
+void ChartPresenter::setValueBand(int posY, int gainY) {
   try {
     posYPos_ = std::clamp(posY, 0, kPosYMax);
     gainYPos_ = std::clamp(gainY, 0, kGainYMax);
@@ -176,7 +176,7 @@ void ChartPresenter::ScrollBarGainYChange(int posY, int gainY) {
   }
 }
 
-void ChartPresenter::ScrollBarXScaleChange(int position) {
+void ChartPresenter::setWindowLength(int position) {
   try {
     xScalePos_ = std::clamp(position, 0, kXScaleMax);
     chart_.setMaxXValue(windowLength());
@@ -187,15 +187,15 @@ void ChartPresenter::ScrollBarXScaleChange(int position) {
   }
 }
 
-void ChartPresenter::ScrollBarAllGrafScroll(int position, int maximum) {
+void ChartPresenter::scrollLogTo(int position, int maximum) {
   const long n = static_cast<long>(deps_.log->lineCount());
   long pos = position;
   if (n - 1 < pos) pos = n - 1;
   if (pos <= 0) return;  // also every move of the bar over an emptied log
-  BuildCurves(n - 1 - (maximum - pos));
+  showWindowEndingAt(n - 1 - (maximum - pos));
 }
 
-void ChartPresenter::ScrollBarAllGrafChange(int position, int maximum) {
+void ChartPresenter::logBarMoved(int position, int maximum) {
   try {
     const long n = static_cast<long>(deps_.log->lineCount());
     if (n - 1 > maximum) return;
@@ -210,9 +210,29 @@ void ChartPresenter::ScrollBarAllGrafChange(int position, int maximum) {
   }
 }
 
-void ChartPresenter::SpBtnDetailsClick() { chart_.setDetails(!chart_.Details()); }
+void ChartPresenter::showCurve(Curve curve, bool shown) {
+  switch (curve) {
+    case kCurveT1: showT1_ = shown; break;
+    case kCurveT2: showT2_ = shown; break;
+    case kCurveT3: showT3_ = shown; break;
+    case kCurveHm: showHm_ = shown; break;
+    default: break;
+  }
+}
 
-void ChartPresenter::Memo1Click(std::size_t caretLine) {
+bool ChartPresenter::curveShown(Curve curve) const {
+  switch (curve) {
+    case kCurveT1: return showT1_;
+    case kCurveT2: return showT2_;
+    case kCurveT3: return showT3_;
+    case kCurveHm: return showHm_;
+    default: return false;
+  }
+}
+
+void ChartPresenter::toggleDetails() { chart_.setDetails(!chart_.Details()); }
+
+void ChartPresenter::tellLogLine(std::size_t caretLine) {
   try {
     display_->setStatusText("Строка " + std::to_string(caretLine + 1));
   } catch (const std::exception&) {
@@ -231,7 +251,7 @@ void ChartPresenter::showLineInFloatingWindow(long long index) {
   floating_->setLineTexts(time, t1, t2, t3);
 }
 
-void ChartPresenter::GraphM1MouseMove(int x, int y) {
+void ChartPresenter::pointerAt(int x, int y) {
   try {
     const ChartPoint v = chart_.PointToValue(x, y);
 
@@ -241,7 +261,7 @@ void ChartPresenter::GraphM1MouseMove(int x, int y) {
 
     chart_.Clear(kCurveCrossV);
     chart_.Clear(kCurveCrossH);
-    if (PMenuPerekrestie) {
+    if (crosshair_) {
       // Held inside the ranges: over the margins a line outside them would make a chart at
       // scale 100 widen its ranges with every movement, further each time.
       const double cx = std::clamp(v.x, chart_.MinXValue(), std::max(chart_.MinXValue(), chart_.MaxXValue()));
@@ -259,34 +279,34 @@ void ChartPresenter::GraphM1MouseMove(int x, int y) {
     const long long r = roundHalfEven(v.x);
     // A line before the first one is no line: such positions (left of a short log's points)
     // are served like every other position without a line.
-    if (WindowFirstLine + r < WindowNewestLine && WindowFirstLine + r >= 0) {
-      const long long line = WindowFirstLine + r;
+    if (firstLine_ + r < newestLine_ && firstLine_ + r >= 0) {
+      const long long line = firstLine_ + r;
       lineText(line, text_);
       text_ += "    Стр. ";
       text_ += std::to_string(line + 1);
-      LbCurrentStr = text_;
-      display_->setCurrentStr(LbCurrentStr);
+      readout_ = text_;
+      display_->setCurrentStr(readout_);
       showLineInFloatingWindow(line);
       if (*floatingEnabled_) floating_->setShown(true);
     } else {
       const long long w = roundHalfEven(chart_.MaxXValue());
-      const long long line = WindowNewestLine - w + 1 + r;
+      const long long line = newestLine_ - w + 1 + r;
       if (line >= 0) {
         showLineInFloatingWindow(line);
         if (*floatingEnabled_) floating_->setShown(true);
       } else {
         floating_->setShown(false);
       }
-      LbCurrentStr.clear();
-      format_.appendFixed(LbCurrentStr, v.y, 2, 1);
-      display_->setCurrentStr(LbCurrentStr);
+      readout_.clear();
+      format_.appendFixed(readout_, v.y, 2, 1);
+      display_->setCurrentStr(readout_);
     }
   } catch (const std::exception&) {
     display_->setStatusText(kFloatingError);
   }
 }
 
-void ChartPresenter::FormMouseMove() { floating_->setShown(false); }
+void ChartPresenter::pointerLeft() { floating_->setShown(false); }
 
 // ---- colours -------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/graph/chart_colors.h"
 #include "core/graph/chart_model.h"
@@ -67,50 +68,67 @@ class ChartPresenter {
   // The curves for the window of W lines that ends at line `a` (-1: empty log). The labels,
   // the window's lines and any error are settled at once; the points are filled when the
   // chart is next looked at, from what the log and the switches held at this call.
-  void BuildCurves(long a);
+  void showWindowEndingAt(long a);
   // Fills the curves of the last BuildCurves now: before the log's lines or the value arrays
   // change other than by an appended reading.
   void settleCurves() { chart_.settleCurves(); }
   int windowLength() const { return xScalePos_ + kWindowExtra; }
-  void ChBoxGrafNagrevClick(bool checked);
+  // The output curve (its check box): drawn or not, its two edits enabled with it.
+  void showOutputCurve(bool shown);
+  bool outputCurveShown() const { return outputCurveShown_; }
+  // The output curve's offset and height as their edits hold them; read at the next rebuild.
+  void setOutputCurveOffsetText(std::string text) { outputOffsetText_ = std::move(text); }
+  void setOutputCurveHeightText(std::string text) { outputHeightText_ = std::move(text); }
+  const std::string& outputCurveOffsetText() const { return outputOffsetText_; }
+  const std::string& outputCurveHeightText() const { return outputHeightText_; }
   // Key filter of both output curve edits: either decimal mark becomes the program's own.
-  char EdOfsetNagreCurveKeyPress(char key) const;
+  char outputCurveEditKey(char key) const;
+  // The curves the popup menu's check items show or hide, and the crosshair; read at the next
+  // rebuild. Curve is one of T1, T2, T3 and Hm.
+  void showCurve(Curve curve, bool shown);
+  bool curveShown(Curve curve) const;
+  void showCrosshair(bool shown) { crosshair_ = shown; }
+  bool crosshairShown() const { return crosshair_; }
 
   // ---- navigation and scaling ----
   // Start-up: the chart's X range from the window length, then the Y bars as they change.
   void applyScrollBarsAtStart(int xScale, int posY, int gainY);
-  // Either vertical bar moved: the Y range from both positions, the operator's zoom undone.
-  void ScrollBarGainYChange(int posY, int gainY);
-  // The window length: the X range at once, the curves at the next rebuild.
-  void ScrollBarXScaleChange(int position);
+  // Either vertical bar moved (gain, position): the Y range from both positions, the operator's
+  // zoom undone.
+  void setValueBand(int posY, int gainY);
+  // The window length bar: the X range at once, the curves at the next rebuild.
+  void setWindowLength(int position);
   // A scroll action on the whole-log bar, with the position the bar holds at that moment and
   // its maximum: rebuilds the window that ends at that line (nothing at position 0 or below,
   // nothing over an emptied log).
-  void ScrollBarAllGrafScroll(int position, int maximum);
+  void scrollLogTo(int position, int maximum);
   // Any change of the whole-log bar's position: its hint names the line under the thumb.
-  void ScrollBarAllGrafChange(int position, int maximum);
+  void logBarMoved(int position, int maximum);
   // The X range as a change of the window length sets it, without moving the bar (Open).
-  void refreshXRange() { ScrollBarXScaleChange(xScalePos_); }
+  void refreshXRange() { setWindowLength(xScalePos_); }
   // All seven curves emptied; the chart repaints once (Clear).
   void clearAllCurves();
-  void SpBtnDetailsClick();
+  // The details button: the chart's point marks on or off.
+  void toggleDetails();
   // A click into the reading log's text: the caret's line (0-based) into the status bar.
-  void Memo1Click(std::size_t caretLine);
+  void tellLogLine(std::size_t caretLine);
   int xScalePosition() const { return xScalePos_; }
   int posYPosition() const { return posYPos_; }
   int gainYPosition() const { return gainYPos_; }
 
   // ---- cursor readout ----
-  // The pointer at (x, y) in the chart's pixels: crosshair, LbCurrentStr, floating window.
-  void GraphM1MouseMove(int x, int y);
+  // The pointer at (x, y) in the chart's pixels: crosshair, the readout, floating window.
+  void pointerAt(int x, int y);
+  // The readout of the line under the pointer as last shown (the window's LbCurrentStr).
+  const std::string& pointerReadout() const { return readout_; }
   // "Окно Т" toggles the option FloatingWindowEnabled; its check mark is the option itself. The
   // option lives in the station's options, which the settings dialog sets too: the station hands
   // it over here for the presenter's lifetime.
   void holdFloatingWindowOption(bool& option) { floatingEnabled_ = &option; }
-  void PMenuWindowClick() { *floatingEnabled_ = !*floatingEnabled_; }
-  bool PMenuWindow() const { return *floatingEnabled_; }
+  void toggleFloatingWindow() { *floatingEnabled_ = !*floatingEnabled_; }
+  bool floatingWindowOn() const { return *floatingEnabled_; }
   // The pointer over the main window's own surface: the floating window hides.
-  void FormMouseMove();
+  void pointerLeft();
 
   // ---- colours and output choice ----
   // The stored colours at start-up: curves, background, grid and the legend.
@@ -119,35 +137,22 @@ class ChartPresenter {
   // The colour dialog with the current colour; on OK the colour is applied and written to
   // the configuration file at once, on Cancel nothing happens.
   void chooseColor(ColorTarget target);
-  void LbColorT1Click() { chooseColor(ColorTarget::T1); }
-  void LbColorT2Click() { chooseColor(ColorTarget::T2); }
-  void LbColorT3Click() { chooseColor(ColorTarget::T3); }
-  void LbHmColorClick() { chooseColor(ColorTarget::HM); }
-  void N10Click() { chooseColor(ColorTarget::Nagrev); }
-  void LbColorFonClick() { chooseColor(ColorTarget::Fon); }
-  void LbGirdColorClick() { chooseColor(ColorTarget::Gird); }
   // The output whose flag the chart's output curve shows; the decoder and Open read it.
-  void PmenuNagrevClick() { outputChoice_ = OutputChoice::WaterHeating; }
-  void PmenuHumidityClick() { outputChoice_ = OutputChoice::Humidity; }
-  bool PmenuHumidity() const { return outputChoice_ == OutputChoice::Humidity; }
+  void chooseOutput(OutputChoice output) { outputChoice_ = output; }
+  bool showsHumidityOutput() const { return outputChoice_ == OutputChoice::Humidity; }
   OutputChoice outputChoice() const { return outputChoice_; }
 
-  // State the handlers share, under the program's names.
+  // ---- what the window shows around the chart, as last shown ----
   struct TimeLabel {
     std::string caption = "00:00:00";
     std::string hint;
   };
-  // The time labels as last shown; a display that shows no readings gets none.
-  TimeLabel LabelBeginPoint, LabelEndPoint;
-  long WindowNewestLine = -1;
-  long WindowFirstLine = -1;
-  std::string LbCurrentStr = std::string(55, ' ');
-  std::string EdOfsetNagreCurve{kOfsetNagreCurveInitial};
-  std::string EdHeightNagreCurve{kHeightNagreCurveInitial};
-  bool ChBoxGrafNagrev = false;
-  // Check items of PopupMenuCurves; they toggle themselves and are read at the next rebuild.
-  bool PMenuT1 = true, PMenuT2 = true, PMenuT3 = true, PMenuHm = true;
-  bool PMenuPerekrestie = false;
+  // The time labels under the window's two ends; a display that shows no readings gets none.
+  const TimeLabel& beginLabel() const { return beginLabel_; }
+  const TimeLabel& endLabel() const { return endLabel_; }
+  // The log lines the last rebuild's window covers (-1: none).
+  long windowNewestLine() const { return newestLine_; }
+  long windowFirstLine() const { return firstLine_; }
 
  private:
   // What one BuildCurves asked for, kept until the curves are filled.
@@ -183,6 +188,16 @@ class ChartPresenter {
   bool ownFloatingOption_ = false;  // until the station hands its option over
   bool* floatingEnabled_ = &ownFloatingOption_;
   OutputChoice outputChoice_ = OutputChoice::WaterHeating;
+
+  TimeLabel beginLabel_, endLabel_;
+  long newestLine_ = -1;
+  long firstLine_ = -1;
+  std::string readout_ = std::string(55, ' ');
+  std::string outputOffsetText_{kOfsetNagreCurveInitial};
+  std::string outputHeightText_{kHeightNagreCurveInitial};
+  bool outputCurveShown_ = false;
+  bool showT1_ = true, showT2_ = true, showT3_ = true, showHm_ = true;
+  bool crosshair_ = false;
 
   int xScalePos_ = kXScaleInitial;
   int posYPos_ = kPosYInitial;

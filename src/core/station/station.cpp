@@ -159,6 +159,6 @@ void Station::takeParameters(const std::optional<ParameterWords>& words) {
   ports_.observer->paramsReceived(status.ok());
 }
 
-void Station::showChartEndingAt(long line) { graph_->BuildCurves(line); }
+void Station::showChartEndingAt(long line) { graph_->showWindowEndingAt(line); }
 
 }  // namespace inc

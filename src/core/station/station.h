@@ -65,6 +65,10 @@ class Station final : private FrameSink {
   };
 
   Station(Ports ports, NumberFormat format);
+  // The chart presenter and the sinks hold pointers into the station's own members: it stays
+  // where it was made, never copied or moved.
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
 
   // Received bytes: into the ring, every completed frame decoded; restarts the watchdog.
   void receive(std::span<const std::uint8_t> bytes);
