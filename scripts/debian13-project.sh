@@ -6,9 +6,13 @@
 #   scripts/debian13-project.sh ROOT test
 #   scripts/debian13-project.sh ROOT package OUT_DIR     the package lands in OUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/lib/args.sh"
+args_usage "ROOT test|package [OUT_DIR]"
+need_args 2 "$@"
 cd "$(dirname "$0")/.."
-[ $# -ge 2 ] || { echo "usage: $0 ROOT test|package [OUT_DIR]" >&2; exit 2; }
 root=$1 what=$2 out=${3:-build-debian13}
+# A word it does not take is told before anything in the root is touched.
+case $what in test | package) ;; *) usage_error ;; esac
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -27,9 +31,5 @@ case $what in
     mkdir -p "$out"
     cp "$root"/src/incubator/build/incubator_*_amd64.deb "$out"/
     ls "$out"/incubator_*_amd64.deb
-    ;;
-  *)
-    echo "usage: $0 ROOT test|package [OUT_DIR]" >&2
-    exit 2
     ;;
 esac
