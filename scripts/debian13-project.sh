@@ -10,9 +10,13 @@
 # The compiler's cache (ccache) lives in the root and is kept between runs: the clone is new each
 # time, the objects of an unchanged file are not built again.
 set -euo pipefail
+. "$(dirname "$0")/lib/args.sh"
+args_usage "ROOT test|package|package-arm64 [OUT_DIR]"
+need_args 2 "$@"
 cd "$(dirname "$0")/.."
-[ $# -ge 2 ] || { echo "usage: $0 ROOT test|package [OUT_DIR]" >&2; exit 2; }
 root=$1 what=$2 out=${3:-build-debian13}
+# A word it does not take is told before anything in the root is touched.
+case $what in test | package | package-arm64) ;; *) usage_error ;; esac
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -44,9 +48,5 @@ case $what in
     mkdir -p "$out"
     cp "$root"/src/incubator/build-arm64/incubator_*_arm64.deb "$out"/
     ls "$out"/incubator_*_arm64.deb
-    ;;
-  *)
-    echo "usage: $0 ROOT test|package|package-arm64 [OUT_DIR]" >&2
-    exit 2
     ;;
 esac

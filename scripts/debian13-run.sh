@@ -7,8 +7,9 @@
 #
 # The command runs as root, in /, with the machine's name resolution (for apt inside).
 set -euo pipefail
-
-[ $# -ge 2 ] || { echo "usage: $0 ROOT COMMAND [ARG...]" >&2; exit 2; }
+. "$(dirname "$0")/lib/args.sh"
+args_usage "ROOT COMMAND [ARG...]"
+need_args 2 "$@"
 root=$1
 shift
 [ -e "$root/.incubator-root-complete" ] || { echo "$root: not a finished Debian 13 root" >&2; exit 1; }

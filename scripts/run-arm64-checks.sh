@@ -5,8 +5,9 @@
 # the amd64 simulator writing the daily file the amd64 monitor writes.
 # Usage: run-arm64-checks.sh ARM64_BUILD_DIR AMD64_BUILD_DIR
 set -euo pipefail
-arm_build=$(cd "${1:-build-arm64}" && pwd)
-amd_build=$(cd "${2:-build}" && pwd)
+. "$(dirname "$0")/lib/args.sh"
+arm_build=$(absolute_dir "${1:-build-arm64}")
+amd_build=$(absolute_dir "${2:-build}")
 arm=$arm_build/bin/incubator
 amd=$amd_build/bin/incubator
 # binfmt may be missing (a container): QEMU is called by name, with the arm64 loader's root.

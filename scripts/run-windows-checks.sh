@@ -3,7 +3,8 @@
 # directory (nothing of the user's own wine is read or changed), with no display.
 # Usage: run-windows-checks.sh WINDOWS_BUILD_DIR
 set -euo pipefail
-build=$(cd "${1:-build-windows}" && pwd)
+. "$(dirname "$0")/lib/args.sh"
+build=$(absolute_dir "${1:-build-windows}")
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 rm -rf "$WINEPREFIX"

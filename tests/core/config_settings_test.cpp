@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "core/config/setting_keys.h"
 #include "core/config/settings.h"
 #include "core/station/station_settings.h"
+#include "core/text/cp1251.h"
 #include "test_support.h"
 
 namespace inc {
@@ -705,6 +707,10 @@ template <typename Value, typename Holder>
 struct HeldValue<Value Holder::*> {
   using type = Value;
 };
+template <typename Value, typename Holder>
+struct HeldValue<Value (Holder::*)() const> {
+  using type = Value;
+};
 template <typename Value, typename Place>
 constexpr bool keeps() {
   return std::is_same_v<Place, std::monostate> || std::is_same_v<typename HeldValue<Place>::type, Value>;
@@ -715,17 +721,99 @@ constexpr bool keeps() {
 TEST(SettingKeyTable, HoldersAndControlsKeepTheKeysTypeAndControlsShowDialogKeys) {
   for (const SettingKey& k : settingKeys()) {
     std::visit(
-        [&](auto field, auto inStation, auto control) {
+        [&](auto field, auto inStation, auto inWindow, auto control) {
           using Value = std::remove_cvref_t<decltype(field(Settings{}))>;
           EXPECT_TRUE((keeps<Value, decltype(inStation)>())) << k.section << "/" << k.key;
+          EXPECT_TRUE((keeps<Value, decltype(inWindow)>())) << k.section << "/" << k.key;
           EXPECT_TRUE((keeps<Value, decltype(control)>())) << k.section << "/" << k.key;
         },
-        k.field, k.inStation, k.control.state);
+        k.field, k.inStation, k.inWindow, k.control.state);
     if (!std::holds_alternative<std::monostate>(k.control.state)) {
       EXPECT_EQ(k.written, WrittenAt::Dialog) << k.section << "/" << k.key;
     }
   }
 }
+
+// Every key's default, as the file holds it: what a first start reads and writes back.
+const std::map<std::string, std::string, std::less<>> kDefaultTexts = {
+    {"Form/Top", "100"},
+    {"Form/Left", "100"},
+    {"Form/Width", "584"},
+    {"Form/Height", "703"},
+    {"Form/ChBoxGrafNagrev", "0"},
+    {"Form/InitMax", "0"},
+    {"Form/StartInTrey", "0"},
+    {"Form/MinToTrey", "0"},
+    {"ScrollBar/GainY", "80"},
+    {"ScrollBar/PosY", "80"},
+    {"ScrollBar/XScale", "100"},
+    {"ScrollBar/OfsetNagreCurve", "38,0"},
+    {"ScrollBar/HeightNagreCurve", "0,5"},
+    {"Alarm/T1_HI", "390"},
+    {"Alarm/T1_LOW", "350"},
+    {"Alarm/T2_HI", "390"},
+    {"Alarm/T2_LOW", "350"},
+    {"Alarm/T3_HI", "90"},
+    {"Alarm/T3_LOW", "30"},
+    {"Alarm/Sound", "Windows XP - ошибка.wav"},
+    {"Alarm/TimeSound", "3"},
+    {"Alarm/T1_enable", "1"},
+    {"Alarm/T2_enable", "1"},
+    {"Alarm/HM_enable", "1"},
+    {"ComPort1/OpenStart", "0"},
+    {"ComPort1/SignalOffData", "0"},
+    {"ComPort1/SignalOffDataSound", "0"},
+    {"Temperature/Okruglenie", "1"},
+    {"Temperature/ShowWindow", "0"},
+    {"LogFile/Time", "10"},
+    {"Programm/SHT10", "0"},
+    {"Color/T1", "0"},
+    {"Color/T2", "16711680"},
+    {"Color/T3", "8421440"},
+    {"Color/HM", "0"},
+    {"Color/Nagrev", "8421440"},
+    {"Color/Fon", "16777215"},
+    {"Color/Gird", "12632256"},
+    {"Font/Name", "MS Sans Serif"},
+    {"Font/Size", "8"},
+    {"Font/NameLog", "MS Sans Serif"},
+    {"Font/SizeLog", "8"},
+};
+
+std::string nameOf(const SettingKey& k) { return std::string(k.section) + "/" + std::string(k.key); }
+
+bool holdsItsDefault(const SettingKey& k, const Settings& s) {
+  return std::visit([&](auto field) { return field(s) == field.byDefault(); }, k.field);
+}
+
+// A key's default lives in its row alone: a file without the key reads as it, and the program
+// writes it back as the text a first start has always written.
+class SettingKeyDefault : public ::testing::TestWithParam<SettingKey> {};
+
+TEST_P(SettingKeyDefault, ReadFromAnEmptyFileAndWrittenBackAsItsText) {
+  const SettingKey& k = GetParam();
+  const auto text = kDefaultTexts.find(nameOf(k));
+  ASSERT_NE(text, kDefaultTexts.end()) << "no default text for " << nameOf(k);
+  TempDir dir;
+  const fs::path ini = dir / kConfigFileName;
+  writeBytes(ini, "");
+  const Settings read = loadSettings(ini);
+  EXPECT_TRUE(holdsItsDefault(k, read));
+  EXPECT_TRUE(holdsItsDefault(k, Settings{}));
+
+  ASSERT_EQ(saveAtItsMoment(ini, k, read).error(), "");
+  const std::string bytes = readBytes(ini);
+  EXPECT_EQ(IniReader(IniDocument::parse(bytes)).rawValue(k.section, k.key), utf8ToCp1251(text->second))
+      << bytes;
+  EXPECT_TRUE(holdsItsDefault(k, loadSettings(ini))) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, SettingKeyDefault, ::testing::ValuesIn(settingKeys()),
+                         [](const auto& info) {
+                           return std::string(info.param.section) + "_" + std::string(info.param.key);
+                         });
+
+TEST(SettingKeyDefault, EveryKeyHasItsDefaultText) { EXPECT_EQ(kDefaultTexts.size(), settingKeys().size()); }
 
 // --- into the station ---
 

@@ -202,7 +202,7 @@ TEST(WindowState, SizeWrittenOnlyInTheNormalState) {
       {"minimised", {10, 20, 160, 30, false, true}, 584, 703, false},
   };
   for (const auto& c : cases) {
-    FormSettings f;  // 584 x 703 as read at start
+    FormSettings f = Settings{}.Form;  // 584 x 703 as read at start
     recordWindowState(c.w, f);
     EXPECT_EQ(f.Top, c.w.top) << c.name;
     EXPECT_EQ(f.Left, c.w.left) << c.name;

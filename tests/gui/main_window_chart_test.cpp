@@ -146,7 +146,7 @@ TEST(MainWindowChart, LongTextsAreCutToTheirRoom) {
 // bar («06:13:52_Проветривание», not «06:13:52_Пров…»), and the bar keeps its room.
 TEST(MainWindowChart, TimeLabelsShowAStatusWordWhole) {
   ChartRig rig;
-  rig.w->resize(FormSettings{}.Width, FormSettings{}.Height);
+  rig.w->resize(Settings{}.Form.Width, Settings{}.Form.Height);
   constexpr std::uint8_t kVentilation = 0x04;
   for (int i = 0; i < 200; ++i) rig.receive(inc::test::telemetryFrame(kVentilation, 0x00, 590, 598, 251, 55));
   QApplication::processEvents();

@@ -3,8 +3,11 @@
 # user's machine would use it: program, desktop entry, icons, metainfo, manual page, user unit.
 # Usage: check_install_tree.sh CMAKE BUILD_DIR APP_ID VERSION
 set -uo pipefail
-cmake=$1 build=$2 id=$3 version=$4
 here=$(dirname "$0")
+. "$here/../../scripts/lib/args.sh"
+args_usage "CMAKE BUILD_DIR APP_ID VERSION"
+need_args 4 "$@"
+cmake=$1 build=$2 id=$3 version=$4
 . "$here/install_checks.sh"
 
 dest=$(mktemp -d)

@@ -3,8 +3,11 @@
 # control fields and its files.
 # Usage: check_package.sh CPACK BUILD_DIR APP_ID VERSION
 set -uo pipefail
-cpack=$1 build=$2 id=$3 version=$4
 here=$(dirname "$0")
+. "$here/../../scripts/lib/args.sh"
+args_usage "CPACK BUILD_DIR APP_ID VERSION"
+need_args 4 "$@"
+cpack=$1 build=$2 id=$3 version=$4
 . "$here/install_checks.sh"
 
 out=$(mktemp -d)

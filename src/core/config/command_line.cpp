@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ostream>
+#include <utility>
 
 #include "core/http/http_config.h"
 #include "core/mqtt/mqtt_config.h"
@@ -75,7 +76,8 @@ Status readOptions(const std::vector<std::string>& args, const OptionTable& tabl
     } else if (!table.operand) {
       taken = Failure{table.command + ": unknown argument " + word};
     } else if (!word.empty() && word[0] == '-') {
-      taken = Failure{table.command + ": unknown option " + word};
+      taken =
+          table.otherOption ? table.otherOption(word) : Failure{table.command + ": unknown option " + word};
     } else {
       taken = table.operand(word);
     }
@@ -106,67 +108,100 @@ namespace {
 // ("2026-12-15.txt", "log/x", a desktop's absolute path), which no command has.
 bool namesAFile(const std::string& word) { return word.find_first_of("/.") != std::string::npos; }
 
+// The options every face of the program takes, wherever they stand on the line.
+std::vector<OptionRule> globalOptions(GlobalOptions& g) {
+  return {
+      {"--data-dir", true,
+       [&g](const std::string& dir) -> Status {
+         g.dataDir = dir;
+         return {};
+       }},
+      {"--decimal", true,
+       [&g](const std::string& mark) -> Status {
+         if (mark != "," && mark != ".") return Failure{"--decimal takes ',' or '.', not '" + mark + "'"};
+         g.decimal = mark[0];
+         g.decimalGiven = true;
+         return {};
+       }},
+      {"--mqtt", true,
+       [&g](const std::string& broker) -> Status {
+         MqttConfig check;
+         if (Status host = applyMqttOption(check, broker); !host) return host;
+         g.mqtt = broker;
+         return {};
+       }},
+      {"--http", true,
+       [&g](const std::string& listen) -> Status {
+         if (const auto parsed = parseListen(listen); !parsed)
+           return Failure{"--http takes [ADDR:]PORT: " + parsed.error()};
+         g.http = listen;
+         return {};
+       }},
+  };
+}
+
+// A word of the line that belongs to the command once one has been named.
+Status commandsWord(CommandLine& cl, const std::string& word) {
+  cl.args.push_back(word);
+  return {};
+}
+
+// The window's own flags: before a command they are the window's, after one the command's words.
+OptionRule windowFlag(const std::string& name, bool CommandLine::*flag, CommandLine& cl) {
+  return {name, false, [name, flag, &cl](const std::string&) -> Status {
+            if (!cl.command.empty()) return commandsWord(cl, name);
+            cl.*flag = true;
+            return {};
+          }};
+}
+
+// An option of no table: unknown before a command, the command's own after it.
+Status otherOption(CommandLine& cl, const std::string& word) {
+  if (!cl.command.empty()) return commandsWord(cl, word);
+  return Failure{"unknown option " + word};
+}
+
+// A plain word: before a command, the window's log file or the command itself.
+Status plainWord(CommandLine& cl, const std::string& word) {
+  if (!cl.command.empty()) return commandsWord(cl, word);
+  if (word.empty()) return otherOption(cl, word);
+  if (!namesAFile(word)) {
+    cl.command = word;
+    return {};
+  }
+  if (cl.logFile) return Failure{"one log file at a time: " + *cl.logFile + " and " + word};
+  cl.logFile = word;
+  return {};
+}
+
+// What only the window takes (a log file) and what only the window and monitor take (--mqtt,
+// --http) refused to the other commands.
+Status fitsTheCommand(const CommandLine& cl) {
+  if (cl.command.empty()) return {};
+  if (cl.logFile)
+    return Failure{"a log file is opened by the window, not by " + cl.command + ": " + *cl.logFile};
+  if (cl.command == "monitor") return {};
+  if (cl.global.mqtt) return Failure{"--mqtt is for the window and monitor, not " + cl.command};
+  if (cl.global.http) return Failure{"--http is for the window and monitor, not " + cl.command};
+  return {};
+}
+
 }  // namespace
 
 Result<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
-  std::string error;  // non-empty: the line was not understood
   cl.global.decimal = NumberFormat::localeSeparator();
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto needValue = [&](const char* name) -> std::optional<std::string> {
-      if (i + 1 >= argc) {
-        error = std::string("option ") + name + " needs a value";
-        return std::nullopt;
-      }
-      return std::string(argv[++i]);
-    };
-    if (a == "--data-dir") {
-      if (auto v = needValue("--data-dir")) cl.global.dataDir = *v;
-    } else if (a == "--decimal") {
-      if (auto v = needValue("--decimal")) {
-        if (*v == "," || *v == ".") {
-          cl.global.decimal = (*v)[0];
-          cl.global.decimalGiven = true;
-        } else error = "--decimal takes ',' or '.', not '" + *v + "'";
-      }
-    } else if (a == "--mqtt") {
-      if (auto v = needValue("--mqtt")) {
-        MqttConfig check;
-        const Status host = applyMqttOption(check, *v);
-        if (host) cl.global.mqtt = *v;
-        else error = host.error();
-      }
-    } else if (a == "--http") {
-      if (auto v = needValue("--http")) {
-        if (const auto listen = parseListen(*v)) cl.global.http = *v;
-        else error = "--http takes [ADDR:]PORT: " + listen.error();
-      }
-    } else if (cl.command.empty() && (a == "--help" || a == "-h")) {
-      cl.help = true;
-    } else if (cl.command.empty() && a == "--version") {
-      cl.version = true;
-    } else if (cl.command.empty() && a == "--demo") {
-      cl.demo = true;
-    } else if (cl.command.empty() && !a.empty() && a[0] != '-' && namesAFile(a)) {
-      if (cl.logFile) error = "one log file at a time: " + *cl.logFile + " and " + a;
-      cl.logFile = a;
-    } else if (cl.command.empty() && !a.empty() && a[0] != '-') {
-      cl.command = a;
-    } else if (!cl.command.empty()) {
-      cl.args.push_back(a);
-    } else {
-      error = "unknown option " + a;
-    }
-    if (!error.empty()) break;
-  }
-  if (error.empty() && cl.logFile && !cl.command.empty())
-    error = "a log file is opened by the window, not by " + cl.command + ": " + *cl.logFile;
-  if (error.empty() && cl.global.mqtt && !cl.command.empty() && cl.command != "monitor")
-    error = "--mqtt is for the window and monitor, not " + cl.command;
-  if (error.empty() && cl.global.http && !cl.command.empty() && cl.command != "monitor")
-    error = "--http is for the window and monitor, not " + cl.command;
-  if (!error.empty()) return Failure{error};
+  OptionTable table{"", globalOptions(cl.global), [&cl](const std::string& w) { return plainWord(cl, w); },
+                    [&cl](const std::string& w) { return otherOption(cl, w); }};
+  for (const auto& [name, flag] :
+       {std::pair{"--help", &CommandLine::help}, std::pair{"-h", &CommandLine::help},
+        std::pair{"--version", &CommandLine::version}, std::pair{"--demo", &CommandLine::demo}})
+    table.options.push_back(windowFlag(name, flag, cl));
+  const std::vector<std::string> words =
+      argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+  Status read = readOptions(words, table);
+  if (read) read = fitsTheCommand(cl);
+  if (!read) return Failure{read.error()};
   return cl;
 }
 

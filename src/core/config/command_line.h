@@ -29,7 +29,9 @@ struct CommandLine {
   bool version = false;
 };
 
-// The command line, or a failure telling what was not understood.
+// The command line, or a failure telling what was not understood. The global options are read
+// by the same table as a command's options, wherever they stand; before the command the window's
+// flags and LOGFILE are taken too, after it every other word is the command's.
 Result<CommandLine> parseCommandLine(int argc, const char* const* argv);
 
 // One option of a subcommand. `apply` is given the option's value, or "" for an option that
@@ -47,6 +49,9 @@ struct OptionTable {
   // Takes a word that is no option (a log file's name). Left out, a command refuses every such
   // word as an unknown argument; given, only a word that begins with '-' is an unknown option.
   std::function<Status(const std::string& word)> operand;
+  // Takes a word that begins with '-' and is none of the options, when the operands are taken:
+  // the global options pass a command's own options on to it. Left out, it is an unknown option.
+  std::function<Status(const std::string& word)> otherOption;
 };
 
 // An option without a value that sets `set`.

@@ -79,17 +79,17 @@ class CheckedReader {
   std::vector<SettingProblem>* problems_;
 };
 
-// Each key is read with its member's current value as the default: a fresh Settings holds the
-// defaults of every key.
+// A key the file lacks, or holds unusable, reads as its row's default.
 void readKey(CheckedReader& in, const SettingKey& k, Settings& s) {
   std::visit(
       [&](auto field) {
         auto& value = field(s);
         using Value = std::remove_reference_t<decltype(value)>;
+        const Value byDefault = field.byDefault();
         if constexpr (std::is_same_v<Value, int>)
-          value = in.integer(k.section, k.key, value, k.min, k.max, k.outside);
-        else if constexpr (std::is_same_v<Value, bool>) value = in.boolean(k.section, k.key, value);
-        else value = in.ini().readString(k.section, k.key, value);
+          value = in.integer(k.section, k.key, byDefault, k.min, k.max, k.outside);
+        else if constexpr (std::is_same_v<Value, bool>) value = in.boolean(k.section, k.key, byDefault);
+        else value = in.ini().readString(k.section, k.key, byDefault);
       },
       k.field);
 }

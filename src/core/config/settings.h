@@ -1,8 +1,8 @@
 #pragma once
-// Everything the program keeps in its configuration file, section by section and key by key,
-// with the defaults as member initialisers. Members carry the names of their keys. A default
-// the running program also starts from is taken from where that value lives (the alarm bands,
-// the chart, the colour set); setting_keys.h says for each key how it is read and written.
+// Everything the program keeps in its configuration file, section by section and key by key.
+// Members carry the names of their keys. Their defaults are in the key table (setting_keys.cpp),
+// one row per key, which also says how each is read and written: a Settings starts with every
+// member at its row's default.
 //
 // Every key is read at start; the settings dialog reads again the keys it writes, and the
 // analysis window reads "NameLog"/"SizeLog" each time it opens. When each key is written, and in
@@ -25,49 +25,49 @@ inline constexpr char kConfigFileName[] = "incubator.ini";
 
 struct FormSettings {
   static constexpr int kMinWidth = 557, kMinHeight = 400;  // the main window's smallest size
-  int Top = 100;
-  int Left = 100;
-  int Width = 584;               // read as at least kMinWidth
-  int Height = 703;              // read as at least kMinHeight
-  bool InitMax = false;          // the window starts maximised
-  bool ChBoxGrafNagrev = false;  // the output curve is drawn
-  bool MinToTrey = false;        // minimising hides the program in the notification area
-  bool StartInTrey = false;      // the program starts hidden in the notification area
+  int Top{};
+  int Left{};
+  int Width{};             // read as at least kMinWidth
+  int Height{};            // read as at least kMinHeight
+  bool InitMax{};          // the window starts maximised
+  bool ChBoxGrafNagrev{};  // the output curve is drawn
+  bool MinToTrey{};        // minimising hides the program in the notification area
+  bool StartInTrey{};      // the program starts hidden in the notification area
 };
 
 // Positions outside a scroll bar's range are read as the nearest end of it.
 struct ScrollBarSettings {
   static constexpr int kGainYMax = ChartPresenter::kGainYMax, kPosYMax = ChartPresenter::kPosYMax,
                        kXScaleMax = ChartPresenter::kXScaleMax;
-  int GainY = ChartPresenter::kGainYInitial;
-  int PosY = ChartPresenter::kPosYInitial;
-  int XScale = ChartPresenter::kXScaleInitial;  // the chart window is XScale + 50 lines long
+  int GainY{};
+  int PosY{};
+  int XScale{};  // the chart window is XScale + 50 lines long
   // The output curve's offset and height, as the operator typed them.
-  std::string OfsetNagreCurve{ChartPresenter::kOfsetNagreCurveInitial};
-  std::string HeightNagreCurve{ChartPresenter::kHeightNagreCurveInitial};
+  std::string OfsetNagreCurve;
+  std::string HeightNagreCurve;
 };
 
 struct AlarmSettings {
-  int T1_HI = AlarmBands{}.T1High, T1_LOW = AlarmBands{}.T1Low;  // tenths of a degree
-  int T2_HI = AlarmBands{}.T2High, T2_LOW = AlarmBands{}.T2Low;  // tenths of a degree
-  int T3_HI = AlarmBands{}.HmHigh, T3_LOW = AlarmBands{}.HmLow;  // humidity band, per cent
-  std::string Sound = "Windows XP - ошибка.wav";
-  int TimeSound = 3;  // seconds between two alarm sounds
-  bool T1_enable = true;
-  bool T2_enable = true;
-  bool HM_enable = true;
+  int T1_HI{}, T1_LOW{};  // tenths of a degree
+  int T2_HI{}, T2_LOW{};  // tenths of a degree
+  int T3_HI{}, T3_LOW{};  // humidity band, per cent
+  std::string Sound;
+  int TimeSound{};  // seconds between two alarm sounds
+  bool T1_enable{};
+  bool T2_enable{};
+  bool HM_enable{};
 };
 
 struct ComPort1Settings {
   ComPortSettings port;  // the serial component's own keys
-  bool OpenStart = false;
-  bool SignalOffData = false;       // NoDataAlarmEnabled
-  bool SignalOffDataSound = false;  // NoDataSoundEnabled
+  bool OpenStart{};
+  bool SignalOffData{};       // NoDataAlarmEnabled
+  bool SignalOffDataSound{};  // NoDataSoundEnabled
 };
 
 struct TemperatureSettings {
-  bool Okruglenie = true;   // RoundTemperatures
-  bool ShowWindow = false;  // FloatingWindowEnabled
+  bool Okruglenie{};  // RoundTemperatures
+  bool ShowWindow{};  // FloatingWindowEnabled
 };
 
 // The colours as read, 24-bit RGB with red in the low byte; a colour is one of the chart's
@@ -78,21 +78,22 @@ inline int& colorOf(ColorSettings& colors, ColorKey key) { return colors[key]; }
 inline int colorOf(const ColorSettings& colors, ColorKey key) { return colors[key]; }
 
 struct FontSettings {
-  std::string Name = "MS Sans Serif";  // the reading log's text
-  int Size = 8;
-  std::string NameLog = "MS Sans Serif";  // the output event analysis window's text
-  int SizeLog = 8;
+  std::string Name;  // the reading log's text
+  int Size{};
+  std::string NameLog;  // the output event analysis window's text
+  int SizeLog{};
 };
 
 struct LogFileSettings {
-  int Time = 10;  // SaveIntervalMinutes; 0 = no periodic save
+  int Time{};  // SaveIntervalMinutes; 0 = no periodic save
 };
 
 struct ProgrammSettings {
-  bool SHT10 = false;  // the settings dialog's hidden check box
+  bool SHT10{};  // the settings dialog's hidden check box
 };
 
 struct Settings {
+  Settings();
   FormSettings Form;
   ScrollBarSettings ScrollBar;
   AlarmSettings Alarm;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/config/setting_keys.h"
+
 namespace inc {
 
 void applyChartSettings(const Settings& s, ChartPresenter& graph) {
@@ -22,23 +24,13 @@ void applyChartSettings(const Settings& s, ChartPresenter& graph) {
   graph.applyScrollBarsAtStart(graph.xScalePosition(), graph.posYPosition(), graph.gainYPosition());
 }
 
-void collectChartSettings(const ChartPresenter& graph, Settings& s) {
-  s.Form.ChBoxGrafNagrev = graph.outputCurveShown();
-  s.ScrollBar.GainY = graph.gainYPosition();
-  s.ScrollBar.PosY = graph.posYPosition();
-  s.ScrollBar.XScale = graph.xScalePosition();
-  s.ScrollBar.OfsetNagreCurve = graph.outputCurveOffsetText();
-  s.ScrollBar.HeightNagreCurve = graph.outputCurveHeightText();
-}
+void collectChartSettings(const ChartPresenter& graph, Settings& s) { collectFromChart(graph, s); }
 
 void recordWindowState(const WindowState& w, FormSettings& form) {
-  form.Top = w.top;
-  form.Left = w.left;
-  if (w.isNormal()) {
-    form.Width = w.width;
-    form.Height = w.height;
-  }
-  form.InitMax = w.maximized;
+  Settings s;
+  s.Form = form;
+  collectFromWindow(w, s);
+  form = s.Form;
 }
 
 ChartColors chartColorsOf(const ColorSettings& c) {
