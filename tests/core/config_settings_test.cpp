@@ -709,7 +709,7 @@ struct HeldValue<Value Holder::*> {
 };
 template <typename Value, typename Holder>
 struct HeldValue<Value (Holder::*)() const> {
-  using type = Value;
+  using type = std::remove_cvref_t<Value>;
 };
 template <typename Value, typename Place>
 constexpr bool keeps() {
