@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "event_wait.h"
@@ -26,6 +27,88 @@ namespace {
 
 namespace fs = std::filesystem;
 using inc::test::Simulator;
+
+// The reads of one file of a directory, as the kernel reports them (inotify), whatever code
+// reads it: a read is the file's bytes read (IN_ACCESS), then the file closed. An open that reads
+// nothing (a look at what kind of file it is) is no read. The kernel folds identical events in a
+// row into one, so an event is never counted alone: each close ends at most one read.
+class FileReads {
+ public:
+  FileReads(const fs::path& dir, std::string name)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, dir.c_str(), IN_ACCESS | IN_CLOSE), 0);
+  }
+  ~FileReads() { ::close(fd_); }
+  FileReads(const FileReads&) = delete;
+  FileReads& operator=(const FileReads&) = delete;
+
+  // The reads reported until now.
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (const char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && name_ == event->name) take(event->mask);
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return reads_;
+  }
+
+ private:
+  void take(std::uint32_t mask) {
+    if ((mask & IN_ACCESS) != 0) bytesRead_ = true;
+    if ((mask & IN_CLOSE) != 0 && bytesRead_) {
+      ++reads_;
+      bytesRead_ = false;
+    }
+  }
+
+  int fd_;
+  std::string name_;
+  bool bytesRead_ = false;
+  int reads_ = 0;
+};
+
+struct FaceCase {
+  const char* name;
+  QStringList command;  // after --data-dir DIR
+};
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupReads : public ::testing::TestWithParam<FaceCase> {};
+
+// The program itself, on a simulated controller: by its first reading the start is over (the
+// port is read only once the event loop runs), and the configuration file was read once.
+TEST_P(StartupReads, TheConfigurationFileIsReadOnce) {
+  QTemporaryDir tmp;
+  const fs::path dir = toPath(tmp.path());
+  Simulator sim;
+  std::ofstream(dir / "incubator.ini", std::ios::binary)
+      << "[ComPort1]\r\nOpenStart=1\r\nPort=" << sim.port.toStdString() << "\r\n[Mqtt]\r\n[Http]\r\n";
+  FileReads configReads(dir, "incubator.ini");
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(INCUBATOR_EXE), QStringList{"--data-dir", tmp.path()} + GetParam().command);
+  const fs::path journal = dir / "incubator.journal";
+  const bool reading = waitFor([&] {
+    std::error_code ec;
+    return fs::file_size(journal, ec) > 0 && !ec;
+  });
+  const int reads = configReads.count();
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  EXPECT_TRUE(program.waitForFinished(30000));
+  ASSERT_TRUE(reading) << program.readAllStandardError().toStdString();
+  EXPECT_EQ(reads, 1) << "reads of the configuration file at the start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, StartupReads,
+                         ::testing::Values(FaceCase{"Window", {}}, FaceCase{"Monitor", {"monitor"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Everything the start tells, each in its place: a value of the file that cannot be used, the
 // port, the dashboard that cannot listen, the journal that cannot be kept, the port that is not
@@ -93,8 +176,10 @@ TEST_P(StartupWindowNews, TheStatusBarKeepsTheLastNews) {
   prepareTroubledStart(rig.dataDir(), GetParam().ini);
   rig.start();
   auto* status = rig.find<QLabel>("StatusBar1");
-  EXPECT_TRUE(status->text().contains(QString::fromUtf8(GetParam().lastNews))) << status->text().toStdString();
-  EXPECT_TRUE(status->toolTip().contains(QString::fromUtf8(kToldDashboard))) << status->toolTip().toStdString();
+  EXPECT_TRUE(status->text().contains(QString::fromUtf8(GetParam().lastNews)))
+      << status->text().toStdString();
+  EXPECT_TRUE(status->toolTip().contains(QString::fromUtf8(kToldDashboard)))
+      << status->toolTip().toStdString();
   auto* notice = rig.window->findChild<NoticeBar*>();
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->text().contains(QStringLiteral("Не могу открыть порт: /dev/incubator-no-such-port")))
@@ -104,9 +189,10 @@ TEST_P(StartupWindowNews, TheStatusBarKeepsTheLastNews) {
 INSTANTIATE_TEST_SUITE_P(
     Files, StartupWindowNews,
     ::testing::Values(
-        WindowNewsCase{"GoodValues",
-                       "[ComPort1]\r\nOpenStart=1\r\nPort=/dev/incubator-no-such-port\r\n[Http]\r\nListen=8O80\r\n",
-                       kToldJournal},
+        WindowNewsCase{
+            "GoodValues",
+            "[ComPort1]\r\nOpenStart=1\r\nPort=/dev/incubator-no-such-port\r\n[Http]\r\nListen=8O80\r\n",
+            kToldJournal},
         WindowNewsCase{"ABadValue", kIni, kToldTime}),
     [](const auto& info) { return std::string(info.param.name); });
 
