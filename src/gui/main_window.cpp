@@ -12,8 +12,6 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(setup.dialogs),
       dataDir_(setup.dataDir),
-      mqttOption_(setup.mqtt),
-      httpOption_(setup.http),
       sound_(setup.sound),
       autostart_(setup.autostart),
       autostartOptions_(setup.autostartOptions) {
@@ -39,7 +37,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   face.dialogs = dialogs_;
   face.clipboard = dialogs_;
   face.sound = sound_;
-  host_ = std::make_unique<platform::RunHost>(face, setup.format, dataDir_, this);
+  host_ = std::make_unique<platform::RunHost>(
+      face, setup.format, dataDir_, platform::RunHost::Overrides{std::nullopt, setup.mqtt, setup.http}, this);
   station_ = &host_->station();
 
   buildLayout();
@@ -59,7 +58,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 
   // TrayIcon1Startup runs while the window is built, before the start-up sequence.
   tray_ = new TrayIcon(this, setup.trayAvailable.value_or(TrayIcon::systemTrayAvailable()));
-  startHidden_ = !tray_->TrayIcon1Startup(loadSettings(configFile()).Form.StartInTrey);
+  startHidden_ = !tray_->TrayIcon1Startup(host_->startConfig().settings.settings.Form.StartInTrey);
 
   FormCreate();
 }

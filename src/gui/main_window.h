@@ -56,7 +56,7 @@ struct MainWindowSetup {
   std::optional<std::string> http;            // --http [ADDR:]PORT, over the "Http" section
 };
 
-class MainWindow final : public QMainWindow, private Display {
+class MainWindow final : public QMainWindow, private Display, private platform::RunHost::Starting {
   Q_OBJECT
  public:
   static constexpr int kToolTipMs = 20000;        // hints stay up this long
@@ -175,8 +175,12 @@ class MainWindow final : public QMainWindow, private Display {
   void placeFromSettings(const FormSettings& form);
   void fitFrameOnScreen();
   void tellSettingProblems(const std::vector<SettingProblem>& problems, const std::filesystem::path& ini);
-  void startPublishing();
-  void startServing();
+  void connectBrokerNews();
+  // The window's moments of the run host's start-up (platform::RunHost::Starting).
+  void settingsRead(const LoadedSettings& loaded) override;
+  void settingsTaken(const Settings& settings) override;
+  void servingStarted(const platform::ServingOutcome& outcome) override;
+  void running(const LoadedSettings& loaded) override;
   void showChartStateInWidgets();
   void showBandTexts();
   bool FormCloseQuery();
@@ -195,10 +199,8 @@ class MainWindow final : public QMainWindow, private Display {
   std::unique_ptr<QtDialogs> ownDialogs_;
   QtDialogs* dialogs_;
   DataDirectory dataDir_;
-  std::optional<std::string> mqttOption_;  // --mqtt HOST[:PORT]
-  std::optional<std::string> httpOption_;  // --http [ADDR:]PORT
-  QString dashboardNote_;                  // where the dashboard is served, or why not
-  Settings settings_;                      // as read at start-up; closing writes its keys back from it
+  QString dashboardNote_;  // where the dashboard is served, or why not
+  Settings settings_;      // as read at start-up; closing writes its keys back from it
   std::unique_ptr<platform::AlarmSoundPlayer> ownSound_;
   SoundPlayer* sound_;    // the setup's player, or ownSound_
   Autostart* autostart_;  // none: the system's, opened for each use

@@ -14,7 +14,6 @@
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "platform/http_dashboard.h"
-#include "platform/mqtt_client.h"
 
 namespace inc::gui {
 namespace {
@@ -124,59 +123,58 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   fitFrameOnScreen();
 }
 
+// The run host's start-up sequence with the window's moments in it (settingsRead ... running);
+// the tray's icon first, where there is a notification area, to carry the start's balloons.
 void MainWindow::FormCreate() {
-  const std::filesystem::path ini = configFile();
-  tray_->showIcon();                                       // where there is a notification area
-  const LoadedSettings loaded = loadSettingsChecked(ini);  // every key with its default; never fails
+  tray_->showIcon();
+  connectBrokerNews();
+  host_->start(*this);
+}
+
+// The window takes the place and size the file asks for; a place off every screen (a monitor
+// that is gone) moves onto the nearest one. settings_ is what closing writes back.
+void MainWindow::settingsRead(const LoadedSettings& loaded) {
   settings_ = loaded.settings;
-
-  // The serial component's own settings, before anything may open the port.
-  host_->serial().setSettings(settings_.ComPort1.port);
-
   const FormSettings& form = settings_.Form;
-  // A place off every screen (a monitor that is gone) moves onto the nearest one.
   placeFromSettings(form);
   tray_->setMinimizeToTray(form.MinToTrey);
   if (form.InitMax) setWindowState(windowState() | Qt::WindowMaximized);
-
-  applySettings(settings_, *station_);  // options, alarm bands, controller parameters
-  applyChartSettings(settings_, station_->graph());
-  showChartStateInWidgets();
-  showBandTexts();
-
-  setLogFont(QFont(QString::fromStdString(settings_.Font.Name), std::max(1, settings_.Font.Size)));
-
-  if (settings_.ComPort1.OpenStart) station_->startListening();  // a failure is told in a balloon
-
-  startPublishing();
-  startServing();
-  host_->startTimers();
-
-  statusText_->setToolTip(dashboardNote_.isEmpty() ? dataDirectoryNote(dataDir_)
-                                                   : dataDirectoryNote(dataDir_) + '\n' + dashboardNote_);
-  tellSettingProblems(loaded.problems, ini);
-  for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
 }
 
-// Readings and alarms to the MQTT broker the configuration (or --mqtt) names; the broker's
-// outages and their ends are told in the status bar.
-void MainWindow::startPublishing() {
+// The widgets show what the station took; the port opens here when the operator wants it open at
+// start, so that its failure's balloon comes first and the status bar's last words are left for
+// the news after it.
+void MainWindow::settingsTaken(const Settings& settings) {
+  applyChartSettings(settings, station_->graph());
+  showChartStateInWidgets();
+  showBandTexts();
+  setLogFont(QFont(QString::fromStdString(settings.Font.Name), std::max(1, settings.Font.Size)));
+  if (settings.ComPort1.OpenStart) station_->startListening();  // a failure is told in a balloon
+}
+
+// The broker's outages and their ends are told in the status bar.
+void MainWindow::connectBrokerNews() {
   connect(host_.get(), &platform::RunHost::brokerLost, this,
           [this](const QString& text, const QString& /*reason*/) { statusText_->setText(text); });
   connect(host_.get(), &platform::RunHost::brokerBack, this,
           [this](const QString& text) { statusText_->setText(text); });
   connect(host_.get(), &platform::RunHost::readingsDropped, this,
           [this](const QString& text) { statusText_->setText(text); });
-  host_->startPublishing(platform::loadMqttConfig(configFile(), mqttOption_));
 }
 
-// The dashboard the configuration (or --http) turns on: where it is served goes into the status
-// bar's hint and «О программе»; an address that cannot be had is told in the status bar.
-void MainWindow::startServing() {
-  const platform::ServingOutcome outcome =
-      host_->startServing(platform::loadHttpConfig(configFile(), httpOption_));
+// Where the dashboard is served goes into the status bar's hint and «О программе»; an address
+// that cannot be had is told in the status bar.
+void MainWindow::servingStarted(const platform::ServingOutcome& outcome) {
   dashboardNote_ = outcome.text;
   if (!outcome.listening && !outcome.text.isEmpty()) statusText_->setText(outcome.text);
+}
+
+// The file's problems last of all: the status bar keeps them, and their marker stays.
+void MainWindow::running(const LoadedSettings& loaded) {
+  statusText_->setToolTip(dashboardNote_.isEmpty() ? dataDirectoryNote(dataDir_)
+                                                   : dataDirectoryNote(dataDir_) + '\n' + dashboardNote_);
+  tellSettingProblems(loaded.problems, configFile());
+  for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(kToolTipMs);
 }
 
 // The chart's controls show what the chart's part of the start-up left in the ChartPresenter; the

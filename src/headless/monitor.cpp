@@ -10,12 +10,10 @@
 #include "core/config/data_dir.h"
 #include "core/config/settings.h"
 #include "core/station/station.h"
-#include "core/station/station_settings.h"
 #include "core/text/paths.h"
 #include "headless/stdout_lines.h"
 #include "platform/data_dir_lock.h"
 #include "platform/http_dashboard.h"
-#include "platform/mqtt_client.h"
 #include "platform/run_host.h"
 #include "platform/serial_port_list.h"
 #include "platform/service_notifier.h"
@@ -133,16 +131,20 @@ std::string lockRefusal(const std::filesystem::path& dir, const platform::DataDi
 }
 
 // One monitoring run: the run host with the terminal for its face, until a stop signal.
-class Monitor final : public QObject {
+class Monitor final : public QObject, private platform::RunHost::Starting {
  public:
-  Monitor(NumberFormat format, const DataDirectory& dataDir, const Settings& settings,
-          const std::optional<std::string>& port);
-  // Publishing, the dashboard, the timers and the port, then the event loop until a stop
-  // signal. The exit status: 0, or 1 when readings had to go to a rescue file.
-  int run(const GlobalOptions& global, const std::vector<int>& signalsToWatch);
+  Monitor(NumberFormat format, const DataDirectory& dataDir, const platform::RunHost::Overrides& overrides);
+  // The run host's start-up, then the event loop until a stop signal. The exit status: 0, or 1
+  // when readings had to go to a rescue file.
+  int run(const std::vector<int>& signalsToWatch);
 
  private:
   static platform::RunHost::Face face(ReadingLog& log, TerminalDisplay& display);
+  // The monitor's moments of the start-up (platform::RunHost::Starting).
+  void settingsRead(const LoadedSettings& loaded) override;
+  void settingsTaken(const Settings& settings) override;
+  void servingStarted(const platform::ServingOutcome& outcome) override;
+  void running(const LoadedSettings& loaded) override;
   void portLost(const QString& reason) { report("Порт " + portName_ + " потерян: " + reason.toStdString()); }
   void brokerLost(const QString& text, const QString& reason) {
     report(text.toStdString() + " (" + reason.toStdString() + ")");
@@ -168,16 +170,9 @@ platform::RunHost::Face Monitor::face(ReadingLog& log, TerminalDisplay& display)
   return face;
 }
 
-Monitor::Monitor(NumberFormat format, const DataDirectory& dataDir, const Settings& settings,
-                 const std::optional<std::string>& port)
-    : host_(face(log_, display_), format, dataDir) {
-  applySettings(settings, host_.station());
-  ComPortSettings portSettings = settings.ComPort1.port;
-  if (port) portSettings.port = *port;
-  host_.serial().setSettings(portSettings);
-  portName_ = portSettings.port;
-  report("monitoring " + portName_ + ", data in " + pathText(dataDir.path));
-
+Monitor::Monitor(NumberFormat format, const DataDirectory& dataDir,
+                 const platform::RunHost::Overrides& overrides)
+    : host_(face(log_, display_), format, dataDir, overrides) {
   connect(&host_, &platform::RunHost::portLost, this, &Monitor::portLost);
   connect(&host_, &platform::RunHost::brokerLost, this, &Monitor::brokerLost);
   connect(&host_, &platform::RunHost::brokerBack, this, &Monitor::tell);
@@ -185,20 +180,32 @@ Monitor::Monitor(NumberFormat format, const DataDirectory& dataDir, const Settin
   connect(&dropReport_, &QTimer::timeout, this, [this] { display_.reportDropped(); });
 }
 
-int Monitor::run(const GlobalOptions& global, const std::vector<int>& signalsToWatch) {
-  host_.startPublishing(platform::loadMqttConfig(host_.configFile(), global.mqtt));
-  // The dashboard's address in use, or why there is none; the monitor goes on either way.
-  const platform::ServingOutcome serving =
-      host_.startServing(platform::loadHttpConfig(host_.configFile(), global.http));
-  if (!serving.text.isEmpty()) report(serving.text.toStdString());
-  host_.startTimers();
+// The file's problems are the first lines the monitor writes: whoever reads the journal of the
+// service sees them above what they change.
+void Monitor::settingsRead(const LoadedSettings& loaded) {
+  for (const SettingProblem& p : loaded.problems) report(describeSettingProblem(p, host_.configFile()));
+}
 
-  // A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
-  // (a USB adapter pulled out), is tried again every few seconds.
+void Monitor::settingsTaken(const Settings&) {
+  portName_ = host_.serial().settings().port;
+  report("monitoring " + portName_ + ", data in " + pathText(host_.dataDirectory().path));
+}
+
+// The dashboard's address in use, or why there is none; the monitor goes on either way.
+void Monitor::servingStarted(const platform::ServingOutcome& outcome) {
+  if (!outcome.text.isEmpty()) report(outcome.text.toStdString());
+}
+
+// A headless monitor runs for weeks: a port that is missing at the start, or vanishes later
+// (a USB adapter pulled out), is tried again every few seconds.
+void Monitor::running(const LoadedSettings&) {
   Station& station = host_.station();
   station.startListening();
   if (!host_.serial().isOpen()) station.keepReopening();
+}
 
+int Monitor::run(const std::vector<int>& signalsToWatch) {
+  host_.start(*this);
   dropReport_.start(kDropReportMs);
   platform::SignalWatcher signalWatcher(signalsToWatch);
   connect(&signalWatcher, &platform::SignalWatcher::received, this, &Monitor::signalReceived);
@@ -261,11 +268,8 @@ int runMonitor(const CommandLine& cl, int& argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed stdout ends the lines, not the monitor
 #endif
   QCoreApplication app(argc, argv);
-  const std::filesystem::path iniPath = configFilePath(dataDir->path);
-  const LoadedSettings loaded = loadSettingsChecked(iniPath);
-  for (const SettingProblem& p : loaded.problems) report(describeSettingProblem(p, iniPath));
-  Monitor monitor(NumberFormat(cl.global.decimal), *dataDir, loaded.settings, o.port);
-  return monitor.run(cl.global, signalsToWatch);
+  Monitor monitor(NumberFormat(cl.global.decimal), *dataDir, {o.port, cl.global.mqtt, cl.global.http});
+  return monitor.run(signalsToWatch);
 }
 
 }  // namespace inc::headless

@@ -150,9 +150,8 @@ long certificateVerdict(int fd, const std::string& host, const std::string& caFi
 
 }  // namespace
 
-MqttConfig loadMqttConfig(const std::filesystem::path& configFile,
-                          const std::optional<std::string>& mqttOption) {
-  MqttConfig config = readMqttConfig(IniReader(configFile), QSysInfo::machineHostName().toStdString());
+MqttConfig loadMqttConfig(const IniReader& ini, const std::optional<std::string>& mqttOption) {
+  MqttConfig config = readMqttConfig(ini, QSysInfo::machineHostName().toStdString());
   // The command line checked the option already; one that is no host leaves the file's.
   if (mqttOption) (void)applyMqttOption(config, *mqttOption);
   return config;

@@ -28,8 +28,7 @@ namespace inc::platform {
 
 // The "Mqtt" section of the configuration file with `--mqtt HOST[:PORT]` over it (checked when
 // the command line was read); the default client id takes this computer's host name.
-MqttConfig loadMqttConfig(const std::filesystem::path& configFile,
-                          const std::optional<std::string>& mqttOption);
+MqttConfig loadMqttConfig(const IniReader& ini, const std::optional<std::string>& mqttOption);
 
 class MqttClient final : public QObject {
   Q_OBJECT

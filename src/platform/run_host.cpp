@@ -9,6 +9,7 @@
 #include "core/log/log_files.h"
 #include "core/log/rescue_file.h"
 #include "core/mqtt/mqtt_publisher.h"
+#include "core/station/station_settings.h"
 #include "core/text/paths.h"
 #include "platform/http_dashboard.h"
 #include "platform/mqtt_client.h"
@@ -28,10 +29,25 @@ void setTimerInterval(QTimer& timer, int ms) {
   }
 }
 
+// The configuration file, read once for the whole start: the station's settings and the
+// broker's and the dashboard's sections come from the same bytes. A file that cannot be read, or
+// holds no text, gives every default (its problem is among the settings' problems).
+StartConfig readStartConfig(const std::filesystem::path& configFile, const RunHost::Overrides& overrides) {
+  const IniFileContent file = readIniFile(configFile);
+  const IniReader sections(file.state == IniFileContent::State::Text ? IniDocument::parse(file.bytes)
+                                                                     : IniDocument{});
+  StartConfig config{settingsFromFile(file), loadMqttConfig(sections, overrides.mqtt),
+                     readHttpConfig(sections)};
+  applyHttpOption(config.http, overrides.http);
+  if (overrides.port) config.settings.settings.ComPort1.port.port = *overrides.port;
+  return config;
+}
+
 }  // namespace
 
-RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, QObject* parent)
-    : QObject(parent), dataDir_(std::move(dataDir)) {
+RunHost::RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, const Overrides& overrides,
+                 QObject* parent)
+    : QObject(parent), dataDir_(std::move(dataDir)), config_(readStartConfig(configFile(), overrides)) {
   watchdog_.setObjectName(QStringLiteral("TimerSignalOFFData"));
   saveTimer_.setObjectName(QStringLiteral("TimerSaveFile"));
   alarmTimer_.setObjectName(QStringLiteral("TimerAlarm"));
@@ -125,6 +141,36 @@ void RunHost::tellRecovery() {
                 ". Они будут записаны при следующем сохранении.");
 }
 
+// The start-up sequence of every run; the faces differ only in what they do at their moments.
+// Before it, the runner took the data directory's lock (nothing of this run may write there, not
+// even the journal's replay, while another program holds it), and the constructor read the
+// configuration and opened the journal (before the port can bring the first reading).
+//   1. the settings read: the monitor tells the file's problems first of all, the window takes
+//      its place on the screens;
+//   2. the port's settings, then the station's: in force before anything can open the port;
+//      the face shows them, and the window opens its port here when OpenStart says so (a
+//      failure in its balloon; the status bar's last words are kept for what follows);
+//   3. the broker and the dashboard, before the event loop brings the first reading;
+//   4. the timers, and the journal's news of a run that died;
+//   5. the face's last steps: the monitor opens its port and keeps trying one that is missing,
+//      after everything else is told; the window tells the file's problems last of all, so that
+//      its status bar keeps them.
+void RunHost::start(Starting& face) {
+  takeSettings(face);
+  startPublishing();
+  face.servingStarted(startServing());
+  startTimers();
+  face.running(config_.settings);
+}
+
+void RunHost::takeSettings(Starting& face) {
+  face.settingsRead(config_.settings);
+  const Settings& settings = config_.settings.settings;
+  serial_.setSettings(settings.ComPort1.port);
+  applySettings(settings, *station_);  // options, alarm bands, controller parameters
+  face.settingsTaken(settings);
+}
+
 void RunHost::discardJournal() {
   if (journal_) journal_->discard();
 }
@@ -150,9 +196,9 @@ bool RunHost::finish() {
   return allWritten;
 }
 
-void RunHost::startPublishing(const MqttConfig& config) {
-  if (!config.enabled() || client_) return;
-  client_ = std::make_unique<MqttClient>(config);
+void RunHost::startPublishing() {
+  if (!config_.mqtt.enabled() || client_) return;
+  client_ = std::make_unique<MqttClient>(config_.mqtt);
   mqttPublisher_ = std::make_unique<MqttPublisher>(station_->readout(), client_->outbox());
   observers_.publisher = mqttPublisher_.get();
   connect(client_.get(), &MqttClient::brokerLost, this, &RunHost::brokerLost);
@@ -166,19 +212,15 @@ void RunHost::stopPublishing() {
   if (client_) client_->stop();
 }
 
-ServingOutcome RunHost::startServing(const HttpConfig& config) {
-  return startServing(config, HttpServerOptions{});
-}
-
-ServingOutcome RunHost::startServing(const HttpConfig& config, const HttpServerOptions& tuning) {
-  if (!config.enabled()) return {};
+ServingOutcome RunHost::startServing() {
+  if (!config_.http.enabled()) return {};
   if (!dashboard_) {
     dashboard_ = std::make_unique<Dashboard>(station_->readout());
     dashboard_->portChanged(serial_.portName(), serial_.isOpen());
     connect(&serial_, &SerialPort::connectionChanged, this,
             [this](bool open) { dashboard_->portChanged(serial_.portName(), open); });
   }
-  ServingOutcome outcome = dashboard_->start(config, tuning);
+  ServingOutcome outcome = dashboard_->start(config_.http);
   observers_.dashboard = outcome.listening ? &dashboard_->sink() : nullptr;
   return outcome;
 }

@@ -2,8 +2,8 @@
 // A running Station with everything that keeps it running: its timers (watchdog, alarm tick,
 // alarm sound, periodic save, reconnect), the serial port with its reopening after a failure,
 // and the data directory with the daily log files. The window and the headless monitor are two
-// faces of it: they bring what shows the program (display, log, dialogs) and drive the rest
-// through it.
+// faces of it: they bring what shows the program (display, log, dialogs), take part in its one
+// start-up sequence (start()) and drive the rest through it.
 #include <QObject>
 #include <QTimer>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/config/data_dir.h"
+#include "core/config/settings.h"
 #include "core/http/http_config.h"
 #include "core/mqtt/mqtt_config.h"
 #include "core/station/station.h"
@@ -27,7 +28,14 @@ namespace inc::platform {
 class MqttClient;
 class Dashboard;
 struct ServingOutcome;
-struct HttpServerOptions;
+
+// The configuration a run starts with: the configuration file, read once, with the command
+// line's words over it.
+struct StartConfig {
+  LoadedSettings settings;  // the station's and the window's, with what could not be taken as it stood
+  MqttConfig mqtt;
+  HttpConfig http;
+};
 
 class RunHost final : public QObject, private Timers {
   Q_OBJECT
@@ -42,10 +50,42 @@ class RunHost final : public QObject, private Timers {
     SoundPlayer* sound = nullptr;
   };
 
-  // Builds the Station and its timers; the alarm tick and the alarm sound run from here on,
-  // the daily log files go to the data directory's "log".
-  RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, QObject* parent = nullptr);
+  // The command line's words over the configuration file's, for this run.
+  struct Overrides {
+    std::optional<std::string> port;  // the monitor's --port, over [ComPort1] Port
+    std::optional<std::string> mqtt;  // --mqtt HOST[:PORT], over the "Mqtt" section
+    std::optional<std::string> http;  // --http [ADDR:]PORT, over the "Http" section
+  };
+
+  // What a face does at its moments of the start-up sequence (start()); a moment the face does not
+  // take does nothing.
+  class Starting {
+   public:
+    virtual ~Starting() = default;
+    // The configuration as read, before the station or the port takes any of it.
+    virtual void settingsRead(const LoadedSettings& /*loaded*/) {}
+    // The station and the port have taken their settings; nothing is published or served yet.
+    virtual void settingsTaken(const Settings& /*settings*/) {}
+    // What came of the dashboard: its address, why there is none, or nothing when it is off.
+    virtual void servingStarted(const ServingOutcome& /*outcome*/) {}
+    // Everything of the host runs; the face's last steps.
+    virtual void running(const LoadedSettings& /*loaded*/) {}
+  };
+
+  // Reads the configuration file (once for the whole start), opens the journal (putting what a
+  // dead run left there into the day's file), builds the Station and its timers; the alarm tick
+  // and the alarm sound run from here on, the daily log files go to the data directory's "log".
+  // The data directory must be locked by now (platform/data_dir_lock.h): the journal's replay
+  // already writes there.
+  RunHost(const Face& face, NumberFormat format, DataDirectory dataDir, const Overrides& overrides = {},
+          QObject* parent = nullptr);
   ~RunHost() override;
+
+  // The start-up sequence after the construction, the same for every face; see run_host.cpp for
+  // its order and why.
+  void start(Starting& face);
+  // The configuration this run started with.
+  const StartConfig& startConfig() const { return config_; }
 
   Station& station() { return *station_; }
   const Station& station() const { return *station_; }
@@ -55,9 +95,6 @@ class RunHost final : public QObject, private Timers {
   const DataDirectory& dataDirectory() const { return dataDir_; }
   std::filesystem::path configFile() const { return configFilePath(dataDir_.path); }
 
-  // The end of the start-up: the watchdog runs, the periodic save at the options' pace; what the
-  // journal brought back from a run that died is told.
-  void startTimers();
   // What the start found in the journal of a run that died.
   const JournalFile::Recovery& recovery() const { return recovery_; }
   JournalFile* journal() { return journal_.get(); }
@@ -85,18 +122,10 @@ class RunHost final : public QObject, private Timers {
   // keeps such readings for the next start either way.
   Ending finishAndRescue();
 
-  // Publishing to an MQTT broker, when the configuration names one: from now on every reading,
-  // latch change and accepted parameter block also goes to the broker, through a network thread
-  // of its own. finish() and the end of the host close the connection cleanly.
-  void startPublishing(const MqttConfig& config);
+  // The MQTT client, when the configuration names a broker; finish() and the end of the host
+  // close its connection cleanly.
   MqttClient* publisher() { return client_.get(); }
-
-  // The read-only dashboard over HTTP, when the configuration turns it on: from now on every
-  // reading, latch change, parameter block and port change also goes to it. What came of it is
-  // for the face to tell (the address in use, or why there is none); the program goes on either
-  // way. `tuning` is for tests that shorten the server's timeouts.
-  ServingOutcome startServing(const HttpConfig& config);
-  ServingOutcome startServing(const HttpConfig& config, const HttpServerOptions& tuning);
+  // The dashboard, when the configuration turns it on.
   Dashboard* dashboard() { return dashboard_.get(); }
 
  signals:
@@ -131,6 +160,19 @@ class RunHost final : public QObject, private Timers {
     void packetIgnored(std::uint8_t kind) override;
     void latchesChanged(const AlarmLatches& latches) override;
   };
+  // The steps of start(), in its order.
+  void takeSettings(Starting& face);
+  // Publishing to an MQTT broker, when the configuration names one: from now on every reading,
+  // latch change and accepted parameter block also goes to the broker, through a network thread
+  // of its own.
+  void startPublishing();
+  // The read-only dashboard over HTTP, when the configuration turns it on: from now on every
+  // reading, latch change, parameter block and port change also goes to it. The program goes on
+  // whatever came of it.
+  ServingOutcome startServing();
+  // The watchdog runs, the periodic save at the options' pace; what the journal brought back from
+  // a run that died is told.
+  void startTimers();
   void stopPublishing();
   void stopServing();
 
@@ -138,6 +180,7 @@ class RunHost final : public QObject, private Timers {
   void tellRecovery();
 
   DataDirectory dataDir_;
+  StartConfig config_;
   Display* display_ = nullptr;
   Observers observers_;
   std::unique_ptr<MqttClient> client_;

@@ -146,10 +146,9 @@ void readPort(CheckedReader& in, ComPortSettings& p) {
 }
 
 // The problem of the whole file, when it has one; the document to read otherwise.
-std::optional<IniDocument> readableDocument(const std::filesystem::path& iniPath,
+std::optional<IniDocument> readableDocument(const IniFileContent& file,
                                             std::vector<SettingProblem>& problems) {
   using State = IniFileContent::State;
-  const IniFileContent file = readIniFile(iniPath);
   switch (file.state) {
     case State::Absent: return IniDocument{};
     case State::Unreadable:
@@ -188,8 +187,12 @@ Settings readSettings(const IniReader& ini, std::vector<SettingProblem>* problem
 }
 
 LoadedSettings loadSettingsChecked(const std::filesystem::path& iniPath) {
+  return settingsFromFile(readIniFile(iniPath));
+}
+
+LoadedSettings settingsFromFile(const IniFileContent& file) {
   LoadedSettings loaded;
-  if (const auto doc = readableDocument(iniPath, loaded.problems))
+  if (const auto doc = readableDocument(file, loaded.problems))
     loaded.settings = readSettings(IniReader(*doc), &loaded.problems);
   return loaded;
 }

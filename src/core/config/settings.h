@@ -135,6 +135,9 @@ struct LoadedSettings {
 Settings loadSettings(const std::filesystem::path& iniPath);
 // The same, with what could not be taken as it stood, in the order of the keys.
 LoadedSettings loadSettingsChecked(const std::filesystem::path& iniPath);
+// The same from the file as it was read (readIniFile), so that one read serves its other
+// sections too.
+LoadedSettings settingsFromFile(const IniFileContent& file);
 // `problems`, when given, receives the values that could not be taken as they stood.
 Settings readSettings(const IniReader& ini, std::vector<SettingProblem>* problems = nullptr);
 
