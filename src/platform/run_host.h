@@ -130,8 +130,11 @@ class RunHost final : public QObject, private Timers {
     void crcMismatch() override;
     void packetIgnored(std::uint8_t kind) override;
     void latchesChanged(const AlarmLatches& latches) override;
+    void logWriteFailed() override;
   };
   void stopPublishing();
+  // /metrics counts what the MQTT outbox drops, when both run.
+  void countMqttDropsInMetrics();
   void stopServing();
 
   void openJournal();
