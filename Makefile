@@ -17,8 +17,11 @@ BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
-# What only the tests need: the browser that loads the dashboard page (DashboardInBrowser).
-TEST_ONLY_PACKAGES = chromium
+# What only the tests need: the browser that loads the dashboard page (DashboardInBrowser), and
+# Prometheus with promtool, which scrape /metrics and check the alert rules (PrometheusTarget).
+# The tests run a Prometheus of their own on a free loopback port: the package's service, which
+# it starts where systemd runs (on 9090), is never touched.
+TEST_ONLY_PACKAGES = chromium prometheus
 ARM64_BUILD ?= build-arm64
 WINDOWS_BUILD ?= build-windows
 DEBIAN13_ROOT ?= /var/cache/incubator-debian13/root

@@ -1,6 +1,6 @@
-# What `cmake --install` and the package put on a machine: the program, its manual page and,
-# with the window, the desktop entry, the icons, the AppStream metainfo and the systemd user
-# unit of the monitor.
+# What `cmake --install` and the package put on a machine: the program, its manual page, the
+# Prometheus examples and, with the window, the desktop entry, the icons, the AppStream metainfo
+# and the systemd user unit of the monitor.
 set(INCUBATOR_SYSTEMD_USER_UNIT_DIR lib/systemd/user CACHE STRING
     "Where the monitor's systemd user unit goes, relative to the install prefix")
 # No web page yet: empty leaves the homepage and the published screenshot out of the metainfo
@@ -24,6 +24,11 @@ add_custom_command(
   COMMENT "Compressing the manual page")
 add_custom_target(incubator_manual ALL DEPENDS ${packaging_out}/incubator.1.gz)
 install(FILES ${packaging_out}/incubator.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# For a hatchery that watches its boxes from one Prometheus: the alert rules and a scrape
+# configuration to copy from (the README's "Many boxes: Prometheus").
+install(FILES packaging/prometheus/incubator-alerts.yml packaging/prometheus/prometheus-incubators.yml
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(INCUBATOR_BUILD_GUI)
   # The metainfo's web links, each only when there is one to name.

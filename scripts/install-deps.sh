@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo and the package need, when any is
-# missing; with package names as arguments, those instead (install-fuzz-deps.sh).
+# missing; with package names as arguments, those instead (install-fuzz-deps.sh, and the
+# Makefile's TEST_ONLY_PACKAGES: chromium, prometheus).
 # Quick when everything is there: it only asks dpkg.
 set -euo pipefail
 

@@ -190,6 +190,9 @@ class StationObserver {
   // The alarm latches may have changed: a reading set one, a reset or data cleared one, the
   // no-data watchdog set one. Told after the reading that set it.
   virtual void latchesChanged(const AlarmLatches& /*latches*/) {}
+  // A write of readings to the day's file failed (each try of a failing streak is told; the
+  // readings stay pending for the next save).
+  virtual void logWriteFailed() {}
 };
 
 }  // namespace inc

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "core/http/http_requests.h"
+#include "core/http/metrics.h"
+#include "incubator_version.h"
 #include "platform/gzip.h"
 
 // Debian 12's libmicrohttpd; nothing newer than it is used, so Debian 13's 1.0 builds it too.
@@ -503,6 +505,10 @@ class HttpServer::Impl {
         a.contentType = "text/event-stream";
         a.headers.push_back({"X-Accel-Buffering", "no"});  // a reverse proxy passes events on at once
         a.eventStream = method == "GET";
+        return a;
+      case DashboardRoute::Metrics:
+        a.contentType = std::string(kMetricsContentType);
+        hub_.metrics().appendText(a.body, INCUBATOR_VERSION);
         return a;
       case DashboardRoute::NotFound:
         break;

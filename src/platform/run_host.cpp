@@ -205,6 +205,7 @@ void RunHost::startPublishing() {
   connect(client_.get(), &MqttClient::brokerBack, this, &RunHost::brokerBack);
   connect(client_.get(), &MqttClient::readingsDropped, this, &RunHost::readingsDropped);
   client_->start();
+  countMqttDropsInMetrics();
 }
 
 void RunHost::stopPublishing() {
@@ -222,7 +223,14 @@ ServingOutcome RunHost::startServing() {
   }
   ServingOutcome outcome = dashboard_->start(config_.http);
   observers_.dashboard = outcome.listening ? &dashboard_->sink() : nullptr;
+  countMqttDropsInMetrics();
   return outcome;
+}
+
+void RunHost::countMqttDropsInMetrics() {
+  // The client outlives the dashboard's server: both end with the host, the dashboard first.
+  if (!dashboard_ || !client_) return;
+  dashboard_->hub().metrics().countMqttDropsFrom([&outbox = client_->outbox()] { return outbox.droppedTotal(); });
 }
 
 void RunHost::stopServing() {
@@ -242,9 +250,15 @@ void RunHost::Observers::paramsReceived(bool ok) {
 }
 void RunHost::Observers::crcMismatch() {
   if (face) face->crcMismatch();
+  if (dashboard) dashboard->crcMismatch();
 }
 void RunHost::Observers::packetIgnored(std::uint8_t kind) {
   if (face) face->packetIgnored(kind);
+  if (dashboard) dashboard->packetIgnored(kind);
+}
+void RunHost::Observers::logWriteFailed() {
+  if (face) face->logWriteFailed();
+  if (dashboard) dashboard->logWriteFailed();
 }
 void RunHost::Observers::latchesChanged(const AlarmLatches& latches) {
   if (face) face->latchesChanged(latches);

@@ -159,6 +159,7 @@ class RunHost final : public QObject, private Timers {
     void crcMismatch() override;
     void packetIgnored(std::uint8_t kind) override;
     void latchesChanged(const AlarmLatches& latches) override;
+    void logWriteFailed() override;
   };
   // The steps of start(), in its order.
   void takeSettings(Starting& face);
@@ -174,6 +175,8 @@ class RunHost final : public QObject, private Timers {
   // a run that died is told.
   void startTimers();
   void stopPublishing();
+  // /metrics counts what the MQTT outbox drops, when both run.
+  void countMqttDropsInMetrics();
   void stopServing();
 
   void openJournal();

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"State", "/api/state", DashboardRoute::State},
                       RouteCase{"Readings", "/api/readings", DashboardRoute::Readings},
                       RouteCase{"Events", "/api/events", DashboardRoute::Events},
+                      RouteCase{"Metrics", "/metrics", DashboardRoute::Metrics},
+                      RouteCase{"MetricsUnderAnotherName", "/metrics/", DashboardRoute::NotFound},
                       RouteCase{"Unknown", "/api/unknown", DashboardRoute::NotFound},
                       RouteCase{"LongerName", "/api/statex", DashboardRoute::NotFound},
                       RouteCase{"TrailingSlash", "/api/state/", DashboardRoute::NotFound},

@@ -18,6 +18,7 @@
 #include "../core/sample_reading.h"
 #include "core/http/dashboard_hub.h"
 #include "http_client.h"
+#include "incubator_version.h"
 #include "platform/http_server.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(HttpServerTest, ServesThePageWithoutOutsideAddresses) {
 
 TEST_F(HttpServerTest, HeadAnswersWithoutABody) {
   start();
-  for (const char* path : {"/", "/api/state", "/api/events"}) {
+  for (const char* path : {"/", "/api/state", "/api/events", "/metrics"}) {
     RawHttp http(port);
     exchange(http, "HEAD", path);
     EXPECT_EQ(http.status(), 200) << path;
@@ -108,6 +109,26 @@ TEST_F(HttpServerTest, StateAndReadingsFollowTheHub) {
   EXPECT_EQ(items[0]["outputs"].toString(), "_2__5___");
   RawHttp bad(port);
   EXPECT_EQ(exchange(bad, "GET", "/api/readings?last=lots").status(), 400);
+}
+
+TEST_F(HttpServerTest, MetricsFollowTheHub) {
+  start();
+  RawHttp before(port);
+  exchange(before, "GET", "/metrics");
+  ASSERT_EQ(before.status(), 200);
+  EXPECT_NE(before.head().find("Content-Type: text/plain; version=0.0.4; charset=utf-8"), std::string::npos)
+      << before.head();
+  EXPECT_EQ(before.body().find("incubator_temperature_celsius"), std::string::npos) << "no reading yet";
+  EXPECT_NE(before.body().find("\nincubator_build_info{version=\"" INCUBATOR_VERSION "\"} 1\n"), std::string::npos);
+
+  hub.port("/dev/ttyUSB0", true);
+  hub.metrics().reading(kLine);  // as the dashboard's sink feeds it
+  RawHttp after(port);
+  exchange(after, "GET", "/metrics");
+  ASSERT_EQ(after.status(), 200);
+  for (const char* line : {"\nincubator_temperature_celsius{sensor=\"t1\"} 37.5\n", "\nincubator_humidity_percent 55\n",
+                           "\nincubator_port_open 1\n", "\nincubator_readings_total 1\n"})
+    EXPECT_NE(after.body().find(line), std::string::npos) << line << after.body();
 }
 
 // Keep-alive: several requests on one connection.
@@ -325,7 +346,7 @@ TEST_F(HttpServerTest, BeyondTheClientLimitANewConnectionGets503) {
 
 TEST_F(HttpServerTest, WithAPasswordEveryRequestNeedsIt) {
   start([](HttpServerOptions& o) { o.password = "s3cret"; });
-  for (const char* path : {"/", "/api/state", "/api/readings", "/api/events", "/nothing"}) {
+  for (const char* path : {"/", "/api/state", "/api/readings", "/api/events", "/metrics", "/nothing"}) {
     RawHttp http(port);
     exchange(http, "GET", path);
     EXPECT_EQ(http.status(), 401) << path;

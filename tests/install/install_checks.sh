@@ -70,6 +70,15 @@ check_tree() {
 
   check_manual "$root/share/man/man1/incubator.1.gz" "$exe"
 
+  local examples=$root/share/doc/incubator/examples
+  for example in incubator-alerts.yml prometheus-incubators.yml; do
+    [ -f "$examples/$example" ] || fail "no Prometheus example $examples/$example"
+  done
+  if command -v promtool >/dev/null && [ -f "$examples/incubator-alerts.yml" ]; then
+    local said
+    said=$(promtool check rules "$examples/incubator-alerts.yml" 2>&1) || fail "promtool check rules: $said"
+  fi
+
   local unit=$root/lib/systemd/user/incubator-monitor.service
   if [ -f "$unit" ]; then
     grep -qxF "ExecStart=$bindir/incubator monitor" "$unit" \

@@ -6,7 +6,7 @@
 
 namespace inc {
 DashboardHub::DashboardHub(std::size_t heldReadings, UtcOffsetFn utcOffset)
-    : capacity_(std::max<std::size_t>(1, heldReadings)), utcOffset_(utcOffset) {
+    : capacity_(std::max<std::size_t>(1, heldReadings)), utcOffset_(utcOffset), metrics_(utcOffset) {
   json_.reserve(512);
 }
 
@@ -40,6 +40,7 @@ void DashboardHub::alarm(AlarmFlags flags) {
 }
 
 void DashboardHub::port(std::string_view name, bool open) {
+  metrics_.port(open);
   {
     std::lock_guard lock(mutex_);
     if (name == portName_ && open == portOpen_) return;

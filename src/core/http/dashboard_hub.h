@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/http/metrics.h"
 #include "core/mqtt/mqtt_payloads.h"
 
 namespace inc {
@@ -37,6 +38,9 @@ class DashboardHub {
   void alarm(AlarmFlags flags);
   void port(std::string_view name, bool open);
   void params(std::string json);
+  // What /metrics shows; the port's state goes there from port().
+  MetricsBoard& metrics() { return metrics_; }
+  const MetricsBoard& metrics() const { return metrics_; }
 
   // ---- read by the server ----
   // {"reading":…,"alarm":…,"port":…,"params":…}
@@ -81,6 +85,7 @@ class DashboardHub {
   std::condition_variable wake_;  // every waiting stream
   bool woken_ = false;            // an event went to a stream since the last wake
   std::string json_;              // reused for every reading (the feeding thread only)
+  MetricsBoard metrics_;
 };
 
 }  // namespace inc

@@ -172,6 +172,7 @@ DashboardRoute dashboardRoute(std::string_view path) {
   if (path == "/api/state") return DashboardRoute::State;
   if (path == "/api/readings") return DashboardRoute::Readings;
   if (path == "/api/events") return DashboardRoute::Events;
+  if (path == "/metrics") return DashboardRoute::Metrics;
   return DashboardRoute::NotFound;
 }
 

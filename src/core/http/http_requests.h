@@ -8,10 +8,10 @@
 
 namespace inc {
 
-enum class DashboardRoute { Page, State, Readings, Events, NotFound };
+enum class DashboardRoute { Page, State, Readings, Events, Metrics, NotFound };
 
 // The path part of a request target (no query). A path holding ".." anywhere, in any spelling
-// the library decoded it to, is no route: nothing outside these four is ever served.
+// the library decoded it to, is no route: nothing outside these is ever served.
 DashboardRoute dashboardRoute(std::string_view path);
 // Only GET and HEAD: no request can change anything.
 bool isReadOnlyMethod(std::string_view method);

@@ -41,6 +41,7 @@ void MqttOutbox::dropOldestUnhanded() {
   if (victim->kind == OutboxEntry::Kind::Alarm) --alarmsQueued_;
   queue_.erase(victim);
   ++dropped_;
+  ++droppedTotal_;
 }
 
 void MqttOutbox::connectionStarted() {
@@ -102,6 +103,11 @@ std::optional<std::string> MqttOutbox::takeParams() {
   if (!paramsDue_) return std::nullopt;
   paramsDue_ = false;
   return params_;
+}
+
+std::uint64_t MqttOutbox::droppedTotal() const {
+  std::lock_guard lock(mutex_);
+  return droppedTotal_;
 }
 
 std::size_t MqttOutbox::takeDropped() {

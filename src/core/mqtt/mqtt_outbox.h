@@ -60,6 +60,8 @@ class MqttOutbox {
   std::optional<std::string> takeParams();
   // Entries dropped since the last call (the overflow to tell).
   std::size_t takeDropped();
+  // Entries dropped since the outbox was made (for /metrics); any thread.
+  std::uint64_t droppedTotal() const;
 
   std::size_t size() const;
 
@@ -73,6 +75,7 @@ class MqttOutbox {
   std::size_t alarmsQueued_ = 0;  // alarm entries in the queue
   std::uint64_t nextSerial_ = 0;
   std::size_t dropped_ = 0;
+  std::uint64_t droppedTotal_ = 0;
   std::string latestReading_;
   bool stateDue_ = false;
   AlarmFlags alarm_;

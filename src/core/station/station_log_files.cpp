@@ -48,6 +48,7 @@ Status Station::prepareDailyLogFile(const fs::path& file) {
 
 // A streak of failing saves is told once, when it starts; its end is told too.
 void Station::saveFailed(const fs::path& file) {
+  ports_.observer->logWriteFailed();
   if (saveFailing_) return;
   saveFailing_ = true;
   ports_.display->showBalloon("Внимание!", "Не могу записать файл: " + pathText(file), 50);
