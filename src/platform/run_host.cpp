@@ -173,7 +173,7 @@ ServingOutcome RunHost::startServing(const HttpConfig& config) {
 ServingOutcome RunHost::startServing(const HttpConfig& config, const HttpServerOptions& tuning) {
   if (!config.enabled()) return {};
   if (!dashboard_) {
-    dashboard_ = std::make_unique<Dashboard>(station_->readout());
+    dashboard_ = std::make_unique<Dashboard>(station_->readout(), dailyLogDirectory(dataDir_.path));
     dashboard_->portChanged(serial_.portName(), serial_.isOpen());
     connect(&serial_, &SerialPort::connectionChanged, this,
             [this](bool open) { dashboard_->portChanged(serial_.portName(), open); });
