@@ -32,7 +32,7 @@ std::string lineAt(WallSeconds at, int i) {
   return line;
 }
 
-// The 21 days up to today, each file holding its own day's readings (today's up to now).
+// The 21 days up to now, each file holding its own day's readings.
 struct Incubation {
   fs::path dir = fs::temp_directory_path() / "incubator-history-bench";
   std::size_t readings = 0;
@@ -43,22 +43,25 @@ struct Incubation {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const WallSeconds now = wallSecondsOf(SystemClock().now());
-    const WallSeconds today = now - now % 86400;
-    int i = 0;
-    for (int d = kDays - 1; d >= 0; --d) {
-      const WallSeconds dayStart = today - d * 86400;
-      const WallSeconds dayEnd = d == 0 ? now : dayStart + 86400;
-      std::string text;
-      for (WallSeconds at = dayStart; at < dayEnd; at += kSteps[i % 5], ++i) {
-        text += "\r\n";
-        text += lineAt(at, i);
-        lastAt = at;
-        ++readings;
-      }
+    std::string text;
+    std::string day;
+    const auto writeDay = [&] {
       const std::string bytesOfDay = utf8ToCp1251(text);
       bytes += bytesOfDay.size();
-      std::ofstream(dir / dailyLogFileName(wallDateTimeOf(dayStart)), std::ios::binary) << bytesOfDay;
+      std::ofstream(dir / (day + ".txt"), std::ios::binary) << bytesOfDay;
+      text.clear();
+    };
+    int i = 0;
+    for (WallSeconds at = now - kDays * 86400; at <= now; at += kSteps[i % 5], ++i) {
+      const std::string date = formatIsoDate(wallDateTimeOf(at));
+      if (date != day && !text.empty()) writeDay();
+      day = date;
+      text += "\r\n";
+      text += lineAt(at, i);
+      lastAt = at;
+      ++readings;
     }
+    writeDay();
   }
   ~Incubation() { fs::remove_all(dir); }
   fs::path todayFile() const { return dir / dailyLogFileName(wallDateTimeOf(lastAt)); }
