@@ -54,7 +54,8 @@ std::string dashboardPage() {
   return page.readAll().toStdString();
 }
 
-Dashboard::Dashboard(StationReadout station) : sink_(station, hub_) {}
+Dashboard::Dashboard(StationReadout station, std::optional<std::filesystem::path> logDir)
+    : sink_(station, hub_), history_(hub_, HistorySources{std::move(logDir), {}, {}}) {}
 
 Dashboard::~Dashboard() { stop(); }
 
@@ -70,7 +71,7 @@ ServingOutcome Dashboard::start(const HttpConfig& config, HttpServerOptions tuni
     if (password->empty()) return notServing(where, QStringLiteral("первая строка файла пароля пуста"));
     tuning.password = std::move(*password);
   }
-  auto server = std::make_unique<HttpServer>(hub_, dashboardPage(), std::move(tuning));
+  auto server = std::make_unique<HttpServer>(hub_, dashboardPage(), std::move(tuning), &history_);
   if (const Status started = server->start(); !started) return notServing(where, bindFailure(started.error()));
   server_ = std::move(server);
   const QString url = qt(server_->address().url());

@@ -10,6 +10,7 @@
 
 #include "core/http/dashboard_hub.h"
 #include "core/http/dashboard_sink.h"
+#include "core/http/history.h"
 #include "core/http/http_config.h"
 #include "platform/http_server.h"
 
@@ -30,7 +31,9 @@ struct ServingOutcome {
 
 class Dashboard {
  public:
-  explicit Dashboard(StationReadout station);
+  // `logDir`: the daily log files' folder, for the history and the downloads (none: the readings
+  // held in memory only).
+  explicit Dashboard(StationReadout station, std::optional<std::filesystem::path> logDir = std::nullopt);
   ~Dashboard();
 
   // Binds and serves; `tuning` carries what tests shorten (timeouts), its address is replaced.
@@ -44,6 +47,7 @@ class Dashboard {
  private:
   DashboardHub hub_;
   DashboardSink sink_;
+  DashboardHistory history_;
   std::unique_ptr<HttpServer> server_;
 };
 

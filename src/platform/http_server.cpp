@@ -175,12 +175,20 @@ std::string connectionValue(MHD_Connection* c, MHD_ValueKind kind, const char* k
   return v ? v : "";
 }
 
+// A parameter of the query as the library decoded it; nullopt when it was not sent.
+std::optional<std::string_view> queryArgument(MHD_Connection* c, std::string_view name) {
+  const char* v = nullptr;
+  if (MHD_lookup_connection_value_n(c, MHD_GET_ARGUMENT_KIND, name.data(), name.size(), &v, nullptr) != MHD_YES)
+    return std::nullopt;
+  return std::string_view(v ? v : "");
+}
+
 }  // namespace
 
 class HttpServer::Impl {
  public:
-  Impl(DashboardHub& hub, const std::string& page, const HttpServerOptions& options)
-      : hub_(hub), page_(page), pageGzip_(gzipCompress(page).value_or(std::string())), options_(options) {}
+  Impl(DashboardHub& hub, DashboardHistory& history, const std::string& page, const HttpServerOptions& options)
+      : hub_(hub), history_(history), page_(page), pageGzip_(gzipCompress(page).value_or(std::string())), options_(options) {}
   ~Impl() { stop(); }
 
   Status start(ListenAddress& bound) {
@@ -501,6 +509,26 @@ class HttpServer::Impl {
         a.body = hub_.readingsJson(*count);
         return a;
       }
+      case DashboardRoute::History: {
+        auto json = history_.historyJson(queryArgument(connection, "from"), queryArgument(connection, "to"),
+                                         queryArgument(connection, "points"));
+        if (!json) return textAnswer(400, json.error().c_str());
+        a.contentType = "application/json";
+        a.body = std::move(*json);
+        return a;
+      }
+      case DashboardRoute::Days:
+        a.contentType = "application/json";
+        a.body = history_.daysJson();
+        return a;
+      case DashboardRoute::DayFile: {
+        auto day = history_.dayDownload(path.substr(kDaysPrefix.size()));
+        if (!day) break;
+        a.contentType = std::move(day->contentType);
+        a.body = std::move(day->body);
+        a.headers.push_back({"Content-Disposition", "attachment; filename=\"" + day->fileName + "\""});
+        return a;
+      }
       case DashboardRoute::Events:
         a.contentType = "text/event-stream";
         a.headers.push_back({"X-Accel-Buffering", "no"});  // a reverse proxy passes events on at once
@@ -611,6 +639,7 @@ class HttpServer::Impl {
   }
 
   DashboardHub& hub_;
+  DashboardHistory& history_;
   const std::string& page_;
   const std::string pageGzip_;
   const HttpServerOptions& options_;
@@ -626,14 +655,19 @@ class HttpServer::Impl {
   std::size_t served_ = 0;
 };
 
-HttpServer::HttpServer(DashboardHub& hub, std::string page, HttpServerOptions options)
-    : hub_(hub), page_(std::move(page)), options_(std::move(options)), bound_(options_.listen) {}
+HttpServer::HttpServer(DashboardHub& hub, std::string page, HttpServerOptions options, DashboardHistory* history)
+    : hub_(hub),
+      ownHistory_(history ? nullptr : std::make_unique<DashboardHistory>(hub, HistorySources{})),
+      history_(history ? *history : *ownHistory_),
+      page_(std::move(page)),
+      options_(std::move(options)),
+      bound_(options_.listen) {}
 
 HttpServer::~HttpServer() { stop(); }
 
 Status HttpServer::start() {
   if (impl_) return {};
-  auto impl = std::make_unique<Impl>(hub_, page_, options_);
+  auto impl = std::make_unique<Impl>(hub_, history_, page_, options_);
   ListenAddress bound = options_.listen;
   if (Status started = impl->start(bound); !started) return started;
   bound_ = bound;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/http/dashboard_hub.h"
+#include "core/http/history.h"
 #include "core/http/http_config.h"
 #include "core/result.h"
 
@@ -37,8 +38,10 @@ struct HttpServerOptions {
 
 class HttpServer {
  public:
-  // `page`: the dashboard's HTML, served as it is.
-  HttpServer(DashboardHub& hub, std::string page, HttpServerOptions options);
+  // `page`: the dashboard's HTML, served as it is. `history`: what answers /api/history, /api/days
+  // and /days/…; none: the server keeps one of its own over the hub's readings alone (no daily
+  // files).
+  HttpServer(DashboardHub& hub, std::string page, HttpServerOptions options, DashboardHistory* history = nullptr);
   ~HttpServer();  // stops as stop() does
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -55,6 +58,8 @@ class HttpServer {
 
  private:
   DashboardHub& hub_;
+  std::unique_ptr<DashboardHistory> ownHistory_;
+  DashboardHistory& history_;
   std::string page_;
   HttpServerOptions options_;
   ListenAddress bound_;

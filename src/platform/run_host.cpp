@@ -216,7 +216,7 @@ void RunHost::stopPublishing() {
 ServingOutcome RunHost::startServing() {
   if (!config_.http.enabled()) return {};
   if (!dashboard_) {
-    dashboard_ = std::make_unique<Dashboard>(station_->readout());
+    dashboard_ = std::make_unique<Dashboard>(station_->readout(), dailyLogDirectory(dataDir_.path));
     dashboard_->portChanged(serial_.portName(), serial_.isOpen());
     connect(&serial_, &SerialPort::connectionChanged, this,
             [this](bool open) { dashboard_->portChanged(serial_.portName(), open); });

@@ -1,7 +1,7 @@
 // The dashboard page in a real browser: headless Chromium, driven over its DevTools protocol on
 // a pipe (no extra library), loads the page from the server on loopback and is watched for the
 // shown values. A new reading must show within 2 s, without a reload; an alarm must show in the
-// title. Skipped where Chromium is not installed (scripts/install-deps.sh installs it).
+// title; the week's range draws the curves of the daily files. Skipped where Chromium is not installed (scripts/install-deps.sh installs it).
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -15,13 +15,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "../core/daily_files.h"
 #include "../core/sample_reading.h"
 #include "core/http/dashboard_hub.h"
+#include "core/http/history.h"
+#include "core/ports.h"
 #include "platform/http_dashboard.h"
 #include "platform/http_server.h"
 
@@ -171,6 +175,52 @@ TEST(DashboardInBrowser, ShownValuesFollowNewReadingsWithoutReload) {
   EXPECT_TRUE(browser.waitForValue("document.title.startsWith('⚠ ТРЕВОГА')", "true", 30000))
       << browser.evaluate("document.title").toStdString();
   EXPECT_EQ(browser.evaluate("document.getElementById('v-t1').classList.contains('alarm')"), "true");
+  server.stop();
+}
+
+// Three daily files of the last week, two hours of readings each, days apart: the week's range
+// draws each day's stretch as a curve of its own (a band and its line), with the gaps between.
+TEST(DashboardInBrowser, TheWeeksRangeDrawsTheCurvesOfThreeDailyFiles) {
+  const QString exe = Browser::executable();
+  if (exe.isEmpty()) GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+  QTemporaryDir data;
+  const std::filesystem::path logDir = std::filesystem::path(data.path().toStdString()) / "log";
+  std::filesystem::create_directories(logDir);
+  const inc::WallSeconds now = inc::wallSecondsOf(inc::SystemClock().now());
+  for (const int daysBack : {1, 3, 5}) {
+    const inc::WallSeconds dayStart = now - now % 86400 - daysBack * 86400;
+    inc::test::appendToDailyFile(
+        logDir / (inc::formatIsoDate(inc::wallDateTimeOf(dayStart)) + ".txt"),
+        inc::test::dailyFileBytes(inc::test::steadyReadings(inc::wallDateTimeOf(dayStart + 10 * 3600), 240, 30)));
+  }
+  inc::DashboardHub hub;
+  inc::DashboardHistory history(hub, inc::HistorySources{logDir, [] { return inc::SystemClock().now(); }, {}});
+  inc::platform::HttpServerOptions options;
+  options.listen = {"127.0.0.1", 0};
+  inc::platform::HttpServer server(hub, inc::platform::dashboardPage(), options, &history);
+  ASSERT_TRUE(server.start());
+
+  QTemporaryDir profile;
+  Browser browser;
+  ASSERT_TRUE(browser.start(exe, profile.path()));
+  ASSERT_TRUE(browser.open(QString::fromStdString(server.address().url())));
+  ASSERT_TRUE(
+      browser.waitForValue(QStringLiteral("document.getElementById('link').textContent"), "на связи", 30000));
+  ASSERT_EQ(browser.evaluate(QStringLiteral("document.querySelector('.range button[data-range=\"-7d\"]').click(),"
+                                            "'clicked'")),
+            "clicked");
+  // The number of separate stretches a path draws: one "M" each.
+  const auto stretches = [](const char* path) {
+    return QStringLiteral("((document.querySelector('#chT path.%1[data-key=t1]')||{getAttribute:()=>''})"
+                          ".getAttribute('d')||'').split('M').length-1")
+        .arg(QString::fromLatin1(path));
+  };
+  EXPECT_TRUE(browser.waitForValue(stretches("last"), "3", 30000))
+      << "line stretches: " << browser.evaluate(stretches("last")).toStdString();
+  EXPECT_EQ(browser.evaluate(stretches("band")), "3");
+  EXPECT_EQ(browser.evaluate(QStringLiteral("document.querySelector('.range button.sel').textContent")), "7 сут");
+  EXPECT_EQ(browser.evaluate(QStringLiteral("document.getElementById('held').textContent")),
+            QStringLiteral("показаний за это время: 720"));
   server.stop();
 }
 

@@ -1,10 +1,30 @@
 #include "core/http/dashboard_hub.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/station/station_state.h"
 #include "core/text/json.h"
 
 namespace inc {
+namespace {
+
+// A value as its line writes it (`decimals` places), so that a reading held here counts the
+// same as the same reading read back from the day's file.
+double asWritten(double v, int decimals) {
+  const double scale = decimals == 1 ? 10.0 : 10000.0;
+  return std::round(v * scale) / scale;
+}
+
+HistoryPoint historyPointOf(const TakenReading& r) {
+  const int tDecimals = r.values.roundTemperatures ? 1 : 4;
+  return {wallSecondsOf(r.at),
+          {asWritten(r.values.t1, tDecimals), asWritten(r.values.t2, tDecimals), asWritten(r.values.t3, 1),
+           static_cast<double>(r.values.hm)}};
+}
+
+}  // namespace
+
 DashboardHub::DashboardHub(std::size_t heldReadings, UtcOffsetFn utcOffset)
     : capacity_(std::max<std::size_t>(1, heldReadings)), utcOffset_(utcOffset), metrics_(utcOffset) {
   json_.reserve(512);
@@ -17,11 +37,16 @@ void DashboardHub::reading(const TakenReading& reading) {
   std::string item;
   item.reserve(128);
   appendReadingValuesJson(item, reading, utcOffset_);
+  const HistoryPoint point = historyPointOf(reading);
   {
     std::lock_guard lock(mutex_);
     latestReading_ = json_;
-    if (held_.size() >= capacity_) held_.pop_front();
+    if (held_.size() >= capacity_) {
+      held_.pop_front();
+      heldPoints_.pop_front();
+    }
     held_.push_back(std::move(item));
+    heldPoints_.push_back(point);
     publish("reading", json_);
   }
   wakeStreams();
@@ -95,6 +120,17 @@ std::string DashboardHub::readingsJson(std::size_t last) const {
 std::size_t DashboardHub::heldReadings() const {
   std::lock_guard lock(mutex_);
   return held_.size();
+}
+
+std::vector<HistoryPoint> DashboardHub::heldPoints(WallSeconds from, WallSeconds to) const {
+  std::vector<HistoryPoint> points;
+  std::lock_guard lock(mutex_);
+  // Newest first from the end: a range that begins at the files' end takes only a few.
+  auto first = heldPoints_.end();
+  while (first != heldPoints_.begin() && std::prev(first)->at >= from) --first;
+  for (auto it = first; it != heldPoints_.end(); ++it)
+    if (it->at <= to) points.push_back(*it);
+  return points;
 }
 
 void DashboardHub::publish(std::string_view event, std::string_view json) {

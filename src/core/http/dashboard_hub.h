@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/http/history_point.h"
 #include "core/http/metrics.h"
 #include "core/mqtt/mqtt_payloads.h"
 
@@ -48,6 +49,8 @@ class DashboardHub {
   // The newest `last` readings held, oldest first, as a JSON array.
   std::string readingsJson(std::size_t last) const;
   std::size_t heldReadings() const;
+  // The held readings taken from `from` to `to` (both included), oldest first, for the history.
+  std::vector<HistoryPoint> heldPoints(WallSeconds from, WallSeconds to) const;
 
   // One event stream. Its events wait in its own queue until the stream takes them.
   class Stream {
@@ -80,6 +83,7 @@ class DashboardHub {
   bool portOpen_ = false;
   std::string params_;  // empty: none
   std::deque<std::string> held_;
+  std::deque<HistoryPoint> heldPoints_;  // the same readings, as the history counts them
   std::list<std::shared_ptr<Stream>> streams_;
   bool closed_ = false;
   std::condition_variable wake_;  // every waiting stream

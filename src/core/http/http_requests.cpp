@@ -173,7 +173,18 @@ DashboardRoute dashboardRoute(std::string_view path) {
   if (path == "/api/readings") return DashboardRoute::Readings;
   if (path == "/api/events") return DashboardRoute::Events;
   if (path == "/metrics") return DashboardRoute::Metrics;
+  if (path == "/api/history") return DashboardRoute::History;
+  if (path == "/api/days") return DashboardRoute::Days;
+  if (path.starts_with(kDaysPrefix) && isDayDownloadName(path.substr(kDaysPrefix.size())))
+    return DashboardRoute::DayFile;
   return DashboardRoute::NotFound;
+}
+
+bool isDayDownloadName(std::string_view name) {
+  if (name.size() != 14 || name[4] != '-' || name[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!isDigit(name[i])) return false;
+  return name.substr(10) == ".txt" || name.substr(10) == ".csv";
 }
 
 bool isReadOnlyMethod(std::string_view method) { return method == "GET" || method == "HEAD"; }

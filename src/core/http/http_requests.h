@@ -8,11 +8,15 @@
 
 namespace inc {
 
-enum class DashboardRoute { Page, State, Readings, Events, Metrics, NotFound };
+enum class DashboardRoute { Page, State, Readings, Events, Metrics, History, Days, DayFile, NotFound };
 
 // The path part of a request target (no query). A path holding ".." anywhere, in any spelling
 // the library decoded it to, is no route: nothing outside these is ever served.
 DashboardRoute dashboardRoute(std::string_view path);
+// /days/<name>: a day's download, named in its exact form only ("yyyy-mm-dd.txt" or ".csv"),
+// so that no request can name anything else in the log folder, or outside it.
+constexpr std::string_view kDaysPrefix = "/days/";
+bool isDayDownloadName(std::string_view name);
 // Only GET and HEAD: no request can change anything.
 bool isReadOnlyMethod(std::string_view method);
 

@@ -213,6 +213,74 @@ Result<std::string> readFileBytes(const fs::path& file, std::uintmax_t maxBytes)
   return bytes;
 }
 
+#ifndef _WIN32
+namespace {
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<std::uintmax_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          (static_cast<std::uint64_t>(st.st_dev) << 32) ^ static_cast<std::uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+std::optional<FileStamp> plainFileStamp(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return stampOf(st);
+}
+
+Result<FileTail> readPlainFileFrom(const fs::path& file, std::uintmax_t offset) {
+  // O_NOFOLLOW: a symbolic link of that name fails to open (ELOOP) instead of being followed.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return Failure{fileErrorText("Не удаётся открыть файл", file, errno)};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Failure{fileErrorText("Не удаётся открыть файл", file, errno)};
+  if (!isPlainFile(fd, st)) return Failure{notPlainFileText("Не удаётся открыть файл", file)};
+  FileTail tail{{}, stampOf(st)};
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (offset >= size) return tail;
+  // What is there now: bytes appended meanwhile are read next time, with the stamp that tells
+  // of them.
+  tail.bytes.resize(static_cast<std::size_t>(size - offset));
+  std::size_t have = 0;
+  while (have < tail.bytes.size()) {
+    const ssize_t n = ::pread(fd, tail.bytes.data() + have, tail.bytes.size() - have,
+                              static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure{fileErrorText("Ошибка чтения файла", file, errno)};
+    if (n == 0) break;  // cut shorter meanwhile
+    have += static_cast<std::size_t>(n);
+  }
+  tail.bytes.resize(have);
+  tail.stamp.size = offset + have;
+  return tail;
+}
+#else
+std::optional<FileStamp> plainFileStamp(const fs::path& file) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(file, ec);
+  if (ec || !fs::is_regular_file(status)) return std::nullopt;
+  const auto size = fs::file_size(file, ec);
+  if (ec) return std::nullopt;
+  const auto modified = fs::last_write_time(file, ec);
+  return FileStamp{size, static_cast<std::int64_t>(modified.time_since_epoch().count()), 0};
+}
+
+Result<FileTail> readPlainFileFrom(const fs::path& file, std::uintmax_t offset) {
+  const auto stamp = plainFileStamp(file);
+  if (!stamp) return Failure{notPlainFileText("Не удаётся открыть файл", file)};
+  auto bytes = readFileBytes(file);
+  if (!bytes) return Failure{bytes.error()};
+  FileTail tail{{}, *stamp};
+  tail.stamp.size = bytes->size();
+  if (offset < bytes->size()) tail.bytes = bytes->substr(static_cast<std::size_t>(offset));
+  return tail;
+}
+#endif
+
 Result<LogFileLines> readLogFile(const fs::path& file) {
   const auto bytes = readFileBytes(file);
   if (!bytes) return Failure{bytes.error()};

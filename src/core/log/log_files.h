@@ -49,6 +49,26 @@ Result<std::string> readFileBytes(const std::filesystem::path& file,
 std::optional<std::string> notPlainFileReason(const std::filesystem::path& file);
 Result<LogFileLines> readLogFile(const std::filesystem::path& file);
 
+// What tells whether a file changed since it was last read: its size, its last change and its
+// identity on the disk (a file replaced under the same name is another one).
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::uint64_t identity = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the plain file named `file` itself; nullopt for a symbolic link (wherever it
+// points), a folder, a device, a pipe, or a name that is missing.
+std::optional<FileStamp> plainFileStamp(const std::filesystem::path& file);
+// The bytes of the plain file named `file` from `offset` to its end, with its stamp as it was
+// read. The name must be the file itself: a symbolic link is refused, so that a folder handed out
+// to others never leads out of itself, as is anything but a plain file.
+struct FileTail {
+  std::string bytes;
+  FileStamp stamp;
+};
+Result<FileTail> readPlainFileFrom(const std::filesystem::path& file, std::uintmax_t offset);
+
 // Writes the bytes, replacing the file's content or appending to it. A failure with the message
 // for the operator when the file cannot be opened or written; a failed append leaves the file
 // as it was before it.

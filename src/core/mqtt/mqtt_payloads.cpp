@@ -18,8 +18,8 @@ void append2(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-// The moment of decoding as local time with its UTC offset, ISO 8601. The year is the line's
-// two digits in this century, as the line and the day's file name it.
+}  // namespace
+
 void appendIsoTime(std::string& out, const LocalDateTime& t, UtcOffsetFn utcOffset) {
   out += "\"20";
   append2(out, t.year % 100);
@@ -42,6 +42,8 @@ void appendIsoTime(std::string& out, const LocalDateTime& t, UtcOffsetFn utcOffs
   append2(out, minutes % 60);
   out += '"';
 }
+
+namespace {
 
 void appendStatusWords(std::string& out, const Reading& r) {
   out += '[';

@@ -43,6 +43,10 @@ class UtcOffsetCache {
   int offset_ = 0;
 };
 
+// A local time with its UTC offset, ISO 8601, in quotes ("2026-12-15T14:03:07+03:00"). The year
+// is the line's two digits in this century, as the line and the day's file name it.
+void appendIsoTime(std::string& out, const LocalDateTime& t, UtcOffsetFn utcOffset);
+
 // Seconds east of UTC of a local date and time, through a cache of this thread's own (readings
 // come in order, so the system is asked about once an hour).
 int localUtcOffsetSeconds(const LocalDateTime& local);
