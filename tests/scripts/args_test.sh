@@ -25,9 +25,9 @@ expect 2 "usage: $top/tests/install/check_install_tree.sh CMAKE BUILD_DIR APP_ID
   tests/install/check_install_tree.sh cmake build io.example
 expect 2 "usage: $top/tests/install/check_package.sh CPACK BUILD_DIR APP_ID VERSION" tests/install/check_package.sh
 expect 2 "usage: $top/scripts/debian13-run.sh ROOT COMMAND [ARG...]" scripts/debian13-run.sh "$work/root"
-expect 2 "usage: $top/scripts/debian13-project.sh ROOT test|package [OUT_DIR]" scripts/debian13-project.sh "$work/root"
+expect 2 "usage: $top/scripts/debian13-project.sh ROOT test|package|package-arm64 [OUT_DIR]" scripts/debian13-project.sh "$work/root"
 # An unknown word is refused before the project is cloned into the root.
-expect 2 "usage: $top/scripts/debian13-project.sh ROOT test|package [OUT_DIR]" \
+expect 2 "usage: $top/scripts/debian13-project.sh ROOT test|package|package-arm64 [OUT_DIR]" \
   scripts/debian13-project.sh "$work/root" tset
 [ -e "$work/root" ] && fail "debian13-project.sh touched the root on a wrong call"
 expect 1 "$work/no-build" scripts/run-arm64-checks.sh "$work/no-build" "$work/no-build"
