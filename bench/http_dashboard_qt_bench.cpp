@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/http/dashboard_hub.h"
 #include "core/station/station_state.h"
 #include "platform/http_server.h"
@@ -32,13 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kLineText =
-    "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
-const inc::Reading kValues{
-    .t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = inc::kVentilation};
-const inc::AlarmLatches kNoLatches;
-const inc::TakenReading kLine{
-    .index = 0, .values = kValues, .at = {2026, 12, 15, 14, 3, 7}, .latches = kNoLatches, .line = kLineText};
+const inc::TakenReading& kLine = bench::kSampleReading;
 
 // A client that holds /api/events and reads everything that comes, on its own thread.
 class StreamReader {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_support.h"
 #include "core/http/dashboard_hub.h"
 #include "core/http/metrics.h"
 #include "core/station/station_state.h"
@@ -25,13 +26,8 @@
 
 namespace {
 
-const std::string kLineText =
-    "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
-const inc::Reading kValues{
-    .t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = inc::kVentilation};
-const inc::AlarmLatches kNoLatches;
-const inc::TakenReading kLine{
-    .index = 0, .values = kValues, .at = {2026, 12, 15, 14, 3, 7}, .latches = kNoLatches, .line = kLineText};
+const inc::TakenReading& kLine = bench::kSampleReading;
+using bench::kNoLatches;
 
 double cpuSeconds(clockid_t clock) {
   timespec t{};
@@ -79,7 +75,8 @@ class Scraper {
   ~Scraper() { ::close(fd_); }
   // The body's length, or -1 when the connection ended without an answer.
   long scrape(const std::string& request) {
-    if (!ok_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+    if (!ok_ ||
+        ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
       return -1;
     buffer_.clear();
     std::size_t headEnd = std::string::npos;

@@ -68,12 +68,7 @@ void runReceive(benchmark::State& state) {
 void BM_ReceiveWithoutPublishing(benchmark::State& state) { runReceive<false>(state); }
 void BM_ReceivePublishingBrokerAway(benchmark::State& state) { runReceive<true>(state); }
 
-const std::string kLine =
-    "T1=37,5  T2=37,4  T3=25,1  HM=55  OUT=_2__5___  15.12.26 14:03:07_Проветривание_Лотки";
-const Reading kValues{.t1 = 37.5, .t2 = 37.4, .t3 = 25.1, .hm = 55, .outputs = 0x12, .status = kVentilation};
-const AlarmLatches kNoLatches;
-const TakenReading kReading{
-    .index = 0, .values = kValues, .at = {2026, 12, 15, 14, 3, 7}, .latches = kNoLatches, .line = kLine};
+const TakenReading& kReading = bench::kSampleReading;
 
 // The publisher's own part, the outbox draining as a connected client drains it.
 void BM_PublisherReadingWhileConnected(benchmark::State& state) {
