@@ -21,8 +21,9 @@
 
 #include "core/text/cp1251.h"
 #include "event_wait.h"
-#include "simulator_process.h"
 #include "http_client.h"
+#include "monitor_process.h"
+#include "simulator_process.h"
 
 namespace {
 
@@ -31,66 +32,19 @@ using inc::test::RawHttp;
 using inc::test::Simulator;
 using inc::test::waitFor;
 
-struct Monitor {
-  QProcess process;
-  QByteArray out, err;
+using inc::test::todaysFile;
 
-  void start(const QString& dataDir, const QString& port, const QStringList& http = {"--http", "127.0.0.1:0"}) {
-    process.start(QStringLiteral(INCUBATOR_EXE),
-                  QStringList{"--decimal", ",", "--data-dir", dataDir} + http + QStringList{"monitor", "--port", port});
-  }
-  void collect() {
-    out += process.readAllStandardOutput();
-    err += process.readAllStandardError();
-  }
-  bool waitForErr(const QString& text, int ms = 10000) {
-    return waitFor([&] { return collect(), QString::fromUtf8(err).contains(text); }, ms);
-  }
-  bool waitForLines(int n, int ms = 20000) {
-    return waitFor([&] { return collect(), out.count('\n') >= n; }, ms);
-  }
-  // The port of the dashboard's address the monitor told at start.
-  int dashboardPort() {
-    const QRegularExpression told(QStringLiteral("Панель наблюдения: http://127\\.0\\.0\\.1:(\\d+)/"));
-    int port = 0;
-    waitFor(
-        [&] {
-          collect();
-          const auto m = told.match(QString::fromUtf8(err));
-          if (m.hasMatch()) port = m.captured(1).toInt();
-          return port > 0;
-        },
-        10000);
-    return port;
-  }
-  // SIGTERM once the monitor runs (a reading printed): the closing save, exit status 0.
-  bool stop() {
-    waitForLines(1);
-    // A monitor that has already ended has no id: kill(0) would signal the test's whole group.
-    const auto pid = static_cast<pid_t>(process.processId());
-    if (pid <= 0) return false;
-    ::kill(pid, SIGTERM);
-    const bool done = process.waitForFinished(10000);
-    collect();
-    return done && process.exitCode() == 0;
-  }
-  std::string framedOut() const {
-    std::string text;
-    std::istringstream lines(out.toStdString());
-    for (std::string line; std::getline(lines, line);) text += "\r\n" + inc::utf8ToCp1251(line);
-    return text;
+// A monitor with its dashboard on a free loopback port, unless the test says otherwise.
+struct Monitor : inc::test::MonitorProcess {
+  void start(const QString& dataDir, const QString& port,
+             const QStringList& http = {"--http", "127.0.0.1:0"}) {
+    MonitorProcess::start(dataDir, port, http);
   }
 };
 
-std::string todaysFile(const QString& dataDir) {
-  std::ifstream f((dataDir + "/log/" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt").toStdString(),
-                  std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+QJsonObject jsonBody(RawHttp& http) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(http.body())).object();
 }
-
-QJsonObject jsonBody(RawHttp& http) { return QJsonDocument::fromJson(QByteArray::fromStdString(http.body())).object(); }
 
 TEST(MonitorDashboard, AReadingOnThePtyAppearsInTheEventStreamAndTheState) {
   QTemporaryDir tmp;
@@ -132,7 +86,8 @@ TEST(MonitorDashboard, ThirtyTwoHeldStreamsCostNoReading) {
     streams.push_back(std::make_unique<RawHttp>(port));
     streams.back()->send("GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n");
   }
-  ASSERT_TRUE(monitor.waitForLines(kFrames, 60000)) << monitor.out.count('\n') << " lines; " << monitor.err.toStdString();
+  ASSERT_TRUE(monitor.waitForLines(kFrames, 60000))
+      << monitor.out.count('\n') << " lines; " << monitor.err.toStdString();
   // Readings come far faster than from a real controller: a stream whose thread the busy
   // machine did not run soon enough was dropped (its queue full), which is the conduct asked for.
   // Every stream was served or let go, none left hanging; most were served.
@@ -164,7 +119,8 @@ TEST(MonitorDashboard, GoesOnWhenEventStreamClientsLeave) {
     ASSERT_TRUE(events.readUntilContains("event: reading", 10000)) << events.received();
     events.leave(abruptly);
     RawHttp next(port);
-    EXPECT_EQ(exchange(next, "GET", "/api/state").status(), 200) << (abruptly ? "after a reset" : "after a close");
+    EXPECT_EQ(exchange(next, "GET", "/api/state").status(), 200)
+        << (abruptly ? "after a reset" : "after a close");
   }
   monitor.collect();
   const int linesSoFar = static_cast<int>(monitor.out.count('\n'));
@@ -181,8 +137,10 @@ TEST(MonitorDashboard, AnAddressInUseIsToldAndTheMonitorGoesOn) {
   Simulator sim(50);
   Monitor monitor;
   monitor.start(tmp.path(), sim.port, {"--http", address});
-  EXPECT_TRUE(monitor.waitForErr(QStringLiteral("Панель наблюдения не запущена (%1): адрес уже занят другой программой "
-                                                "(Address already in use)").arg(address)))
+  EXPECT_TRUE(monitor.waitForErr(
+      QStringLiteral("Панель наблюдения не запущена (%1): адрес уже занят другой программой "
+                     "(Address already in use)")
+          .arg(address)))
       << monitor.err.toStdString();
   EXPECT_TRUE(monitor.waitForLines(3)) << "receiving goes on";
   EXPECT_TRUE(monitor.stop());
@@ -198,8 +156,9 @@ TEST(MonitorDashboard, AListenThatIsNoAddressIsToldInRussian) {
   Simulator sim(50);
   Monitor monitor;
   monitor.start(tmp.path(), sim.port, {});
-  EXPECT_TRUE(monitor.waitForErr(QStringLiteral(
-      "Панель наблюдения не запущена (Http Listen): «8O80» — не адрес вида [АДРЕС:]ПОРТ (порт от 0 до 65535)")))
+  EXPECT_TRUE(
+      monitor.waitForErr(QStringLiteral("Панель наблюдения не запущена (Http Listen): «8O80» — не адрес вида "
+                                        "[АДРЕС:]ПОРТ (порт от 0 до 65535)")))
       << monitor.err.toStdString();
   EXPECT_TRUE(monitor.stop());
 }

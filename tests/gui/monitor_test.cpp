@@ -29,6 +29,7 @@
 
 #include "core/text/cp1251.h"
 #include "event_wait.h"
+#include "monitor_process.h"
 #include "simulator_process.h"
 
 namespace {
@@ -36,60 +37,9 @@ namespace {
 using inc::test::Simulator;
 using inc::test::waitFor;
 
-std::string readFile(const QString& path) {
-  std::ifstream f(path.toStdString(), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// A monitor process with its stdout and stderr collected as they come.
-struct MonitorRun {
-  QProcess process;
-  QByteArray out, err;
-
-  void start(const QString& dataDir, const QString& port) {
-    process.start(QStringLiteral(INCUBATOR_EXE),
-                  {"--decimal", ",", "--data-dir", dataDir, "monitor", "--port", port});
-  }
-  void collect() {
-    out += process.readAllStandardOutput();
-    err += process.readAllStandardError();
-  }
-  bool waitForLines(int n, int ms = 30000) {
-    return waitFor(
-        [&] {
-          collect();
-          return out.count('\n') >= n;
-        },
-        ms);
-  }
-  bool waitForErr(const char* text, int ms = 30000) {
-    return waitFor(
-        [&] {
-          collect();
-          return err.contains(text);
-        },
-        ms);
-  }
-  void signal(int number) { ::kill(static_cast<pid_t>(process.processId()), number); }
-  bool finish(int ms = 30000) {
-    const bool done = process.waitForFinished(ms);
-    collect();
-    return done;
-  }
-  // The reading lines printed, framed as the daily file frames them.
-  std::string framedOut() const {
-    std::string text;
-    std::istringstream lines(out.toStdString());
-    for (std::string line; std::getline(lines, line);) text += "\r\n" + inc::utf8ToCp1251(line);
-    return text;
-  }
-};
-
-std::string todaysFile(const QString& dataDir) {
-  return readFile(dataDir + "/log/" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt");
-}
+using inc::test::todaysFile;
+using MonitorRun = inc::test::MonitorProcess;
+std::string readFile(const QString& path) { return inc::test::fileBytes(path); }
 
 struct StopCase {
   const char* name;
@@ -289,7 +239,8 @@ TEST(Monitor, MissingPortIsToldWithItsReasonAndAnEarlySigintEndsCleanly) {
     EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(monitor.exitCode(), 0) << err.toStdString();
     if (run > 0) continue;
-    EXPECT_TRUE(QString::fromUtf8(err).contains(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )")));
+    EXPECT_TRUE(
+        QString::fromUtf8(err).contains(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )")));
     EXPECT_TRUE(err.contains("Не могу открыть порт: /dev/incubator-no-such-port\n")) << err.toStdString();
     EXPECT_TRUE(err.contains("Не могу открыть порт: /dev/incubator-no-such-port — нет такого устройства"))
         << err.toStdString();
@@ -395,7 +346,8 @@ TEST(Monitor, DevTtyWithoutATerminalIsToldInRussian) {
   MonitorRun run;
   run.process.setChildProcessModifier([] { ::setsid(); });  // no controlling terminal
   run.start(dir.path(), QStringLiteral("/dev/tty"));
-  EXPECT_TRUE(run.waitForErr("Не могу открыть порт: /dev/tty — за этим именем нет подключённого устройства ("))
+  EXPECT_TRUE(
+      run.waitForErr("Не могу открыть порт: /dev/tty — за этим именем нет подключённого устройства ("))
       << run.err.toStdString();
   run.signal(SIGTERM);
   EXPECT_TRUE(run.finish());
@@ -432,7 +384,6 @@ TEST(Monitor, TwoMonitorsOnTwoDataDirectoriesKeepTheirOwnReadings) {
   EXPECT_EQ(todaysFile(a.path()), monA.framedOut());
   EXPECT_EQ(todaysFile(b.path()), monB.framedOut());
 }
-
 
 }  // namespace
 
@@ -493,15 +444,18 @@ TEST(Monitor, ALockThatCannotBeTakenRefusesTheStart) {
   };
   const Case cases[] = {
       {"directory", [](const QString& d) { QDir(d).mkpath("incubator.lock"); }},
-      {"pipe", [](const QString& d) { ::mkfifo(QDir(d).filePath("incubator.lock").toUtf8().constData(), 0600); }},
-      {"link", [](const QString& d) { QFile::link(QDir(d).filePath("gone"), QDir(d).filePath("incubator.lock")); }},
+      {"pipe",
+       [](const QString& d) { ::mkfifo(QDir(d).filePath("incubator.lock").toUtf8().constData(), 0600); }},
+      {"link",
+       [](const QString& d) { QFile::link(QDir(d).filePath("gone"), QDir(d).filePath("incubator.lock")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     c.make(dir.path());
     QProcess monitor;
-    monitor.start(QStringLiteral(INCUBATOR_EXE), {"--data-dir", dir.path(), "monitor", "--port", "/dev/null"});
+    monitor.start(QStringLiteral(INCUBATOR_EXE),
+                  {"--data-dir", dir.path(), "monitor", "--port", "/dev/null"});
     ASSERT_TRUE(monitor.waitForFinished(30000));
     const QByteArray err = monitor.readAllStandardError();
     EXPECT_EQ(monitor.exitCode(), 2) << err.toStdString();
