@@ -343,7 +343,10 @@ TEST_F(HistoryTest, DaysAreListedNewestFirstAndDownloadedAsOnDiskOrAsExportWrite
 TEST_F(HistoryTest, ASymbolicLinkInTheLogFolderLeadsNowhere) {
   const fs::path outside = dir.path() / "secret.txt";
   inc::test::writeBytes(outside, inc::test::dailyFileBytes(steadyReadings({2026, 12, 14, 10, 0, 0}, 5, 60)));
-  fs::create_symlink(outside, dayFile("2026-12-14"));
+  std::error_code linked;
+  fs::create_symlink(outside, dayFile("2026-12-14"), linked);
+  // Windows without developer mode (wine here) makes no symbolic links: nothing to refuse then.
+  if (linked) GTEST_SKIP() << "no symbolic links on this system: " << linked.message();
   EXPECT_FALSE(history.dayDownload("2026-12-14.txt"));
   EXPECT_FALSE(history.dayDownload("2026-12-14.csv"));
   EXPECT_EQ(history.daysJson(), "[]");
