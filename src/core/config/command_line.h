@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/result.h"
@@ -44,14 +45,22 @@ struct OptionRule {
 
 // What one subcommand takes: its options, and the plain words between them.
 struct OptionTable {
+  using WordFn = std::function<Status(const std::string& word)>;
+  OptionTable(std::string command, std::vector<OptionRule> options, WordFn operand = nullptr,
+              WordFn otherOption = nullptr)
+      : command(std::move(command)),
+        options(std::move(options)),
+        operand(std::move(operand)),
+        otherOption(std::move(otherOption)) {}
+
   std::string command;  // names the command in the messages ("analyze: unknown option -x")
   std::vector<OptionRule> options;
   // Takes a word that is no option (a log file's name). Left out, a command refuses every such
   // word as an unknown argument; given, only a word that begins with '-' is an unknown option.
-  std::function<Status(const std::string& word)> operand;
+  WordFn operand;
   // Takes a word that begins with '-' and is none of the options, when the operands are taken:
   // the global options pass a command's own options on to it. Left out, it is an unknown option.
-  std::function<Status(const std::string& word)> otherOption;
+  WordFn otherOption;
 };
 
 // An option without a value that sets `set`.
