@@ -19,7 +19,7 @@ using inc::FrameReceiver;
 
 class EventRecorder final : public inc::StationObserver {
  public:
-  void readingTaken(const TakenReading&) override { events += 'R'; }
+  void readingTaken(const inc::TakenReading&) override { events += 'R'; }
   void paramsReceived(bool) override { events += 'P'; }
   void crcMismatch() override { events += 'M'; }
   void packetIgnored(std::uint8_t kind) override { events += "I" + std::to_string(kind); }
